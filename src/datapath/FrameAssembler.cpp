@@ -1,0 +1,101 @@
+#include "FrameAssembler.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+using namespace KtForwardSDK;
+
+void FrameAssembler::FreeDeleter::operator()(uint8_t *p) const
+{
+    std::free(p);
+}
+
+FrameAssembler::FrameAssembler()
+{
+    for (Slot &slot : m_slots) {
+        // calloc: the frame buffers start zero without touching their pages.
+        slot.data.reset(static_cast<uint8_t *>(std::calloc(kFrameBufferSize, 1)));
+        if (!slot.data)
+            throw std::bad_alloc();
+    }
+}
+
+int FrameAssembler::pushPacket(const uint8_t *packet, std::size_t size)
+{
+    if (size < kPacketHeaderSize)
+        return Rejected;
+    packageInfo header;
+    std::memcpy(&header, packet, kPacketHeaderSize);
+
+    if (bytesPerSample(header.dataWidth) == 0)
+        return Rejected;
+    const std::size_t length = packetPayloadSize(header);
+    // A payload longer than a packet can carry would read past the slot.
+    if (length > kMaxPayloadSize || kPacketHeaderSize + length > size)
+        return Rejected;
+    const std::size_t offset = std::size_t(header.packSerialNum) * length;
+    if (offset + length > kFrameBufferSize)
+        return Rejected;
+
+    const uint8_t *payload = packet + kPacketHeaderSize;
+    Slot &collecting = m_slots[m_collecting];
+    const uint16_t expected = collecting.header.packNumPerFrame;
+
+    if (expected == 0) {
+        store(collecting, header, payload, offset, length);
+        if (header.packNumPerFrame == 1) {
+            completeFrame();
+            return FrameCompleted;
+        }
+        return Accepted;
+    }
+    if (header.packSerialNum == expected - 1) {
+        store(collecting, header, payload, offset, length);
+        completeFrame();
+        return FrameCompleted;
+    }
+    if (header.frameSerialNum == collecting.header.frameSerialNum) {
+        store(collecting, header, payload, offset, length);
+        return Accepted;
+    }
+    // A packet of another frame: the frame in progress lost its last packet.
+    completeFrame();
+    store(m_slots[m_collecting], header, payload, offset, length);
+    return FrameCompleted;
+}
+
+void FrameAssembler::store(Slot &slot, const packageInfo &header, const uint8_t *payload,
+                           std::size_t offset, std::size_t length)
+{
+    slot.header = header;
+    std::memcpy(slot.data.get() + offset, payload, length);
+    if (offset + length > slot.dirtyEnd)
+        slot.dirtyEnd = offset + length;
+}
+
+void FrameAssembler::completeFrame()
+{
+    m_collecting ^= 1;
+    Slot &next = m_slots[m_collecting];
+    next.header = packageInfo{};
+    // Only what the frame before last wrote can be non-zero.
+    std::memset(next.data.get(), 0, next.dirtyEnd);
+    next.dirtyEnd = 0;
+}
+
+std::size_t FrameAssembler::completedFrameSize() const
+{
+    const packageInfo &h = m_slots[m_collecting ^ 1].header;
+    const std::size_t size = std::size_t(h.packNumPerFrame) * packetPayloadSize(h);
+    return size < kFrameBufferSize ? size : kFrameBufferSize;
+}
+
+std::size_t FrameAssembler::takeFrame(packageInfo &header, uint8_t *data) const
+{
+    const Slot &completed = m_slots[m_collecting ^ 1];
+    header = completed.header;
+    const std::size_t size = completedFrameSize();
+    std::memcpy(data, completed.data.get(), size);
+    return size;
+}

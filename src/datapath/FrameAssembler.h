@@ -1,0 +1,49 @@
+#pragma once
+
+#include "sdk/packageInfo.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+// Collects the packets of one frame into a contiguous frame buffer. Double
+// buffered: one slot collects the frame in progress while the other holds the
+// last completed frame until the next packet is pushed. Packets that never
+// arrive read as zero. Single-threaded.
+class FrameAssembler
+{
+public:
+    enum PushResult { Rejected = -1, Accepted = 0, FrameCompleted = 1 };
+
+    FrameAssembler();
+    FrameAssembler(const FrameAssembler &) = delete;
+    FrameAssembler &operator=(const FrameAssembler &) = delete;
+
+    // packet: one packet slot; at most `size` bytes of it are read.
+    int pushPacket(const uint8_t *packet, std::size_t size = KtForwardSDK::kPacketSlotSize);
+
+    // Copies the completed frame's header and its data (packets x payload bytes,
+    // from that header, at most kFrameBufferSize) into the caller's record and
+    // buffer, which holds kFrameBufferSize bytes. Returns the bytes copied.
+    std::size_t takeFrame(KtForwardSDK::packageInfo &header, uint8_t *data) const;
+
+    // The size takeFrame copies for the completed frame.
+    std::size_t completedFrameSize() const;
+
+private:
+    struct FreeDeleter { void operator()(uint8_t *p) const; };
+    struct Slot
+    {
+        KtForwardSDK::packageInfo header{};
+        std::unique_ptr<uint8_t[], FreeDeleter> data;
+        // Bytes from the start of data that may be non-zero; clearing stops here.
+        std::size_t dirtyEnd = 0;
+    };
+
+    void store(Slot &slot, const KtForwardSDK::packageInfo &header, const uint8_t *payload,
+               std::size_t offset, std::size_t length);
+    void completeFrame();
+
+    Slot m_slots[2];
+    int m_collecting = 0;
+};

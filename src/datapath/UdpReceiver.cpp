@@ -1,0 +1,92 @@
+#include "UdpReceiver.h"
+
+#include "PacketRing.h"
+#include "sdk/packageInfo.h"
+
+#include <QDebug>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace {
+constexpr int kReceiveBufferBytes = 0xA00000;
+constexpr int kReceiveTimeoutMs = 50;
+}
+
+UdpReceiver::UdpReceiver(PacketRing &packetRing, const QString &localAddress, QObject *parent)
+    : QObject(parent)
+    , m_packetSize(uint16_t(KtForwardSDK::kPacketSlotSize))
+    , m_packetRing(packetRing)
+    , m_localAddress(localAddress)
+{
+}
+
+UdpReceiver::~UdpReceiver()
+{
+    stop();
+}
+
+// Returns the bound socket, or -1 when no port from 5008 to 65535 could be bound.
+int UdpReceiver::openSocket(uint16_t &boundPort)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        qWarning().noquote() << "接收声纳数据的 socket 创建失败：" << std::strerror(errno);
+        return -1;
+    }
+    int bufferBytes = kReceiveBufferBytes;
+    // SO_RCVBUF is capped by net.core.rmem_max; a privileged process may exceed it.
+    if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &bufferBytes, sizeof bufferBytes) != 0)
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bufferBytes, sizeof bufferBytes);
+    timeval timeout{0, kReceiveTimeoutMs * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, m_localAddress.toLatin1().constData(), &local.sin_addr) != 1) {
+        qWarning().noquote() << "接收声纳数据的本地地址无效：" << m_localAddress;
+        ::close(fd);
+        return -1;
+    }
+    for (uint32_t port = kFirstPort; port <= 65535; ++port) {
+        local.sin_port = htons(uint16_t(port));
+        if (::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) == 0) {
+            boundPort = uint16_t(port);
+            return fd;
+        }
+        // Only a port in use is worth stepping past; any other error repeats on every port.
+        if (errno != EADDRINUSE && errno != EACCES)
+            break;
+    }
+    qWarning().noquote() << "接收声纳udp 数据的端口绑定失败，ip:" << m_localAddress;
+    ::close(fd);
+    return -1;
+}
+
+void UdpReceiver::run()
+{
+    uint16_t port = 0;
+    const int fd = openSocket(port);
+    if (fd < 0)
+        return;
+    qDebug().noquote() << "接收声纳udp 数据的端口：" << port << "ip:" << m_localAddress;
+    emit sig_rSonarDataPort(QString::number(port));
+
+    auto buffer = std::make_unique<uint8_t[]>(m_packetSize);
+    while (m_runFlag.load(std::memory_order_relaxed)) {
+        // MSG_TRUNC returns the datagram's real length, so an oversized one
+        // is recognised and dropped rather than pushed cut short.
+        const ssize_t received = ::recv(fd, buffer.get(), m_packetSize, MSG_TRUNC);
+        if (received < 0 || received > m_packetSize)
+            continue;
+        std::memset(buffer.get() + received, 0, m_packetSize - std::size_t(received));
+        m_packetRing.push(buffer.get(), m_packetSize);
+    }
+    ::close(fd);
+}

@@ -1,0 +1,174 @@
+#include "datapath/PacketRing.h"
+#include "datapath/UdpReceiver.h"
+#include "sdk/packageInfo.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
+
+using KtForwardSDK::kPacketSlotSize;
+
+namespace {
+
+// A plain UDP socket on loopback, bound to the given port (0: any).
+class TestSocket
+{
+public:
+    explicit TestSocket(uint16_t port = 0)
+    {
+        m_fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(port);
+        m_bound = ::bind(m_fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+    }
+    ~TestSocket() { ::close(m_fd); }
+    bool bound() const { return m_bound; }
+    bool sendTo(uint16_t port, const std::vector<uint8_t> &bytes) const
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(port);
+        return ::sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr *>(&a),
+                        sizeof a)
+            == ssize_t(bytes.size());
+    }
+
+private:
+    int m_fd = -1;
+    bool m_bound = false;
+};
+
+} // namespace
+
+class tst_UdpReceiver : public QObject
+{
+    Q_OBJECT
+private slots:
+    void bindsNextPortWhenTaken();
+    void datagramsBySize_data();
+    void datagramsBySize();
+    void stopReturnsPromptly();
+    void unusableAddressEndsRun();
+
+private:
+    // Starts a receiver on loopback and waits for the port it reports.
+    uint16_t startAndWaitForPort(UdpReceiver &receiver);
+};
+
+uint16_t tst_UdpReceiver::startAndWaitForPort(UdpReceiver &receiver)
+{
+    QStringList ports;
+    connect(&receiver, &UdpReceiver::sig_rSonarDataPort, this,
+            [&ports](const QString &port) { ports << port; }, Qt::QueuedConnection);
+    receiver.start();
+    if (!QTest::qWaitFor([&] { return !ports.isEmpty(); }, 2000))
+        return 0;
+    return ports.first().toUShort();
+}
+
+void tst_UdpReceiver::bindsNextPortWhenTaken()
+{
+    PacketRing ring(uint16_t(kPacketSlotSize), 16);
+    TestSocket holder(UdpReceiver::kFirstPort);
+    QVERIFY2(holder.bound(), "port 5008 must be free for this test (run it in a private namespace)");
+
+    UdpReceiver receiver(ring, QStringLiteral("127.0.0.1"));
+    QCOMPARE(startAndWaitForPort(receiver), uint16_t(UdpReceiver::kFirstPort + 1));
+    receiver.stop();
+
+    // The port is released with the run: a new receiver gets the same one back.
+    UdpReceiver again(ring, QStringLiteral("127.0.0.1"));
+    QCOMPARE(startAndWaitForPort(again), uint16_t(UdpReceiver::kFirstPort + 1));
+}
+
+void tst_UdpReceiver::datagramsBySize_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("pushed");
+    QTest::newRow("200 bytes, zero-filled") << 200 << true;
+    QTest::newRow("one byte") << 1 << true;
+    QTest::newRow("exactly one slot") << int(kPacketSlotSize) << true;
+    QTest::newRow("one byte too long") << int(kPacketSlotSize) + 1 << false;
+    QTest::newRow("6000 bytes") << 6000 << false;
+}
+
+void tst_UdpReceiver::datagramsBySize()
+{
+    QFETCH(int, size);
+    QFETCH(bool, pushed);
+    PacketRing ring(uint16_t(kPacketSlotSize), 16);
+    UdpReceiver receiver(ring, QStringLiteral("127.0.0.1"));
+    const uint16_t port = startAndWaitForPort(receiver);
+    QVERIFY(port != 0);
+
+    TestSocket sender;
+    // A full slot of other bytes first: the next slot must not inherit them.
+    QVERIFY(sender.sendTo(port, std::vector<uint8_t>(kPacketSlotSize, 0xCD)));
+    QVERIFY(sender.sendTo(port, std::vector<uint8_t>(std::size_t(size), 0xAB)));
+    // A marker after the datagram under test shows when everything has arrived.
+    QVERIFY(sender.sendTo(port, std::vector<uint8_t>(3, 0x77)));
+
+    std::vector<uint8_t> slot(kPacketSlotSize);
+    QTRY_COMPARE(ring.unreadCount(), pushed ? 3 : 2);
+    QVERIFY(ring.takePacket(slot.data()));
+    QCOMPARE(slot, std::vector<uint8_t>(kPacketSlotSize, 0xCD));
+    if (pushed) {
+        QVERIFY(ring.takePacket(slot.data()));
+        std::vector<uint8_t> expected(kPacketSlotSize, 0);
+        std::fill(expected.begin(), expected.begin() + size, 0xAB);
+        QCOMPARE(slot, expected);
+    }
+    QVERIFY(ring.takePacket(slot.data()));
+    QCOMPARE(slot[0], uint8_t(0x77));
+    QCOMPARE(slot[3], uint8_t(0));
+}
+
+void tst_UdpReceiver::stopReturnsPromptly()
+{
+    PacketRing ring(uint16_t(kPacketSlotSize), 16);
+    UdpReceiver receiver(ring, QStringLiteral("127.0.0.1"));
+    QElapsedTimer timer;
+    timer.start();
+    receiver.stop(); // idle: nothing to wait for
+    QVERIFY(timer.elapsed() < 20);
+
+    QVERIFY(startAndWaitForPort(receiver) != 0);
+    timer.restart();
+    receiver.stop();
+    // The receive time-out is 50 ms; allow for a loaded machine.
+    QVERIFY2(timer.elapsed() < 250, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(!receiver.isRunning());
+}
+
+void tst_UdpReceiver::unusableAddressEndsRun()
+{
+    // No interface carries this address: every bind fails, and the run must end
+    // with a log line instead of searching ports forever.
+    PacketRing ring(uint16_t(kPacketSlotSize), 16);
+    for (const QString &address : {QStringLiteral("192.0.2.77"), QStringLiteral("not an address")}) {
+        UdpReceiver receiver(ring, address);
+        QStringList ports;
+        connect(&receiver, &UdpReceiver::sig_rSonarDataPort, this,
+                [&ports](const QString &port) { ports << port; }, Qt::QueuedConnection);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("端口绑定失败|本地地址无效")));
+        receiver.start();
+        QElapsedTimer timer;
+        timer.start();
+        QTest::qWait(100);
+        receiver.stop();
+        QVERIFY(timer.elapsed() < 1000);
+        QVERIFY(ports.isEmpty());
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_UdpReceiver)
+#include "tst_UdpReceiver.moc"

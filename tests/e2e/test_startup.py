@@ -1,0 +1,54 @@
+"""The viewer starts in a virtual display, shows its window, binds the data
+port (the next one when another station holds 5008) and exits cleanly when
+its window is closed."""
+
+import os
+import sys
+import unittest
+
+from e2elib import App, Xvfb, artifact_dir
+
+VIEWER = os.environ["VV_VIEWER"]
+PORT_LINE = "接收声纳udp 数据的端口： {} ip: 0.0.0.0"
+
+
+class StartupTest(unittest.TestCase):
+    def setUp(self):
+        self.assertEqual(os.environ.get("VV_NETNS"), "1", "run through scripts/netns-run")
+        self.xvfb = Xvfb()
+        self.apps = []
+
+    def tearDown(self):
+        for app in self.apps:
+            app.kill()
+        self.xvfb.close()
+
+    def start(self):
+        app = App(VIEWER, self.xvfb.name)
+        self.apps.append(app)
+        return app
+
+    def test_window_port_and_clean_exit(self):
+        first = self.start()
+        first.wait_log(PORT_LINE.format(5008))
+        window = self.xvfb.wait_window("Vantorviewer")
+        geometry = window.get_geometry()
+        self.assertEqual((geometry.width, geometry.height), (1024, 768))
+
+        shot = os.path.join(artifact_dir(), "startup.png")
+        self.xvfb.screenshot(window, shot)
+        self.assertEqual(self.xvfb.pixel(shot, 512, 384), "srgb(0,29,65)")
+
+        # A second station on the same computer gets the next port.
+        second = self.start()
+        second.wait_log(PORT_LINE.format(5009))
+
+        for app in (first, second):
+            self.assertIsNone(app.proc.poll(), app.text())
+        self.xvfb.close_window(window)
+        self.assertEqual(first.wait_exit(), 0, first.text())
+        self.assertIsNone(second.proc.poll())
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
