@@ -11,11 +11,12 @@ void FrameAssembler::FreeDeleter::operator()(uint8_t *p) const
     std::free(p);
 }
 
-FrameAssembler::FrameAssembler()
+FrameAssembler::FrameAssembler(std::size_t frameBufferSize)
+    : m_frameBufferSize(frameBufferSize)
 {
     for (Slot &slot : m_slots) {
         // calloc: the frame buffers start zero without touching their pages.
-        slot.data.reset(static_cast<uint8_t *>(std::calloc(kFrameBufferSize, 1)));
+        slot.data.reset(static_cast<uint8_t *>(std::calloc(m_frameBufferSize, 1)));
         if (!slot.data)
             throw std::bad_alloc();
     }
@@ -35,7 +36,7 @@ int FrameAssembler::pushPacket(const uint8_t *packet, std::size_t size)
     if (length > kMaxPayloadSize || kPacketHeaderSize + length > size)
         return Rejected;
     const std::size_t offset = std::size_t(header.packSerialNum) * length;
-    if (offset + length > kFrameBufferSize)
+    if (offset + length > m_frameBufferSize)
         return Rejected;
 
     const uint8_t *payload = packet + kPacketHeaderSize;
@@ -88,7 +89,7 @@ std::size_t FrameAssembler::completedFrameSize() const
 {
     const packageInfo &h = m_slots[m_collecting ^ 1].header;
     const std::size_t size = std::size_t(h.packNumPerFrame) * packetPayloadSize(h);
-    return size < kFrameBufferSize ? size : kFrameBufferSize;
+    return size < m_frameBufferSize ? size : m_frameBufferSize;
 }
 
 std::size_t FrameAssembler::takeFrame(packageInfo &header, uint8_t *data) const

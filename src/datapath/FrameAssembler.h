@@ -15,7 +15,8 @@ class FrameAssembler
 public:
     enum PushResult { Rejected = -1, Accepted = 0, FrameCompleted = 1 };
 
-    FrameAssembler();
+    // The frame buffers hold a whole ring's worth of packets unless told otherwise.
+    explicit FrameAssembler(std::size_t frameBufferSize = KtForwardSDK::kFrameBufferSize);
     FrameAssembler(const FrameAssembler &) = delete;
     FrameAssembler &operator=(const FrameAssembler &) = delete;
 
@@ -23,12 +24,13 @@ public:
     int pushPacket(const uint8_t *packet, std::size_t size = KtForwardSDK::kPacketSlotSize);
 
     // Copies the completed frame's header and its data (packets x payload bytes,
-    // from that header, at most kFrameBufferSize) into the caller's record and
-    // buffer, which holds kFrameBufferSize bytes. Returns the bytes copied.
+    // from that header, at most frameBufferSize()) into the caller's record and
+    // buffer, which holds frameBufferSize() bytes. Returns the bytes copied.
     std::size_t takeFrame(KtForwardSDK::packageInfo &header, uint8_t *data) const;
 
     // The size takeFrame copies for the completed frame.
     std::size_t completedFrameSize() const;
+    std::size_t frameBufferSize() const { return m_frameBufferSize; }
 
 private:
     struct FreeDeleter { void operator()(uint8_t *p) const; };
@@ -44,6 +46,7 @@ private:
                std::size_t offset, std::size_t length);
     void completeFrame();
 
+    const std::size_t m_frameBufferSize;
     Slot m_slots[2];
     int m_collecting = 0;
 };

@@ -1,7 +1,7 @@
 #include "UdpReceiver.h"
 
+#include "DatagramIntake.h"
 #include "PacketRing.h"
-#include "sdk/packageInfo.h"
 
 #include <QDebug>
 
@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
 namespace {
 constexpr int kReceiveBufferBytes = 0xA00000;
@@ -21,7 +20,6 @@ constexpr int kReceiveTimeoutMs = 50;
 
 UdpReceiver::UdpReceiver(PacketRing &packetRing, const QString &localAddress, QObject *parent)
     : QObject(parent)
-    , m_packetSize(uint16_t(KtForwardSDK::kPacketSlotSize))
     , m_packetRing(packetRing)
     , m_localAddress(localAddress)
 {
@@ -78,15 +76,12 @@ void UdpReceiver::run()
     qDebug().noquote() << "接收声纳udp 数据的端口：" << port << "ip:" << m_localAddress;
     emit sig_rSonarDataPort(QString::number(port));
 
-    auto buffer = std::make_unique<uint8_t[]>(m_packetSize);
+    DatagramIntake intake(m_packetRing);
     while (m_runFlag.load(std::memory_order_relaxed)) {
         // MSG_TRUNC returns the datagram's real length, so an oversized one
         // is recognised and dropped rather than pushed cut short.
-        const ssize_t received = ::recv(fd, buffer.get(), m_packetSize, MSG_TRUNC);
-        if (received < 0 || received > m_packetSize)
-            continue;
-        std::memset(buffer.get() + received, 0, m_packetSize - std::size_t(received));
-        m_packetRing.push(buffer.get(), m_packetSize);
+        const ssize_t received = ::recv(fd, intake.buffer(), intake.capacity(), MSG_TRUNC);
+        intake.accept(long(received));
     }
     ::close(fd);
 }

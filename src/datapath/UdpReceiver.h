@@ -33,7 +33,6 @@ protected:
 private:
     int openSocket(uint16_t &boundPort);
 
-    const uint16_t m_packetSize;
     PacketRing &m_packetRing;
     const QString m_localAddress;
 };

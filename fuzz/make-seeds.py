@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of every fuzz target into fuzz/seeds/<target>/:
+small, well-formed inputs (and a few known awkward ones) that show the
+fuzzer the input shapes its target parses."""
+
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SLOT = 5800
+HEADER = 256
+BYTES_PER_SAMPLE = {0: 1, 1: 2, 2: 4, 3: 8, 16: 2, 17: 4, 18: 8, 19: 16, 48: 2, 49: 4, 50: 8}
+
+
+def header(kind=0, code=1, beams=4, rows=2, serial=0, count=1, frame=1, height=0):
+    h = bytearray(HEADER)
+    struct.pack_into("<BBIHHHHHHHI", h, 0, kind, code, 0, 0, beams, 0, rows, 0, serial, count, frame)
+    h[32:32 + 6] = b"SIM-01"
+    struct.pack_into("<I", h, 52, height)
+    struct.pack_into("<f", h, 56, 40.0)   # maxDist
+    struct.pack_into("<f", h, 64, 120.0)  # horAngleReso
+    struct.pack_into("<f", h, 109, 0.1)   # workCycle, unaligned
+    return bytes(h)
+
+
+def packet(**kw):
+    h = header(**kw)
+    length = kw.get("beams", 4) * kw.get("rows", 2) * BYTES_PER_SAMPLE.get(kw.get("code", 1), 1)
+    payload = bytes((kw.get("serial", 0) * 7 + i) & 0xFF for i in range(min(length, SLOT - HEADER)))
+    return h + payload
+
+
+def frame(count, lost=(), **kw):
+    return [packet(serial=s, count=count, **kw) for s in range(count) if s not in lost]
+
+
+def assembler_record(p):
+    return struct.pack("<H", len(p) - HEADER) + p
+
+
+def intake_record(datagram, claimed=None):
+    return struct.pack("<H", len(datagram) if claimed is None else claimed) + datagram
+
+
+def write(target, name, data):
+    d = os.path.join(HERE, "seeds", target)
+    os.makedirs(d, exist_ok=True)
+    with open(os.path.join(d, name), "wb") as f:
+        f.write(data)
+
+
+def main():
+    t = "fuzz_frameAssembler"
+    write(t, "single_packet", b"".join(map(assembler_record, frame(1))))
+    write(t, "three_in_order", b"".join(map(assembler_record, frame(3))))
+    write(t, "lost_last", b"".join(map(assembler_record, frame(3, lost={2}, frame=7) + frame(3, frame=8))))
+    write(t, "lost_middle", b"".join(map(assembler_record, frame(3, lost={1}))))
+    write(t, "iq_channels", b"".join(map(assembler_record, frame(4, kind=1, code=17, beams=32, rows=8))))
+    write(t, "png_kind", b"".join(map(assembler_record, frame(2, kind=3, code=0, beams=100, rows=10, height=1500))))
+    write(t, "big_rows", b"".join(map(assembler_record, frame(2, code=1, beams=512, rows=5))))
+
+    t = "fuzz_datagramIntake"
+    pkts = frame(3, code=1, beams=64, rows=4)
+    write(t, "frame_of_three", b"".join(intake_record(p) for p in pkts))
+    write(t, "short_and_long", intake_record(b"\xab" * 200) + intake_record(b"\xcd" * 300, claimed=6000)
+          + intake_record(pkts[0]))
+    write(t, "exact_slot", intake_record(bytes(range(256)) * 22 + bytes(168)))
+    write(t, "lapping", b"".join(intake_record(p) for p in frame(12, code=0, beams=8, rows=1)))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class PacketRing;
+
+// The step from a received datagram to a ring slot: the receive buffer, the
+// length check and the zero fill. Kept apart from the socket loop so that the
+// same code can be driven without a network.
+class DatagramIntake
+{
+public:
+    explicit DatagramIntake(PacketRing &ring);
+
+    uint8_t *buffer() { return m_buffer.get(); }
+    std::size_t capacity() const { return m_capacity; }
+
+    // received: the datagram's real length, or negative for a failed receive.
+    // A datagram that fits is pushed, zero-filled to the slot size; a failed
+    // receive or a datagram longer than a slot is dropped. Returns whether it was pushed.
+    bool accept(long received);
+
+private:
+    PacketRing &m_ring;
+    const std::size_t m_capacity;
+    std::unique_ptr<uint8_t[]> m_buffer;
+};
