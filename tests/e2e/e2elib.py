@@ -66,6 +66,19 @@ class Xvfb:
         subprocess.run(["import", "-display", self.name, "-window", str(window.id), path],
                        check=True)
 
+    def wait_pixel(self, window, x, y, expected, path, timeout=15):
+        """Screenshots the window until the pixel shows the expected colour
+        (a mapped window may not have rendered its first frame yet)."""
+        deadline = time.time() + timeout
+        seen = None
+        while time.time() < deadline:
+            self.screenshot(window, path)
+            seen = self.pixel(path, x, y)
+            if seen == expected:
+                return seen
+            time.sleep(0.2)
+        return seen
+
     def pixel(self, png, x, y):
         out = subprocess.run(["convert", png, "-format", f"%[pixel:p{{{x},{y}}}]", "info:"],
                              check=True, capture_output=True, text=True).stdout.strip()

@@ -36,8 +36,8 @@ class StartupTest(unittest.TestCase):
         self.assertEqual((geometry.width, geometry.height), (1024, 768))
 
         shot = os.path.join(artifact_dir(), "startup.png")
-        self.xvfb.screenshot(window, shot)
-        self.assertEqual(self.xvfb.pixel(shot, 512, 384), "srgb(0,29,65)")
+        self.assertEqual(self.xvfb.wait_pixel(window, 512, 384, "srgb(0,29,65)", shot),
+                         "srgb(0,29,65)")
 
         # A second station on the same computer gets the next port.
         second = self.start()
