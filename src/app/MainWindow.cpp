@@ -2,8 +2,10 @@
 
 #include "datapath/PacketRing.h"
 #include "datapath/UdpReceiver.h"
+#include "display/ShowImage.h"
 #include "sdk/packageInfo.h"
 
+#include <QDebug>
 #include <QMetaType>
 
 MainWindow::MainWindow(QObject *rootObject, QObject *parent)
@@ -13,6 +15,7 @@ MainWindow::MainWindow(QObject *rootObject, QObject *parent)
     qRegisterMetaType<KtForwardSDK::packageInfo>("packageInfo");
     m_packetRing = std::make_unique<PacketRing>(uint16_t(KtForwardSDK::kPacketSlotSize),
                                                 uint16_t(KtForwardSDK::kRingSlotCount));
+    findSceneObjects();
     startUdpReceiver(QStringLiteral("0.0.0.0"));
 }
 
@@ -23,6 +26,17 @@ MainWindow::~MainWindow()
         m_udpReceiver->stop();
     m_udpReceiver.reset();
     m_packetRing.reset();
+}
+
+void MainWindow::findSceneObjects()
+{
+    if (!m_rootObject)
+        return;
+    m_showImage = m_rootObject->findChild<ShowImage *>(QStringLiteral("c_cppShowImage"));
+    if (!m_showImage) {
+        qDebug() << "从qml 获取m_showImage 类失败";
+        qDebug() << "从qml 获取类失败" << " m_showImage ";
+    }
 }
 
 void MainWindow::startUdpReceiver(const QString &localAddress)

@@ -6,6 +6,7 @@
 #include <memory>
 
 class PacketRing;
+class ShowImage;
 class UdpReceiver;
 
 // The composition root: creates the packet ring and the workers, finds the
@@ -19,9 +20,11 @@ public:
     ~MainWindow() override;
 
 private:
+    void findSceneObjects();
     void startUdpReceiver(const QString &localAddress);
 
     QObject *m_rootObject;
     std::unique_ptr<PacketRing> m_packetRing;
+    ShowImage *m_showImage = nullptr;
     std::unique_ptr<UdpReceiver> m_udpReceiver;
 };

@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "display/ShowImage.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -14,6 +15,8 @@ int main(int argc, char *argv[])
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/qmlsource/image/icon.png")));
     QApplication::setOrganizationName(QStringLiteral("nothing"));
+
+    qmlRegisterType<ShowImage>("ShowImage.module", 1, 0, "ShowImage");
 
     auto *engine = new QQmlApplicationEngine();
     QQmlContext *context = engine->rootContext();

@@ -45,6 +45,9 @@ class StartupTest(unittest.TestCase):
 
         for app in (first, second):
             self.assertIsNone(app.proc.poll(), app.text())
+            # The scene loaded and every object the wiring looks for was found.
+            self.assertIn("QList()", app.text())
+            self.assertNotIn("从qml 获取", app.text())
         self.xvfb.close_window(window)
         self.assertEqual(first.wait_exit(), 0, first.text())
         self.assertIsNone(second.proc.poll())
