@@ -1,0 +1,346 @@
+#include "ImageOverlay.h"
+
+#include "core/TextFormat.h"
+
+#include <QDebug>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+#include <cstring>
+
+using KtForwardSDK::packageInfo;
+
+namespace {
+
+const QColor kLineGrey(127, 127, 127);
+
+QFont labelFont(double pixelSize, double letterSpacing)
+{
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPixelSize(std::max(1, int(pixelSize)));
+    font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
+    return font;
+}
+
+void beginPainter(QPainter &painter, bool antialiasing)
+{
+    painter.setRenderHint(QPainter::Antialiasing, antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+}
+
+// Draws text in a box whose top-left corner is at (x, y).
+void drawTextAt(QPainter &painter, double x, double y, const QString &text)
+{
+    const QFontMetricsF fm(painter.font());
+    painter.drawText(QRectF(x, y, fm.horizontalAdvance(text) + 1, fm.height()), text);
+}
+
+double textWidth(const QPainter &painter, const QString &text)
+{
+    return QFontMetricsF(painter.font()).horizontalAdvance(text);
+}
+
+double textHeight(const QPainter &painter)
+{
+    return QFontMetricsF(painter.font()).height();
+}
+
+QString metres(double value, int decimals)
+{
+    return TextFormat::toFixedRemoveInvalidZeroAndDot(value, decimals) + QStringLiteral("m");
+}
+
+QRectF circle(double radius)
+{
+    return QRectF(-radius, -radius, 2 * radius, 2 * radius);
+}
+
+// The fan with its apex at the origin: outline, labels, and with the scale on
+// the rings and bearing lines. Angles of the painter are clockwise on screen;
+// edge0 is the direction of the first edge, the fan spans `aperture` from it.
+void drawFan(QPainter &painter, double radius, double range, double aperture, bool apexAtTop,
+             bool scaleOn)
+{
+    const double edge0 = apexAtTop ? (180 - aperture) / 2 : 180 + (180 - aperture) / 2;
+    const double pieStart = apexAtTop ? 180 + (180 - aperture) / 2 : (180 - aperture) / 2;
+    const QPen grey(kLineGrey);
+    const QPen white(Qt::white);
+
+    painter.setPen(grey);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPie(circle(radius), int(pieStart * 16), int(aperture * 16));
+
+    painter.setPen(white);
+    const QString apex = QStringLiteral("0.0m");
+    const double th = textHeight(painter);
+    drawTextAt(painter, -textWidth(painter, apex) / 2, apexAtTop ? -th - 3 : 3, apex);
+
+    const QString rangeText = metres(range, 1);
+    const QString angleText = TextFormat::toFixedRemoveInvalidZeroAndDot(aperture, 1) + QStringLiteral("°");
+    const double rw = textWidth(painter, rangeText);
+    const double aw = textWidth(painter, angleText);
+    for (int edge = 0; edge < 2; ++edge) {
+        painter.save();
+        painter.rotate(edge0 + edge * aperture);
+        painter.translate(radius, 0);
+        if (!apexAtTop) {
+            painter.rotate(90);
+            drawTextAt(painter, edge == 0 ? -rw - 3 : 3, -th / 2, rangeText);
+            drawTextAt(painter, edge == 0 ? 3 : -aw - 3, -th - 3, angleText);
+        } else if (edge == 0) {
+            drawTextAt(painter, -rw / 2, -th, rangeText);
+            drawTextAt(painter, 3, 3, angleText);
+        } else {
+            painter.rotate(180);
+            drawTextAt(painter, -rw / 2, -th - 3, rangeText);
+            drawTextAt(painter, -aw - 3, 3, angleText);
+        }
+        painter.restore();
+    }
+    if (!scaleOn)
+        return;
+
+    const double ring = radius / 4;
+    painter.setPen(grey);
+    for (int i = 1; i <= 3; ++i)
+        painter.drawArc(circle(i * ring), int(pieStart * 16), int(aperture * 16));
+    for (int i = 1; i <= 3; ++i) {
+        painter.save();
+        painter.rotate(edge0 + aperture * i / 4);
+        painter.drawLine(QPointF(0, 0), QPointF(radius, 0));
+        painter.restore();
+    }
+    painter.setPen(white);
+    const QStringList labels = ImageOverlay::ringLabels(range, apexAtTop);
+    for (int i = 1; i <= 3; ++i) {
+        const QString &label = labels[i - 1];
+        const double lw = textWidth(painter, label);
+        for (int edge = 0; edge < 2; ++edge) {
+            painter.save();
+            painter.rotate(edge0 + edge * aperture);
+            painter.translate(i * ring, 0);
+            if (!apexAtTop) {
+                painter.rotate(90);
+                drawTextAt(painter, edge == 0 ? -lw - 3 : 3, -th / 2, label);
+            } else {
+                if (edge == 1)
+                    painter.rotate(180);
+                drawTextAt(painter, -lw / 2, -th, label);
+            }
+            painter.restore();
+        }
+    }
+}
+
+void drawFullCircle(QPainter &painter, double radius, double range, bool scaleOn)
+{
+    const double ring = radius / 4;
+    const double ringMetres = range / 4;
+    painter.setPen(QPen(kLineGrey));
+    painter.setBrush(Qt::NoBrush);
+    if (scaleOn) {
+        painter.drawLine(QPointF(-radius, 0), QPointF(radius, 0));
+        painter.drawLine(QPointF(0, -radius), QPointF(0, radius));
+        for (int k = 1; k <= 4; ++k)
+            painter.drawEllipse(circle(k * ring));
+    } else {
+        painter.drawEllipse(circle(radius));
+    }
+    painter.setPen(QPen(Qt::white));
+    if (scaleOn) {
+        const QString centre = QStringLiteral("0.0m");
+        drawTextAt(painter, -textWidth(painter, centre) / 2, 3, centre);
+    }
+    for (int k = scaleOn ? 1 : 4; k <= 4; ++k) {
+        const QString label = metres(k * ringMetres, 1);
+        const double lw = textWidth(painter, label);
+        drawTextAt(painter, -k * ring - lw / 2, 3, label);
+        drawTextAt(painter, k * ring - lw / 2, 3, label);
+    }
+}
+
+} // namespace
+
+QStringList ImageOverlay::ringLabels(double range, bool apexAtTop)
+{
+    const int decimals = !apexAtTop && range <= 1 ? 2 : 1;
+    QStringList labels;
+    for (int i = 1; i <= 3; ++i)
+        labels << metres(i * range / 4, decimals);
+    return labels;
+}
+
+bool ImageOverlay::fCutSectorFromMask(QImage &image, double range, double aperture,
+                                      const QColor &background, bool mirrorVertical)
+{
+    Q_UNUSED(range)
+    if (image.isNull()) {
+        qDebug() << "需要创建扇形遮罩的图片为空,不进行任何操作" << "Processing::fCutSectorFromMask";
+        return false;
+    }
+    if (aperture != 360 && aperture > 180) {
+        qDebug() << "未处理开角大于180 且不等于360 的情况" << "Processing::fCutSectorFromMask";
+        return false;
+    }
+    QImage mask(image.size(), QImage::Format_ARGB32_Premultiplied);
+    mask.fill(background);
+    QPainter painter(&mask);
+    beginPainter(painter, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(background);
+    painter.drawRect(mask.rect());
+    // Xor of two opaque colours is transparent: the pie becomes a window.
+    painter.setCompositionMode(QPainter::CompositionMode_Xor);
+    const double h = image.height();
+    if (aperture == 360) {
+        painter.drawPie(QRectF(image.width() / 2.0 - h / 2, 0, h, h), 0, 360 * 16);
+    } else {
+        const QPointF centre(image.width() / 2.0, mirrorVertical ? 0 : h);
+        const double start = (180 - aperture) / 2 + (mirrorVertical ? 180 : 0);
+        painter.drawPie(QRectF(centre.x() - h, centre.y() - h, 2 * h, 2 * h), int(start * 16),
+                        int(aperture * 16));
+    }
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    image = mask;
+    return true;
+}
+
+bool ImageOverlay::fDrawSectorScale(QImage &image, const packageInfo &record, double width,
+                                    double height, double pixelRatio, const QColor &background,
+                                    const View &view)
+{
+    if (image.isNull()) {
+        qDebug() << "绘制网格刻度失败，图片为空";
+        return false;
+    }
+    const double x = width * pixelRatio;
+    const double y = height * pixelRatio;
+    // Before the item is laid out the target has no size: nothing to fit into.
+    if (!(x >= 1 && y >= 1) || !(pixelRatio > 0))
+        return false;
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+
+    const double m = view.margin;
+    QImage scaled;
+    double hpad, vpad;
+    if (x / y > double(image.width()) / image.height()) {
+        scaled = image.scaledToHeight(int(y - 2 * m * y));
+        vpad = m * y;
+        hpad = (x - scaled.width()) / 2;
+    } else {
+        scaled = image.scaledToWidth(int(x - 2 * m * x));
+        hpad = m * x;
+        vpad = (y - scaled.height()) / 2;
+    }
+    if (scaled.isNull())
+        return false;
+    const double K = scaled.height();
+    QImage canvas(int(scaled.width() + 2 * hpad), int(scaled.height() + 2 * vpad),
+                  QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(background);
+    {
+        QPainter p(&canvas);
+        p.drawImage(QPointF(hpad, vpad), scaled);
+    }
+    canvas.setDevicePixelRatio(pixelRatio);
+
+    const double range = record.maxDist;
+    const double aperture = KtForwardSDK::horizontalAperture(record);
+    QPainter painter(&canvas);
+    painter.setPen(QPen(kLineGrey));
+    painter.setFont(labelFont(pixelRatio * 18, pixelRatio));
+    // Draw in device pixels: the canvas carries the ratio, the painter undoes it.
+    painter.scale(1 / pixelRatio, 1 / pixelRatio);
+    beginPainter(painter, true);
+
+    if (aperture == 360) {
+        painter.translate(canvas.width() / 2.0, K / 2 + vpad);
+        drawFullCircle(painter, K / 2, range, view.scaleOn);
+    } else if (aperture > 180) {
+        qDebug() << "未处理大于180 度且不等于360 度的情况" << "Processing::fDrawSectorScale";
+    } else if (view.mirrorVertical) {
+        painter.translate(canvas.width() / 2.0, vpad);
+        drawFan(painter, K, range, aperture, true, view.scaleOn);
+    } else {
+        painter.translate(canvas.width() / 2.0, K + vpad);
+        drawFan(painter, K, range, aperture, false, view.scaleOn);
+    }
+    painter.end();
+    image = canvas;
+    return true;
+}
+
+bool ImageOverlay::fDrawHorScale(QImage &image, const packageInfo &record, double width,
+                                 double height, double pixelRatio, const View &view)
+{
+    if (image.isNull()) {
+        qDebug() << "在图像中间绘制刻度失败，图片为空" << "Processing::fDrawHorScale";
+        return false;
+    }
+    const double d = view.videoMode ? 1 : pixelRatio;
+    const int x = int(width * pixelRatio);
+    const int y = int(height * pixelRatio);
+    if (x < 1 || y < 1 || !(d > 0))
+        return false;
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied).scaled(x, y);
+
+    const int channels = record.numPerRow;
+    const int step = channels < 33 ? 1 : int(std::floor(channels * 0.03125));
+    image.setDevicePixelRatio(d);
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::white));
+    painter.setFont(labelFont(d * 18, d));
+    painter.scale(1 / d, 1 / d);
+    beginPainter(painter, false);
+
+    const double fontHeight = textHeight(painter);
+    painter.translate(0, y / 2.0 - fontHeight / 2);
+    for (int k = 0; k < channels; k += step) {
+        double pos = double(x) / channels * (k + 0.5);
+        if (view.mirrorHorizontal)
+            pos = x - pos;
+        painter.drawLine(QPointF(pos, 0), QPointF(pos, 6));
+        const QString label = QString::number(k);
+        painter.drawText(QPointF(pos - textWidth(painter, label) / 2, fontHeight + 3), label);
+    }
+    return true;
+}
+
+bool ImageOverlay::fDrawFrameInfoText(QImage &image, const packageInfo &record)
+{
+    if (image.isNull())
+        return false;
+    QFont font(QStringLiteral("Times New Roman"));
+    if (!QFontInfo(font).exactMatch())
+        font.setFamily(QStringLiteral("Liberation Serif"));
+    font.setPixelSize(18);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+
+    const auto nameLength = strnlen(record.deviceName, sizeof record.deviceName);
+    const QStringList lines{
+        TextFormat::beiJingTimeFromUtc(record.utcTime),
+        QString::fromLocal8Bit(record.deviceName, qsizetype(nameLength)),
+        QStringLiteral("帧号：") + QString::number(record.frameSerialNum),
+        QStringLiteral("模式：") + QString::number(record.workMode),
+    };
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::white));
+    painter.setFont(font);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const QFontMetricsF fm(font);
+    for (int k = 0; k < lines.size(); ++k)
+        painter.drawText(QPointF(3, 3 + fm.ascent() + k * (fm.height() + 4)), lines[k]);
+
+    const double needed = 3 + fm.ascent() + 3 * (fm.height() + 4) + fm.descent();
+    if (needed > image.height()) {
+        qWarning() << "Text exceeds image bounds! Required height:" << needed
+                   << "Actual height:" << image.height();
+    }
+    return true;
+}

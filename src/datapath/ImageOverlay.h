@@ -1,0 +1,41 @@
+#pragma once
+
+#include "sdk/packageInfo.h"
+
+#include <QColor>
+#include <QImage>
+#include <QStringList>
+
+// The drawing steps that turn a coloured frame image into the picture the
+// user sees: the sector mask, the sector and channel scales fitted into the
+// display size, and the text block of video frames. Each step works on the
+// image it is given and on read-only settings, so it can run in any thread.
+class ImageOverlay
+{
+public:
+    struct View
+    {
+        double margin = 0.08;        // fraction of the target kept free on each side
+        bool mirrorVertical = false; // apex at the top when set
+        bool mirrorHorizontal = false;
+        bool scaleOn = true;         // rings, bearing lines and their labels
+        bool videoMode = false;
+    };
+
+    // Hides everything outside the fan (aperture up to 180 degrees, or a full circle).
+    static bool fCutSectorFromMask(QImage &image, double range, double aperture,
+                                   const QColor &background, bool mirrorVertical);
+    // Fits the image into width x height display units at the pixel ratio and
+    // draws the outline, rings, bearing lines and labels.
+    static bool fDrawSectorScale(QImage &image, const KtForwardSDK::packageInfo &record, double width,
+                                 double height, double pixelRatio, const QColor &background,
+                                 const View &view);
+    // Stretches a channel image to the target and labels the channels.
+    static bool fDrawHorScale(QImage &image, const KtForwardSDK::packageInfo &record, double width,
+                              double height, double pixelRatio, const View &view);
+    // Time, device name, frame number and mode in the top-left corner.
+    static bool fDrawFrameInfoText(QImage &image, const KtForwardSDK::packageInfo &record);
+
+    // The labels of the three inner range rings; below 1 m a bottom apex gets 2 decimals.
+    static QStringList ringLabels(double range, bool apexAtTop);
+};

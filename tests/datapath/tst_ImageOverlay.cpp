@@ -1,0 +1,255 @@
+#include "datapath/ImageOverlay.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QTest>
+
+using KtForwardSDK::packageInfo;
+
+namespace {
+
+const QColor kBackground(QStringLiteral("#001d41"));
+
+QImage solid(int w, int h, QColor colour)
+{
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(colour);
+    return image;
+}
+
+packageInfo record(float range, float aperture, uint16_t beams = 512)
+{
+    packageInfo r{};
+    r.maxDist = range;
+    r.horAngleReso = aperture;
+    r.numPerRow = beams;
+    return r;
+}
+
+// Pixels of the area within a small distance of the colour.
+int countNear(const QImage &image, const QRect &area, QColor colour)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
+                    + std::abs(c.blue() - colour.blue()) < 30;
+        }
+    }
+    return n;
+}
+
+// Pixels of the area that are not black: antialiased lines blend into it.
+int countLit(const QImage &image, const QRect &area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += qGray(image.pixel(x, y)) > 30;
+    return n;
+}
+
+} // namespace
+
+class tst_ImageOverlay : public QObject
+{
+    Q_OBJECT
+private slots:
+    void maskKeepsOnlyTheFan_data();
+    void maskKeepsOnlyTheFan();
+    void unsupportedApertureIsLeftUnmasked();
+    void nullImagesAreRefused();
+    void scaleFitsImageIntoTarget_data();
+    void scaleFitsImageIntoTarget();
+    void scaleDrawsOutlineAndLabels();
+    void ringLabels_data();
+    void ringLabels();
+    void channelTicks_data();
+    void channelTicks();
+    void frameInfoTextWarnsWhenTooLow();
+};
+
+void tst_ImageOverlay::maskKeepsOnlyTheFan_data()
+{
+    QTest::addColumn<double>("aperture");
+    QTest::addColumn<bool>("mirrorVertical");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("inside");
+    QTest::addColumn<QList<QPoint>>("outside");
+    QTest::newRow("120 apex bottom") << 120.0 << false << QSize(200, 100) << QPoint(100, 60)
+                                     << QList<QPoint>{{0, 0}, {199, 0}, {5, 95}, {195, 95}};
+    QTest::newRow("120 apex top") << 120.0 << true << QSize(200, 100) << QPoint(100, 40)
+                                  << QList<QPoint>{{0, 99}, {199, 99}, {5, 5}, {195, 5}};
+    QTest::newRow("full circle") << 360.0 << false << QSize(100, 100) << QPoint(50, 50)
+                                 << QList<QPoint>{{0, 0}, {99, 0}, {0, 99}, {99, 99}};
+}
+
+void tst_ImageOverlay::maskKeepsOnlyTheFan()
+{
+    QFETCH(double, aperture);
+    QFETCH(bool, mirrorVertical);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, inside);
+    QFETCH(QList<QPoint>, outside);
+    QImage image = solid(size.width(), size.height(), Qt::white);
+    QVERIFY(ImageOverlay::fCutSectorFromMask(image, 40, aperture, kBackground, mirrorVertical));
+    QCOMPARE(image.size(), size);
+    QCOMPARE(image.pixelColor(inside), QColor(Qt::white));
+    for (const QPoint &p : outside)
+        QCOMPARE(image.pixelColor(p), kBackground);
+}
+
+void tst_ImageOverlay::unsupportedApertureIsLeftUnmasked()
+{
+    QImage image = solid(200, 100, Qt::white);
+    QTest::ignoreMessage(QtDebugMsg, "未处理开角大于180 且不等于360 的情况 Processing::fCutSectorFromMask");
+    QVERIFY(!ImageOverlay::fCutSectorFromMask(image, 40, 200, kBackground, false));
+    QCOMPARE(image.pixelColor(0, 0), QColor(Qt::white));
+
+    // The scale is not drawn either: the fitted image stays without outline.
+    QTest::ignoreMessage(QtDebugMsg, "未处理大于180 度且不等于360 度的情况 Processing::fDrawSectorScale");
+    QVERIFY(ImageOverlay::fDrawSectorScale(image, record(40, 200), 400, 200, 1, kBackground, {}));
+    QCOMPARE(countNear(image, image.rect(), QColor(127, 127, 127)), 0);
+}
+
+void tst_ImageOverlay::nullImagesAreRefused()
+{
+    QImage null;
+    QTest::ignoreMessage(QtDebugMsg, "需要创建扇形遮罩的图片为空,不进行任何操作 Processing::fCutSectorFromMask");
+    QVERIFY(!ImageOverlay::fCutSectorFromMask(null, 40, 120, kBackground, false));
+    QTest::ignoreMessage(QtDebugMsg, "绘制网格刻度失败，图片为空");
+    QVERIFY(!ImageOverlay::fDrawSectorScale(null, record(40, 120), 400, 200, 1, kBackground, {}));
+    QTest::ignoreMessage(QtDebugMsg, "在图像中间绘制刻度失败，图片为空 Processing::fDrawHorScale");
+    QVERIFY(!ImageOverlay::fDrawHorScale(null, record(40, 120), 400, 200, 1, {}));
+    QVERIFY(null.isNull());
+}
+
+void tst_ImageOverlay::scaleFitsImageIntoTarget_data()
+{
+    QTest::addColumn<QSize>("image");
+    QTest::addColumn<QSizeF>("target");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QRect>("fitted");
+    // Twice as wide as the image's proportions: fitted to the height less 16%, centred.
+    QTest::newRow("wide target") << QSize(100, 50) << QSizeF(800, 200) << 1.0 << QRect(232, 16, 336, 168);
+    QTest::newRow("tall target") << QSize(100, 50) << QSizeF(200, 800) << 1.0 << QRect(16, 358, 168, 84);
+    QTest::newRow("wide target at ratio 2") << QSize(100, 50) << QSizeF(400, 100) << 2.0
+                                            << QRect(232, 16, 336, 168);
+}
+
+void tst_ImageOverlay::scaleFitsImageIntoTarget()
+{
+    QFETCH(QSize, image);
+    QFETCH(QSizeF, target);
+    QFETCH(double, ratio);
+    QFETCH(QRect, fitted);
+    QImage picture = solid(image.width(), image.height(), Qt::red);
+    ImageOverlay::View view;
+    view.scaleOn = false;
+    QVERIFY(ImageOverlay::fDrawSectorScale(picture, record(40, 360), target.width(), target.height(),
+                                           ratio, kBackground, view));
+    QCOMPARE(picture.size(), (target * ratio).toSize());
+    QCOMPARE(picture.devicePixelRatio(), ratio);
+    // Background in the padding, the picture inside the fitted area.
+    QCOMPARE(picture.pixelColor(fitted.left() - 3, fitted.center().y()), kBackground);
+    QCOMPARE(picture.pixelColor(fitted.right() + 3, fitted.center().y()), kBackground);
+    QCOMPARE(picture.pixelColor(fitted.left() + 2, fitted.top() + 2), QColor(Qt::red));
+    QCOMPARE(picture.pixelColor(fitted.right() - 2, fitted.bottom() - 2), QColor(Qt::red));
+}
+
+void tst_ImageOverlay::scaleDrawsOutlineAndLabels()
+{
+    // A black 120-degree fan on a 1000 x 500 target: grey rings and lines, and
+    // white labels at the apex and the edge ends.
+    QImage picture = solid(400, 200, Qt::black);
+    ImageOverlay::View view;
+    QVERIFY(ImageOverlay::fDrawSectorScale(picture, record(40, 120), 1000, 500, 1, kBackground, view));
+    const int K = 500 - 80; // height less 16%
+    const QPoint apex(500, 40 + K);
+    QVERIFY(countNear(picture, QRect(apex.x() - 20, apex.y() + 2, 40, 24), Qt::white) > 10);
+    // The middle bearing line runs straight up from the apex.
+    QVERIFY(countLit(picture, QRect(apex.x() - 1, apex.y() - K / 2, 3, 1)) > 0);
+    // The first ring crosses the fan a quarter of the radius from the apex.
+    QVERIFY(countLit(picture, QRect(apex.x() + 30, apex.y() - K / 4 - 5, 20, 10)) > 0);
+    QVERIFY(countLit(picture, QRect(apex.x() + 30, apex.y() - K / 4 - 25, 20, 10)) == 0);
+
+    view.scaleOn = false;
+    QImage plain = solid(400, 200, Qt::black);
+    QVERIFY(ImageOverlay::fDrawSectorScale(plain, record(40, 120), 1000, 500, 1, kBackground, view));
+    QCOMPARE(countLit(plain, QRect(apex.x() - 1, apex.y() - K / 2, 3, 1)), 0);
+}
+
+void tst_ImageOverlay::ringLabels_data()
+{
+    QTest::addColumn<double>("range");
+    QTest::addColumn<bool>("apexAtTop");
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("40 m") << 40.0 << false << QStringList{"10m", "20m", "30m"};
+    QTest::newRow("0.8 m, apex bottom: two decimals") << 0.8 << false << QStringList{"0.2m", "0.4m", "0.6m"};
+    QTest::newRow("0.5 m, apex bottom") << 0.5 << false << QStringList{"0.13m", "0.25m", "0.38m"};
+    QTest::newRow("0.5 m, apex top: one decimal") << 0.5 << true << QStringList{"0.1m", "0.3m", "0.4m"};
+    QTest::newRow("150 m") << 150.0 << false << QStringList{"37.5m", "75m", "112.5m"};
+}
+
+void tst_ImageOverlay::ringLabels()
+{
+    QFETCH(double, range);
+    QFETCH(bool, apexAtTop);
+    QFETCH(QStringList, labels);
+    QCOMPARE(ImageOverlay::ringLabels(range, apexAtTop), labels);
+}
+
+void tst_ImageOverlay::channelTicks_data()
+{
+    QTest::addColumn<bool>("mirror");
+    QTest::newRow("plain") << false;
+    QTest::newRow("mirrored") << true;
+}
+
+void tst_ImageOverlay::channelTicks()
+{
+    QFETCH(bool, mirror);
+    QImage picture = solid(512, 100, Qt::black);
+    ImageOverlay::View view;
+    view.mirrorHorizontal = mirror;
+    QVERIFY(ImageOverlay::fDrawHorScale(picture, record(40, 120, 512), 1024, 400, 1, view));
+    QCOMPARE(picture.size(), QSize(1024, 400));
+    // 512 channels: a tick every 16 channels, at the channel's centre, across
+    // the vertical middle (the labels hang below the ticks).
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPixelSize(18);
+    const int tickTop = int(200 - QFontMetricsF(font).height() / 2);
+    auto tickAt = [&](int channel) {
+        const double pos = 1024.0 / 512 * (channel + 0.5);
+        const int x = int(mirror ? 1024 - pos : pos);
+        return countLit(picture, QRect(x - 1, tickTop + 1, 3, 4)) > 0;
+    };
+    QVERIFY(tickAt(0));
+    QVERIFY(tickAt(16));
+    QVERIFY(tickAt(496));
+    QVERIFY(!tickAt(8));
+    QVERIFY(!tickAt(503));
+}
+
+void tst_ImageOverlay::frameInfoTextWarnsWhenTooLow()
+{
+    packageInfo r{};
+    std::memcpy(r.deviceName, "SIM-01", 6);
+    r.frameSerialNum = 42;
+    QImage tall = solid(300, 200, Qt::black);
+    QVERIFY(ImageOverlay::fDrawFrameInfoText(tall, r));
+    QVERIFY(countNear(tall, QRect(0, 0, 150, 100), Qt::white) > 20);
+
+    QImage low = solid(300, 40, Qt::black);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Text exceeds image bounds! Required height: .* Actual height: 40$"));
+    QVERIFY(ImageOverlay::fDrawFrameInfoText(low, r));
+}
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    tst_ImageOverlay test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_ImageOverlay.moc"
