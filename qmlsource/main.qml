@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import "CppClass"
 
 ApplicationWindow {
     id: root
@@ -10,4 +11,14 @@ ApplicationWindow {
     visible: true
     color: "#001d41"
     title: devName
+
+    CppInformationCenter {
+        id: c_cppInformationCenter
+        objectName: "c_cppInformationCenter"
+    }
+
+    CppIniInfo {
+        id: c_cppIniInfo
+        objectName: "c_cppIniInfo"
+    }
 }

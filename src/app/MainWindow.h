@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class InformationCenter;
+class IniInfo;
 class PacketRing;
 class UdpReceiver;
 
@@ -19,9 +21,14 @@ public:
     ~MainWindow() override;
 
 private:
+    void findSceneObjects();
+    // Replaces the data receiver by one bound to localAddress.
     void startUdpReceiver(const QString &localAddress);
 
     QObject *m_rootObject;
     std::unique_ptr<PacketRing> m_packetRing;
+    // Owned by the scene.
+    InformationCenter *m_informationCenter = nullptr;
+    IniInfo *m_iniInfo = nullptr;
     std::unique_ptr<UdpReceiver> m_udpReceiver;
 };

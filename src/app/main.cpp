@@ -1,4 +1,6 @@
 #include "MainWindow.h"
+#include "core/InformationCenter.h"
+#include "core/IniInfo.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -7,6 +9,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickStyle>
+#include <QtQml/qqml.h>
 
 int main(int argc, char *argv[])
 {
@@ -14,6 +17,9 @@ int main(int argc, char *argv[])
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/qmlsource/image/icon.png")));
     QApplication::setOrganizationName(QStringLiteral("nothing"));
+
+    qmlRegisterType<IniInfo>("IniInfo.module", 1, 0, "IniInfo");
+    qmlRegisterType<InformationCenter>("InformationCenter.module", 1, 0, "InformationCenter");
 
     auto *engine = new QQmlApplicationEngine();
     QQmlContext *context = engine->rootContext();
