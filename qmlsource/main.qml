@@ -21,4 +21,14 @@ ApplicationWindow {
             objectName: "c_cppShowImage"
         }
     }
+
+    CppInformationCenter {
+        id: c_cppInformationCenter
+        objectName: "c_cppInformationCenter"
+    }
+
+    CppIniInfo {
+        id: c_cppIniInfo
+        objectName: "c_cppIniInfo"
+    }
 }

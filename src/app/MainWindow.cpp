@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include "core/InformationCenter.h"
+#include "core/IniInfo.h"
 #include "datapath/PacketRing.h"
 #include "datapath/UdpReceiver.h"
 #include "display/ShowImage.h"
@@ -7,6 +9,17 @@
 
 #include <QDebug>
 #include <QMetaType>
+
+namespace {
+
+// The scene's instance of T with the given object name, anywhere below root.
+template<typename T>
+T *findSceneObject(QObject *root, const QString &objectName)
+{
+    return root ? root->findChild<T *>(objectName) : nullptr;
+}
+
+} // namespace
 
 MainWindow::MainWindow(QObject *rootObject, QObject *parent)
     : QObject(parent)
@@ -16,7 +29,17 @@ MainWindow::MainWindow(QObject *rootObject, QObject *parent)
     m_packetRing = std::make_unique<PacketRing>(uint16_t(KtForwardSDK::kPacketSlotSize),
                                                 uint16_t(KtForwardSDK::kRingSlotCount));
     findSceneObjects();
+
     startUdpReceiver(QStringLiteral("0.0.0.0"));
+
+    // Once connected, receive only on the local address of the sonar's network.
+    if (m_informationCenter) {
+        connect(m_informationCenter, &InformationCenter::connectStatusChanged, this, [this] {
+            InformationCenter *hub = m_informationCenter;
+            if (hub->f_connnectStatusIsConnected(hub->connectStatus()))
+                startUdpReceiver(hub->hostIp());
+        });
+    }
 }
 
 MainWindow::~MainWindow()
@@ -30,19 +53,29 @@ MainWindow::~MainWindow()
 
 void MainWindow::findSceneObjects()
 {
-    if (!m_rootObject)
-        return;
-    m_showImage = m_rootObject->findChild<ShowImage *>(QStringLiteral("c_cppShowImage"));
+    m_showImage = findSceneObject<ShowImage>(m_rootObject, QStringLiteral("c_cppShowImage"));
+    m_informationCenter = findSceneObject<InformationCenter>(
+        m_rootObject, QStringLiteral("c_cppInformationCenter"));
+    if (!m_informationCenter)
+        qDebug() << "从qml 获取m_InformationCenter类失败";
     if (!m_showImage) {
         qDebug() << "从qml 获取m_showImage 类失败";
         qDebug() << "从qml 获取类失败" << " m_showImage ";
     }
+    m_iniInfo = findSceneObject<IniInfo>(m_rootObject, QStringLiteral("c_cppIniInfo"));
 }
 
 void MainWindow::startUdpReceiver(const QString &localAddress)
 {
+    // The old receiver's thread ends before the new one starts, so only one
+    // receiver ever pushes network data into the ring.
     if (m_udpReceiver)
         m_udpReceiver->stop();
     m_udpReceiver = std::make_unique<UdpReceiver>(*m_packetRing, localAddress);
+    // Connected before the start: the port is reported once, right after the bind.
+    if (m_informationCenter) {
+        connect(m_udpReceiver.get(), &UdpReceiver::sig_rSonarDataPort, m_informationCenter,
+                &InformationCenter::setHostUdpPort);
+    }
     m_udpReceiver->start();
 }

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class InformationCenter;
+class IniInfo;
 class PacketRing;
 class ShowImage;
 class UdpReceiver;
@@ -21,10 +23,14 @@ public:
 
 private:
     void findSceneObjects();
+    // Replaces the data receiver by one bound to localAddress.
     void startUdpReceiver(const QString &localAddress);
 
     QObject *m_rootObject;
     std::unique_ptr<PacketRing> m_packetRing;
     ShowImage *m_showImage = nullptr;
+    // Owned by the scene.
+    InformationCenter *m_informationCenter = nullptr;
+    IniInfo *m_iniInfo = nullptr;
     std::unique_ptr<UdpReceiver> m_udpReceiver;
 };

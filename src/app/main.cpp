@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 #include "display/ShowImage.h"
+#include "core/InformationCenter.h"
+#include "core/IniInfo.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -8,6 +10,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickStyle>
+#include <QtQml/qqml.h>
 
 int main(int argc, char *argv[])
 {
@@ -17,6 +20,8 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("nothing"));
 
     qmlRegisterType<ShowImage>("ShowImage.module", 1, 0, "ShowImage");
+    qmlRegisterType<IniInfo>("IniInfo.module", 1, 0, "IniInfo");
+    qmlRegisterType<InformationCenter>("InformationCenter.module", 1, 0, "InformationCenter");
 
     auto *engine = new QQmlApplicationEngine();
     QQmlContext *context = engine->rootContext();

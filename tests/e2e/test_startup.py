@@ -48,6 +48,15 @@ class StartupTest(unittest.TestCase):
             # The scene loaded and every object the wiring looks for was found.
             self.assertIn("QList()", app.text())
             self.assertNotIn("从qml 获取", app.text())
+
+        # The scene made the state hub and the settings object, and the
+        # wiring found the hub; a first run writes no settings file.
+        log = first.text()
+        self.assertIn("设置最大距离限制： 150", log)
+        self.assertNotIn("从qml 获取m_InformationCenter类失败", log)
+        self.assertIn("QList()", log)
+        for name in ("advanceConfig.ini", "positionConfig.ini"):
+            self.assertFalse(os.path.exists(os.path.join(first.workdir, name)), name)
         self.xvfb.close_window(window)
         self.assertEqual(first.wait_exit(), 0, first.text())
         self.assertIsNone(second.proc.poll())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sdk/ColorTable.h"
+
 #include <QList>
 #include <QRgb>
 
@@ -7,16 +9,6 @@
 // state hub's colorTable. Built once, on first use, from any thread.
 namespace ColorTable {
 
-enum colorName {
-    Grey = 0,
-    Orange = 1,
-    Red = 2,
-    Green = 3,
-    Blue = 4,
-    BlueYellow = 5,
-    BlackRedGreen = 6,
-    OrangeRedTop = 7,
-};
 constexpr int kPaletteCount = 8;
 
 // 256 opaque colours; a value outside 0..7 gives the default orange palette.

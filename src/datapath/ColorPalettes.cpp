@@ -1,4 +1,4 @@
-#include "ColorTable.h"
+#include "ColorPalettes.h"
 
 #include <QDebug>
 

@@ -1,8 +1,8 @@
-#include "datapath/ColorTable.h"
+#include "datapath/ColorPalettes.h"
 
 #include <QTest>
 
-class tst_ColorTable : public QObject
+class tst_ColorPalettes : public QObject
 {
     Q_OBJECT
 private slots:
@@ -13,7 +13,7 @@ private slots:
     void outOfRangeChoiceFallsBackToDefault();
 };
 
-void tst_ColorTable::entries_data()
+void tst_ColorPalettes::entries_data()
 {
     QTest::addColumn<int>("palette");
     QTest::addColumn<int>("entry");
@@ -52,7 +52,7 @@ void tst_ColorTable::entries_data()
     QTest::newRow("orange red top 255") << 7 << 255 << qRgb(255, 0, 0);
 }
 
-void tst_ColorTable::entries()
+void tst_ColorPalettes::entries()
 {
     QFETCH(int, palette);
     QFETCH(int, entry);
@@ -60,7 +60,7 @@ void tst_ColorTable::entries()
     QCOMPARE(QString::number(ColorTable::palette(palette).at(entry), 16), QString::number(colour, 16));
 }
 
-void tst_ColorTable::everyPaletteIsOpaqueAndFull()
+void tst_ColorPalettes::everyPaletteIsOpaqueAndFull()
 {
     for (int p = 0; p < ColorTable::kPaletteCount; ++p) {
         const QList<QRgb> &palette = ColorTable::palette(p);
@@ -72,7 +72,7 @@ void tst_ColorTable::everyPaletteIsOpaqueAndFull()
     QCOMPARE(ColorTable::palette(7).mid(0, 255), ColorTable::palette(1).mid(0, 255));
 }
 
-void tst_ColorTable::outOfRangeChoiceFallsBackToDefault_data()
+void tst_ColorPalettes::outOfRangeChoiceFallsBackToDefault_data()
 {
     QTest::addColumn<int>("choice");
     QTest::newRow("-1") << -1;
@@ -80,11 +80,11 @@ void tst_ColorTable::outOfRangeChoiceFallsBackToDefault_data()
     QTest::newRow("large") << (1 << 30);
 }
 
-void tst_ColorTable::outOfRangeChoiceFallsBackToDefault()
+void tst_ColorPalettes::outOfRangeChoiceFallsBackToDefault()
 {
     QFETCH(int, choice);
     QCOMPARE(&ColorTable::palette(choice), &ColorTable::palette(ColorTable::Orange));
 }
 
-QTEST_APPLESS_MAIN(tst_ColorTable)
-#include "tst_ColorTable.moc"
+QTEST_APPLESS_MAIN(tst_ColorPalettes)
+#include "tst_ColorPalettes.moc"

@@ -1,0 +1,4 @@
+import IniInfo.module 1.0
+
+IniInfo {
+}

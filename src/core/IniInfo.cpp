@@ -1,0 +1,148 @@
+#include "IniInfo.h"
+
+namespace {
+
+const QString kAdvanceConfigFile = QStringLiteral("advanceConfig.ini");
+const QString kPositionConfigFile = QStringLiteral("positionConfig.ini");
+
+const QString kBrightnessKey = QStringLiteral("SonarSetting/brightness");
+const QString kGammaKey = QStringLiteral("SonarSetting/gamma");
+const QString kCurDistKey = QStringLiteral("SonarSetting/curDist");
+const QString kWindowWidthKey = QStringLiteral("Window/width");
+const QString kWindowHeightKey = QStringLiteral("Window/height");
+const QString kExSectorColorKey = QStringLiteral("Sector/exSectorColor");
+const QString kSectorFontColorKey = QStringLiteral("Sector/fontColor");
+const QString kSectorLineColorKey = QStringLiteral("Sector/lineColor");
+const QString kColorTableKey = QStringLiteral("Color/ColorTable");
+
+// Stores a changed value; doubles compare fuzzily, everything else exactly.
+template<typename T>
+bool assign(T &member, const T &value)
+{
+    if (member == value)
+        return false;
+    member = value;
+    return true;
+}
+bool assign(double &member, double value)
+{
+    if (qFuzzyCompare(member, value))
+        return false;
+    member = value;
+    return true;
+}
+
+} // namespace
+
+IniInfo::IniInfo(QObject *parent)
+    : QObject(parent)
+    , m_advanceConfig(kAdvanceConfigFile, QSettings::IniFormat)
+    , m_positionConfig(kPositionConfigFile, QSettings::IniFormat)
+{
+    load();
+}
+
+// Stored as read: no change check, no write back, no signal. A value that is
+// not a number reads as 0.
+void IniInfo::load()
+{
+    if (!m_advanceConfig.allKeys().isEmpty()) {
+        m_brightness = m_advanceConfig.value(kBrightnessKey, m_brightness).toInt();
+        m_gamma = m_advanceConfig.value(kGammaKey, m_gamma).toDouble();
+        m_curDist = m_advanceConfig.value(kCurDistKey, m_curDist).toDouble();
+    }
+    if (!m_positionConfig.allKeys().isEmpty()) {
+        m_windowWidth = m_positionConfig.value(kWindowWidthKey, m_windowWidth).toDouble();
+        m_windowHeight = m_positionConfig.value(kWindowHeightKey, m_windowHeight).toDouble();
+        m_exSectorColor = m_positionConfig.value(kExSectorColorKey, m_exSectorColor).toString();
+        m_sectorFontColor =
+            m_positionConfig.value(kSectorFontColorKey, m_sectorFontColor).toString();
+        m_sectorLineColor =
+            m_positionConfig.value(kSectorLineColorKey, m_sectorLineColor).toString();
+        m_colorTable = m_positionConfig.value(kColorTableKey, m_colorTable).toInt();
+    }
+}
+
+void IniInfo::setSectorFontColor(const QString &value)
+{
+    if (!assign(m_sectorFontColor, value))
+        return;
+    m_positionConfig.setValue(kSectorFontColorKey, value);
+    emit sectorFontColorChanged();
+}
+
+void IniInfo::setSectorLineColor(const QString &value)
+{
+    if (!assign(m_sectorLineColor, value))
+        return;
+    m_positionConfig.setValue(kSectorLineColorKey, value);
+    emit sectorLineColorChanged();
+}
+
+void IniInfo::setWindowWidth(double value)
+{
+    if (!assign(m_windowWidth, value))
+        return;
+    m_positionConfig.setValue(kWindowWidthKey, value);
+    emit windowWidthChanged();
+}
+
+void IniInfo::setWindowHeight(double value)
+{
+    if (!assign(m_windowHeight, value))
+        return;
+    m_positionConfig.setValue(kWindowHeightKey, value);
+    emit windowHeightChanged();
+}
+
+void IniInfo::setExSectorColor(const QString &value)
+{
+    if (!assign(m_exSectorColor, value))
+        return;
+    m_positionConfig.setValue(kExSectorColorKey, value);
+    emit exSectorColorChanged();
+}
+
+void IniInfo::setBrightness(int value)
+{
+    if (!assign(m_brightness, value))
+        return;
+    m_advanceConfig.setValue(kBrightnessKey, value);
+    emit brightnessChanged();
+}
+
+void IniInfo::setGamma(double value)
+{
+    if (!assign(m_gamma, value))
+        return;
+    m_advanceConfig.setValue(kGammaKey, value);
+    emit gammaChanged();
+}
+
+void IniInfo::setCurDist(double value)
+{
+    if (!assign(m_curDist, value))
+        return;
+    m_advanceConfig.setValue(kCurDistKey, value);
+    emit curDistChanged();
+}
+
+void IniInfo::setColorTable(int value)
+{
+    if (!assign(m_colorTable, value))
+        return;
+    m_positionConfig.setValue(kColorTableKey, value);
+    emit colorTableChanged();
+}
+
+void IniInfo::f_reSetting()
+{
+    // Through zero first, so the width is written and notified even when it
+    // already is the default.
+    setWindowWidth(0);
+    setWindowWidth(kDefaultWindowWidth);
+    setWindowHeight(kDefaultWindowHeight);
+    setExSectorColor(QLatin1String(kDefaultExSectorColor));
+    setSectorFontColor(QLatin1String(kDefaultSectorFontColor));
+    setSectorLineColor(QLatin1String(kDefaultSectorLineColor));
+}

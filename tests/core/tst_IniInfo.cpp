@@ -1,0 +1,246 @@
+#include "core/IniInfo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// Every case runs in a fresh temporary working directory, where the settings
+// files live.
+class tst_IniInfo : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void firstRunUsesDefaultsAndWritesNothing();
+    void roundTrip();
+    void unchangedValueWritesNothing_data();
+    void unchangedValueWritesNothing();
+    void valuesAreNotRangeChecked();
+    void reSettingNotifiesWidthTwice();
+    void reSettingRestoresDisplayValuesOnly();
+    void unrelatedKeysKeepDefaults();
+    void partialFileAndBadNumbers();
+
+private:
+    QString path(const QString &file) const { return m_dir->filePath(file); }
+    // What another reader sees in the file after the object released it.
+    QVariant valueInFile(const QString &file, const QString &key) const
+    {
+        return QSettings(path(file), QSettings::IniFormat).value(key);
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_previousDir;
+};
+
+void tst_IniInfo::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_previousDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+}
+
+void tst_IniInfo::cleanup()
+{
+    QDir::setCurrent(m_previousDir);
+    m_dir.reset();
+}
+
+void tst_IniInfo::firstRunUsesDefaultsAndWritesNothing()
+{
+    {
+        IniInfo ini;
+        QCOMPARE(ini.brightness(), 0);
+        QCOMPARE(ini.gamma(), 0.0);
+        QCOMPARE(ini.curDist(), 0.0);
+        QCOMPARE(ini.windowWidth(), 1024.0);
+        QCOMPARE(ini.windowHeight(), 768.0);
+        QCOMPARE(ini.exSectorColor(), QStringLiteral("#001d41"));
+        QCOMPARE(ini.sectorFontColor(), QStringLiteral("darkgrey"));
+        QCOMPARE(ini.sectorLineColor(), QStringLiteral("#7f7f7f"));
+        QCOMPARE(ini.colorTable(), 1);
+    }
+    QVERIFY(!QFile::exists(path("advanceConfig.ini")));
+    QVERIFY(!QFile::exists(path("positionConfig.ini")));
+}
+
+void tst_IniInfo::roundTrip()
+{
+    {
+        IniInfo ini;
+        QSignalSpy brightness(&ini, &IniInfo::brightnessChanged);
+        QSignalSpy gamma(&ini, &IniInfo::gammaChanged);
+        QSignalSpy curDist(&ini, &IniInfo::curDistChanged);
+        QSignalSpy width(&ini, &IniInfo::windowWidthChanged);
+        QSignalSpy colour(&ini, &IniInfo::exSectorColorChanged);
+        QSignalSpy table(&ini, &IniInfo::colorTableChanged);
+        ini.setBrightness(40);
+        ini.setGamma(0.65);
+        ini.setCurDist(35.5);
+        ini.setWindowWidth(1440.0);
+        ini.setWindowHeight(900.0);
+        ini.setExSectorColor(QStringLiteral("#102030"));
+        ini.setSectorFontColor(QStringLiteral("white"));
+        ini.setSectorLineColor(QStringLiteral("#ff0000"));
+        ini.setColorTable(5);
+        for (QSignalSpy *spy : {&brightness, &gamma, &curDist, &width, &colour, &table})
+            QCOMPARE(spy->count(), 1);
+    }
+    QCOMPARE(valueInFile("advanceConfig.ini", "SonarSetting/brightness").toInt(), 40);
+    QCOMPARE(valueInFile("positionConfig.ini", "Sector/fontColor").toString(),
+             QStringLiteral("white"));
+
+    IniInfo reloaded;
+    QCOMPARE(reloaded.brightness(), 40);
+    QCOMPARE(reloaded.gamma(), 0.65);
+    QCOMPARE(reloaded.curDist(), 35.5);
+    QCOMPARE(reloaded.windowWidth(), 1440.0);
+    QCOMPARE(reloaded.windowHeight(), 900.0);
+    QCOMPARE(reloaded.exSectorColor(), QStringLiteral("#102030"));
+    QCOMPARE(reloaded.sectorFontColor(), QStringLiteral("white"));
+    QCOMPARE(reloaded.sectorLineColor(), QStringLiteral("#ff0000"));
+    QCOMPARE(reloaded.colorTable(), 5);
+}
+
+void tst_IniInfo::unchangedValueWritesNothing_data()
+{
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QVariant>("same");
+    QTest::newRow("gamma, default") << QByteArray("gamma") << QVariant(0.0);
+    QTest::newRow("width, within tolerance")
+        << QByteArray("windowWidth") << QVariant(1024.0 + 1e-10);
+    QTest::newRow("brightness, default") << QByteArray("brightness") << QVariant(0);
+    QTest::newRow("colour, default") << QByteArray("exSectorColor") << QVariant("#001d41");
+}
+
+void tst_IniInfo::unchangedValueWritesNothing()
+{
+    QFETCH(QByteArray, property);
+    QFETCH(QVariant, same);
+    {
+        IniInfo ini;
+        const QMetaProperty meta =
+            ini.metaObject()->property(ini.metaObject()->indexOfProperty(property));
+        QSignalSpy spy(&ini, meta.notifySignal());
+        QVERIFY(ini.setProperty(property, same));
+        QCOMPARE(spy.count(), 0);
+    }
+    QVERIFY(!QFile::exists(path("advanceConfig.ini")));
+    QVERIFY(!QFile::exists(path("positionConfig.ini")));
+}
+
+void tst_IniInfo::valuesAreNotRangeChecked()
+{
+    {
+        IniInfo ini;
+        ini.setBrightness(-5);
+        ini.setCurDist(100000.0);
+        ini.setGamma(1.5);
+        QSignalSpy spy(&ini, &IniInfo::gammaChanged);
+        ini.setGamma(1.5 + 1e-14);
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(ini.brightness(), -5);
+        QCOMPARE(ini.curDist(), 100000.0);
+    }
+    QCOMPARE(valueInFile("advanceConfig.ini", "SonarSetting/brightness").toInt(), -5);
+    QCOMPARE(valueInFile("advanceConfig.ini", "SonarSetting/curDist").toDouble(), 100000.0);
+    QCOMPARE(valueInFile("advanceConfig.ini", "SonarSetting/gamma").toDouble(), 1.5);
+}
+
+void tst_IniInfo::reSettingNotifiesWidthTwice()
+{
+    {
+        IniInfo ini;
+        QSignalSpy width(&ini, &IniInfo::windowWidthChanged);
+        QSignalSpy height(&ini, &IniInfo::windowHeightChanged);
+        QSignalSpy colour(&ini, &IniInfo::exSectorColorChanged);
+        ini.f_reSetting();
+        QCOMPARE(width.count(), 2);
+        QCOMPARE(height.count(), 0);
+        QCOMPARE(colour.count(), 0);
+        QCOMPARE(ini.windowWidth(), 1024.0);
+    }
+    QCOMPARE(valueInFile("positionConfig.ini", "Window/width").toDouble(), 1024.0);
+    QVERIFY(!valueInFile("positionConfig.ini", "Window/height").isValid());
+}
+
+void tst_IniInfo::reSettingRestoresDisplayValuesOnly()
+{
+    {
+        IniInfo ini;
+        ini.setWindowWidth(800.0);
+        ini.setWindowHeight(600.0);
+        ini.setExSectorColor(QStringLiteral("black"));
+        ini.setSectorFontColor(QStringLiteral("white"));
+        ini.setSectorLineColor(QStringLiteral("red"));
+        ini.setColorTable(4);
+        ini.setBrightness(30);
+        ini.setGamma(0.5);
+        ini.setCurDist(20.0);
+    }
+    IniInfo ini;
+    QSignalSpy height(&ini, &IniInfo::windowHeightChanged);
+    QSignalSpy font(&ini, &IniInfo::sectorFontColorChanged);
+    QSignalSpy table(&ini, &IniInfo::colorTableChanged);
+    ini.f_reSetting();
+    QCOMPARE(height.count(), 1);
+    QCOMPARE(font.count(), 1);
+    QCOMPARE(table.count(), 0);
+    QCOMPARE(ini.windowWidth(), 1024.0);
+    QCOMPARE(ini.windowHeight(), 768.0);
+    QCOMPARE(ini.exSectorColor(), QStringLiteral("#001d41"));
+    QCOMPARE(ini.sectorFontColor(), QStringLiteral("darkgrey"));
+    QCOMPARE(ini.sectorLineColor(), QStringLiteral("#7f7f7f"));
+    QCOMPARE(ini.colorTable(), 4);
+    QCOMPARE(ini.brightness(), 30);
+    QCOMPARE(ini.gamma(), 0.5);
+    QCOMPARE(ini.curDist(), 20.0);
+}
+
+void tst_IniInfo::unrelatedKeysKeepDefaults()
+{
+    {
+        QSettings advance(path("advanceConfig.ini"), QSettings::IniFormat);
+        advance.setValue("Other/key", 7);
+        QSettings position(path("positionConfig.ini"), QSettings::IniFormat);
+        position.setValue("Other/key", "x");
+    }
+    IniInfo ini;
+    QCOMPARE(ini.brightness(), 0);
+    QCOMPARE(ini.gamma(), 0.0);
+    QCOMPARE(ini.curDist(), 0.0);
+    QCOMPARE(ini.windowWidth(), 1024.0);
+    QCOMPARE(ini.windowHeight(), 768.0);
+    QCOMPARE(ini.exSectorColor(), QStringLiteral("#001d41"));
+    QCOMPARE(ini.colorTable(), 1);
+}
+
+void tst_IniInfo::partialFileAndBadNumbers()
+{
+    {
+        QSettings advance(path("advanceConfig.ini"), QSettings::IniFormat);
+        advance.setValue("SonarSetting/brightness", "bright");
+        advance.setValue("SonarSetting/curDist", 42.5);
+        QSettings position(path("positionConfig.ini"), QSettings::IniFormat);
+        position.setValue("Color/ColorTable", 6);
+        position.setValue("Window/width", "wide");
+    }
+    IniInfo ini;
+    QCOMPARE(ini.brightness(), 0);
+    QCOMPARE(ini.curDist(), 42.5);
+    QCOMPARE(ini.gamma(), 0.0);
+    QCOMPARE(ini.colorTable(), 6);
+    QCOMPARE(ini.windowWidth(), 0.0);
+    QCOMPARE(ini.windowHeight(), 768.0);
+    QCOMPARE(ini.sectorLineColor(), QStringLiteral("#7f7f7f"));
+}
+
+QTEST_GUILESS_MAIN(tst_IniInfo)
+#include "tst_IniInfo.moc"
