@@ -20,6 +20,14 @@ ApplicationWindow {
             id: c_cppShowImage
             objectName: "c_cppShowImage"
         }
+
+        CppOpenCVCreateVideo {
+            id: c_CppOpenCVCreateVideo
+        }
+
+        CppUdpCommandSender {
+            id: c_CppUdpCommandSender
+        }
     }
 
     CppInformationCenter {
@@ -30,5 +38,9 @@ ApplicationWindow {
     CppIniInfo {
         id: c_cppIniInfo
         objectName: "c_cppIniInfo"
+    }
+
+    CppScreenShot {
+        id: c_cppScreenShot
     }
 }

@@ -1,7 +1,11 @@
 #include "MainWindow.h"
-#include "display/ShowImage.h"
 #include "core/InformationCenter.h"
 #include "core/IniInfo.h"
+#include "device/UdpCommandReceiver.h"
+#include "device/UdpCommandSender.h"
+#include "display/OpenCVCreateVideo.h"
+#include "display/ScreenShot.h"
+#include "display/ShowImage.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -20,8 +24,11 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("nothing"));
 
     qmlRegisterType<ShowImage>("ShowImage.module", 1, 0, "ShowImage");
+    qmlRegisterType<ScreenShot>("ScreenShot.module", 1, 0, "ScreenShot");
     qmlRegisterType<IniInfo>("IniInfo.module", 1, 0, "IniInfo");
     qmlRegisterType<InformationCenter>("InformationCenter.module", 1, 0, "InformationCenter");
+    qmlRegisterType<OpenCVCreateVideo>("OpenCVCreateVideo.module", 1, 0, "OpenCVCreateVideo");
+    qmlRegisterType<UdpCommandSender>("UdpCommandSender.module", 1, 0, "UdpCommandSender");
 
     auto *engine = new QQmlApplicationEngine();
     QQmlContext *context = engine->rootContext();
@@ -30,6 +37,9 @@ int main(int argc, char *argv[])
     context->setContextProperty(QStringLiteral("userType"), QStringLiteral("Lite"));
     context->setContextProperty(QStringLiteral("versionNum"), QStringLiteral("V5.6"));
     context->setContextProperty(QStringLiteral("buildTime"), QStringLiteral("20260618"));
+
+    auto *udpCommandReceiver = new UdpCommandReceiver(UdpCommandSender::kPort, app);
+    context->setContextProperty(QStringLiteral("c_udpCommandReceiver"), udpCommandReceiver);
 
     auto *component = new QQmlComponent(engine, QUrl(QStringLiteral("qrc:/qmlsource/main.qml")));
     QObject *rootObject = component->create(context);
