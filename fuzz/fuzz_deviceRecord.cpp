@@ -1,9 +1,11 @@
-// Discovery answers into the state hub's device-record update, followed by
+// Discovery answers, as the search worker accepts them, into the state hub's
+// device-record update, followed by
 // the work-mode lookups the scene makes with mode numbers from the answer,
 // and a packet header into the per-frame update.
 // Input: [u8 mode number][u8 mode number][answer bytes...].
 #include "FuzzInput.h"
 #include "core/InformationCenter.h"
+#include "device/UdpSerchDev.h"
 #include "sdk/DeviceInfoRecord.h"
 #include "sdk/packageInfo.h"
 
@@ -36,7 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     // One hub for the whole run, as in the application: every answer replaces
     // what the last one set, and building a hub per input would dominate.
     static InformationCenter hub;
-    hub.f_updateDeviceInfo(answer);
+    // Only what the search worker accepts as an answer reaches the hub.
+    if (UdpSerchDev::isSearchAnswer(data + 2, answerSize))
+        hub.f_updateDeviceInfo(answer);
     hub.f_updateMaxRange(modeA);
     hub.fUpdateFrequency(modeB);
 
