@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import "CppClass"
 
 ApplicationWindow {
     id: root
@@ -10,4 +11,9 @@ ApplicationWindow {
     visible: true
     color: "#001d41"
     title: devName
+
+    CppCmdDialog {
+        id: c_cppCmdDialog
+        objectName: "c_cppCmdDialog"
+    }
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class CmdDialog;
 class PacketRing;
 class UdpReceiver;
 
@@ -20,8 +21,11 @@ public:
 
 private:
     void startUdpReceiver(const QString &localAddress);
+    void connectCommandLayer();
 
     QObject *m_rootObject;
     std::unique_ptr<PacketRing> m_packetRing;
+    CmdDialog *m_cmdDialog = nullptr; // the scene's
+
     std::unique_ptr<UdpReceiver> m_udpReceiver;
 };

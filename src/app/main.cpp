@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "device/CmdDialog.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -6,6 +7,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
+#include <QtQml/qqml.h>
 #include <QQuickStyle>
 
 int main(int argc, char *argv[])
@@ -14,6 +16,10 @@ int main(int argc, char *argv[])
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/qmlsource/image/icon.png")));
     QApplication::setOrganizationName(QStringLiteral("nothing"));
+
+    // Scene types, in this order: CmdDialog, ShowImage, ScreenShot, IniInfo,
+    // InformationCenter, OpenCVCreateVideo, UdpCommandSender.
+    qmlRegisterType<CmdDialog>("CmdDialog.module", 1, 0, "CmdDialog");
 
     auto *engine = new QQmlApplicationEngine();
     QQmlContext *context = engine->rootContext();

@@ -93,8 +93,10 @@ bool ScriptedPeer::sendNow(const Bytes &bytes)
 // descriptor that another thread has closed.
 void ScriptedPeer::resetConnection()
 {
-    m_resetRequested = true;
     std::unique_lock<std::mutex> lock(m_mutex);
+    // A client's connect returns before this thread has accepted it.
+    m_changed.wait_for(lock, std::chrono::seconds(2), [&] { return m_clientFd >= 0; });
+    m_resetRequested = true;
     m_changed.wait_for(lock, std::chrono::seconds(2), [&] { return !m_resetRequested; });
 }
 
