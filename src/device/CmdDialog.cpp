@@ -3,6 +3,7 @@
 #include "AddressText.h"
 #include "CommandSocket.h"
 #include "DeviceDialogs.h"
+#include "SettingNames.h"
 #include "TcpReceiver.h"
 #include "sdk/KtForwardCMD.h"
 
@@ -22,43 +23,6 @@ namespace {
 // A 10 MiB image needs about a second on a 100 Mbit/s link; a head that
 // stops reading must not hold the window much longer than that.
 constexpr int kUploadSendTimeoutMs = 10000;
-
-QString nameOf(int value, std::initializer_list<const char *> names, const char *otherwise)
-{
-    if (value >= 0 && std::size_t(value) < names.size())
-        return QString::fromUtf8(names.begin()[value]);
-    return QString::fromUtf8(otherwise);
-}
-
-QString syncName(int v)
-{
-    return nameOf(v, {"Inter-Sync", "External-Sync", "One-Sync", "Out-Sync"}, "未定义的同步模式");
-}
-
-QString signalModeName(int v)
-{
-    return nameOf(v,
-                  {"Auto", "CW 30us", "CHIRP 1.6ms", "CHIRP 3.2ms", "CHIRP 6.4ms", "CW 10us",
-                   "CHIRP 1.0ms", "CHIRP 2.5ms", "CW 5us"},
-                  "未知");
-}
-
-QString tvgName(int v)
-{
-    return nameOf(v, {"淡-浅", "海-浅", "淡-中等深", "海-中等深", "淡-深", "海-深", "固定C=15", "固定C=30"},
-                  "未知");
-}
-
-QString dataSourceName(int v)
-{
-    return nameOf(v, {"Beam", "Demodulation", "Uncompressed", "PNG", "JPG"}, "未定义的图像类型");
-}
-
-QString windowName(int v)
-{
-    return nameOf(v, {"Rectangle", "Chebyshev 30dB", "Chebyshev 50dB", "Chebyshev 80dB", "Hamming"},
-                  "未知");
-}
 
 QString boolText(bool on)
 {
@@ -149,8 +113,8 @@ void CmdDialog::closeCommandConnection()
     m_cmd->disconnectDevice();
 }
 
-void CmdDialog::handleSendFailure(KfCMDRet result, const QString &failureText,
-                                  bool closeOnSendFailure)
+void CmdDialog::handleSendFailure(
+    KfCMDRet result, const QString &failureText, bool closeOnSendFailure)
 {
     if (result != SendFailed)
         return;
@@ -172,7 +136,6 @@ void CmdDialog::restartReplyChannel()
     m_tcpReceiver->stop();
     m_tcpReceiver->start();
 }
-
 
 void CmdDialog::setIsPlus(bool newIsPlus)
 {
@@ -273,12 +236,11 @@ void CmdDialog::rcvHeadInfo(deviceSettingStatus status)
                            .arg(status.ip[2])
                            .arg(status.ip[3]);
     emit sigConfigInfo(status.syncMode, status.power, status.period, status.minDis, status.maxDis,
-                       status.sigMode, status.tvg, status.dataSource, status.winFunc,
-                       float(status.syncMode), status.speed, status.tvgA, status.tvgB, status.tvgC,
-                       status.horAngleReso, status.disReso, status.luminance, status.startStatus, ip,
-                       status.port, status.phaseAngle, status.phaseMode, status.workMode, true);
+        status.sigMode, status.tvg, status.dataSource, status.winFunc, float(status.syncMode),
+        status.speed, status.tvgA, status.tvgB, status.tvgC, status.horAngleReso, status.disReso,
+        status.luminance, status.startStatus, ip, status.port, status.phaseAngle, status.phaseMode,
+        status.workMode, true);
 }
-
 
 void CmdDialog::getVersionInfo()
 {
@@ -289,8 +251,8 @@ void CmdDialog::getVersionInfo()
         emit sigCloseForbiddenMask();
         return;
     }
-    const uint8_t query[kFrameHeaderSize] = {kFrameMagic[0], kFrameMagic[1], kFrameMagic[2],
-                                             VersionQuery};
+    const uint8_t query[kFrameHeaderSize]
+        = { kFrameMagic[0], kFrameMagic[1], kFrameMagic[2], VersionQuery };
     if (CommandSocket::sendRaw(socket, query, sizeof query) < 1) {
         m_dialogs->warning(tr("版本信息"), tr("查询版本失败，请重试"));
         emit sigCloseForbiddenMask();
@@ -362,7 +324,6 @@ void CmdDialog::timeOut()
     m_operationTimer->stop();
 }
 
-
 bool CmdDialog::updateApp()
 {
     return uploadImage(AppUpgrade, QStringLiteral("sonarInfo file(*.vt)"));
@@ -423,7 +384,6 @@ bool CmdDialog::uploadImage(KfCMDInfo code, const QString &filter)
     return true;
 }
 
-
 void CmdDialog::startSetting(int value)
 {
     handleResult(m_cmd->sendCMD(Start, uint8_t(value)), QString());
@@ -437,7 +397,7 @@ void CmdDialog::startSetting(int value)
 void CmdDialog::syncSetting(int value)
 {
     handleResult(m_cmd->sendCMD(SyncMode, uint8_t(value)), tr("设置同步模式失败"));
-    report(tr("设置同步模式：") + syncName(value));
+    report(tr("设置同步模式：") + SettingNames::syncMode(value));
     qDebug().noquote() << "同步模式：" << value;
 }
 
@@ -507,7 +467,7 @@ void CmdDialog::sigModeSetting(int value)
     if (uint8_t(value) == m_curInfo.sigModel)
         return;
     handleResult(m_cmd->sendCMD(SignalMode, uint8_t(value)), tr("设置信号模式失败"));
-    report(tr("设置信号模式：") + signalModeName(value));
+    report(tr("设置信号模式：") + SettingNames::signalMode(value));
     qDebug().noquote() << "信号模式：" << value;
 }
 
@@ -518,7 +478,7 @@ void CmdDialog::ntvgSetting(QString text)
         return;
     pauseHeartbeat();
     handleResult(m_cmd->sendCMD(TvgPreset, uint8_t(value)), tr("设置tvg失败"));
-    report(tr("设置tvg：") + tvgName(value));
+    report(tr("设置tvg：") + SettingNames::tvgPreset(value));
     qDebug().noquote() << "TVG设置：" << text;
 }
 
@@ -539,7 +499,7 @@ void CmdDialog::speedSetting(QString text)
 void CmdDialog::dataSetting(int value)
 {
     handleResult(m_cmd->sendCMD(DataSource, uint8_t(value)), tr("上传数据源失败："));
-    report(tr("上传数据源：") + dataSourceName(value));
+    report(tr("上传数据源：") + SettingNames::dataSource(value));
     qDebug().noquote() << "上传数据源：" << value;
 }
 
@@ -548,7 +508,7 @@ void CmdDialog::winSetting(int value)
     if (uint8_t(value) == m_curInfo.windowFunc)
         return;
     handleResult(m_cmd->sendCMD(WindowFunction, uint8_t(value)), tr("设置窗函数失败"));
-    report(tr("设置窗函数：") + windowName(value));
+    report(tr("设置窗函数：") + SettingNames::windowFunction(value));
     qDebug().noquote() << "窗函数：" << value;
 }
 
@@ -558,11 +518,12 @@ void CmdDialog::adtvgSetting(QString textA, QString textB, QString textC)
     const float b = textB.toFloat();
     const float c = textC.toFloat();
     if (!(std::fabs(a - m_curInfo.TVGA) > 0.01f || std::fabs(b - m_curInfo.TVGB) > 0.01f
-          || std::fabs(c - m_curInfo.TVGC) > 0.01f))
+            || std::fabs(c - m_curInfo.TVGC) > 0.01f))
         return;
     pauseHeartbeat();
     handleResult(m_cmd->sendCMD(AdvancedTvg, a, b, c), tr("设置高级TVG失败"));
-    report(tr("设置高级TVG：") + textA + QStringLiteral("  ") + textB + QStringLiteral("  ") + textC);
+    report(
+        tr("设置高级TVG：") + textA + QStringLiteral("  ") + textB + QStringLiteral("  ") + textC);
     qDebug().noquote() << "TVG高级：" << textA << textB << textC;
 }
 
@@ -641,7 +602,8 @@ void CmdDialog::timeService()
 void CmdDialog::faesaModeSetting(QString inarg)
 {
     qDebug().noquote() << "发射模式：" << inarg;
-    handleResult(m_cmd->sendCMD(TransmitMode, uint8_t(inarg.toUShort())), tr("设置发射模式模式失败"));
+    handleResult(
+        m_cmd->sendCMD(TransmitMode, uint8_t(inarg.toUShort())), tr("设置发射模式模式失败"));
     report(tr("设置发射模式：") + inarg);
 }
 
@@ -672,12 +634,12 @@ void CmdDialog::setUdpSendFlag(int flag)
     const uint8_t value = flag == 0 ? 1 : 0;
     handleResult(m_cmd->sendCMD(UdpUpload, value), tr("设置udp数据上传失败"));
     report(tr("设置udp数据上传：") + boolText(flag == 0));
-    qDebug().noquote() << "udp数据上传：" << value;
+    qDebug().noquote() << "udp数据上传：" << int(value);
 }
 
 void CmdDialog::ipAndPortSetting(QString ip, QString port)
 {
-    std::array<uint8_t, 4> octets{};
+    std::array<uint8_t, 4> octets {};
     uint16_t portNumber = 0;
     if (!AddressText::parseIPv4(ip, octets) || !AddressText::parsePort(port, portNumber)) {
         qDebug().noquote() << "接收IP或端口格式错误：" << ip << port;
@@ -702,13 +664,14 @@ void CmdDialog::ipAndPortSetting(QString ip, QString port)
 
 void CmdDialog::setDevDefaultIp(QString devIp)
 {
-    std::array<uint8_t, 4> o{};
+    std::array<uint8_t, 4> o {};
     if (!AddressText::parseIPv4(devIp, o)) {
         qDebug().noquote() << "默认ip格式错误：" << devIp;
         report(tr("设置默认ip失败"));
         return;
     }
-    const uint32_t number = (uint32_t(o[0]) << 24) | (uint32_t(o[1]) << 16) | (uint32_t(o[2]) << 8) | o[3];
+    const uint32_t number
+        = (uint32_t(o[0]) << 24) | (uint32_t(o[1]) << 16) | (uint32_t(o[2]) << 8) | o[3];
     if (m_cmd->sendCMD(DefaultIp, number) == SendFailed) {
         closeCommandConnection();
         report(tr("设置默认ip失败"));
@@ -719,7 +682,7 @@ void CmdDialog::setDevDefaultIp(QString devIp)
 
 void CmdDialog::getParamInfo()
 {
-    std::array<uint8_t, kParamBlockSize> block{};
+    std::array<uint8_t, kParamBlockSize> block {};
     if (m_cmd->sendCMD(ParamQuery, static_cast<void *>(block.data())) == SendFailed)
         closeCommandConnection();
     qDebug().noquote().nospace() << int(block[31]) << "   " << int(block[32]);
@@ -727,7 +690,8 @@ void CmdDialog::getParamInfo()
 
 void CmdDialog::realFcSetting(QString text)
 {
-    handleResult(m_cmd->sendCMD(CentreFrequency, float(text.toFloat() * 1000.0)), tr("设置频率失败"));
+    handleResult(
+        m_cmd->sendCMD(CentreFrequency, float(text.toFloat() * 1000.0)), tr("设置频率失败"));
     report(tr("设置频率：") + text);
     qDebug().noquote() << "频率设置：" << text;
 }
@@ -735,7 +699,7 @@ void CmdDialog::realFcSetting(QString text)
 void CmdDialog::doaFcSetting(QString doaFc)
 {
     handleResult(m_cmd->sendCMD(PassiveFrequency, float(doaFc.toFloat() * 1000.0)),
-                 tr("设置被动检测频率失败"));
+        tr("设置被动检测频率失败"));
     report(tr("设置被动检测频率：") + doaFc);
     qDebug().noquote() << "被动检测频率：" << doaFc;
 }

@@ -21,8 +21,7 @@ class KtForwardCMD;
 // setting into one device command and reports every outcome as a text for
 // the footer. All of it runs in the GUI thread; each command blocks it for at
 // most the command time-out, each connect for at most the connect time-out.
-class CmdDialog : public QObject
-{
+class CmdDialog : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isUpdateApp READ isUpdateApp WRITE setIsUpdateApp NOTIFY isUpdateAppChanged)
 public:
@@ -61,10 +60,9 @@ signals:
     void sigCompassRes(int compassRes);
     void sigErrCirSet(float limitPeriod);
     void sigConfigInfo(int syncMode, int power, float period, float minDis, float maxDis,
-                       int sigMode, int tvg, int dataSource, int winFunc, float syncDelay,
-                       float speed, float tvgA, float tvgB, float tvgC, float horAngleReso,
-                       float disReso, int luminance, int startStatus, QString ip, int port,
-                       float phaseAngle, int phaseMode, int workMode, bool recFlag);
+        int sigMode, int tvg, int dataSource, int winFunc, float syncDelay, float speed, float tvgA,
+        float tvgB, float tvgC, float horAngleReso, float disReso, int luminance, int startStatus,
+        QString ip, int port, float phaseAngle, int phaseMode, int workMode, bool recFlag);
     void isUpdateAppChanged();
 
 public slots:
@@ -77,7 +75,7 @@ public slots:
     void syncSetting(int value);
     void periodSetting(QString text);
     void maxSetting(QString text);
-    void minSetting(QString) {}
+    void minSetting(QString) { }
     void txSetting(QString text);
     void passiveDetection(int choice);
     void sigModeSetting(int value);
@@ -100,7 +98,7 @@ public slots:
     void timeService();
     void faesaModeSetting(QString inarg);
     void saveConfigInfo();
-    void restoreUserSet() {}
+    void restoreUserSet() { }
     void restoreFacSet();
     void getVersionInfo();
     void getParamInfo();
@@ -119,17 +117,17 @@ public slots:
     void timeOut1();
     void rcvHeadInfo(deviceSettingStatus status);
     void connectDirect(QString ip);
-    void aboutSystem(QString) {}
+    void aboutSystem(QString) { }
     void verAngle(QString text);
     void trx25DDirectionAngle(QString text);
 
 private:
     // The shared tail of a setting: close on SendFailed and report the
     // failure text (when there is one); handleResult also signals BadReply.
-    void handleSendFailure(KtForwardSDK::KfCMDRet result, const QString &failureText,
-                           bool closeOnSendFailure = true);
-    void handleResult(KtForwardSDK::KfCMDRet result, const QString &failureText,
-                      bool closeOnSendFailure = true);
+    void handleSendFailure(
+        KtForwardSDK::KfCMDRet result, const QString &failureText, bool closeOnSendFailure = true);
+    void handleResult(
+        KtForwardSDK::KfCMDRet result, const QString &failureText, bool closeOnSendFailure = true);
     void report(const QString &text);
     // Closes the command socket; the reply channel lets go of it first.
     void closeCommandConnection();
@@ -146,7 +144,7 @@ private:
     QString m_hostIp;
     bool m_isUpdateApp = false;
     std::unique_ptr<KtForwardSDK::KtForwardCMD> m_cmd;
-    KtForwardSDK::packageInfo m_curInfo{};
+    KtForwardSDK::packageInfo m_curInfo {};
     std::unique_ptr<TcpReceiver> m_tcpReceiver;
     bool m_isPlus = false;
     bool m_connected = false;
@@ -155,7 +153,7 @@ private:
     QTimer *m_versionTimer;
     QTimer *m_heartbeatTimer;
     QTimer *m_pauseTimer;
-    deviceSettingStatus m_status{};
+    deviceSettingStatus m_status {};
     float m_pendingRange = 0.0f;
     std::unique_ptr<DeviceDialogs> m_dialogs;
 };

@@ -28,7 +28,7 @@ void setSendTimeout(TYPE_SOCKET socket, int milliseconds)
 {
     if (socket == kInvalidSocket)
         return;
-    const timeval timeout{milliseconds / 1000, (milliseconds % 1000) * 1000};
+    const timeval timeout { milliseconds / 1000, (milliseconds % 1000) * 1000 };
     ::setsockopt(int(socket), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
 }
 
@@ -38,7 +38,7 @@ Endpoint endpoint(TYPE_SOCKET socket, bool peer)
     Endpoint e;
     if (socket == kInvalidSocket)
         return e;
-    sockaddr_in a{};
+    sockaddr_in a {};
     socklen_t length = sizeof a;
     const int r = peer ? ::getpeername(int(socket), reinterpret_cast<sockaddr *>(&a), &length)
                        : ::getsockname(int(socket), reinterpret_cast<sockaddr *>(&a), &length);

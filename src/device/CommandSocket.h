@@ -17,8 +17,7 @@ long long sendRaw(KtForwardSDK::TYPE_SOCKET socket, const void *data, std::size_
 // Bounds how long a send may wait for room in the socket buffer.
 void setSendTimeout(KtForwardSDK::TYPE_SOCKET socket, int milliseconds);
 
-struct Endpoint
-{
+struct Endpoint {
     QString address;
     quint16 port = 0;
 };

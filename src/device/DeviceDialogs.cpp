@@ -8,8 +8,8 @@ void WidgetDeviceDialogs::warning(const QString &title, const QString &text)
     QMessageBox::warning(nullptr, title, text);
 }
 
-QString WidgetDeviceDialogs::openFileName(const QString &caption, const QString &directory,
-                                          const QString &filter)
+QString WidgetDeviceDialogs::openFileName(
+    const QString &caption, const QString &directory, const QString &filter)
 {
     return QFileDialog::getOpenFileName(nullptr, caption, directory, filter);
 }

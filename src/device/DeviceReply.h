@@ -8,13 +8,12 @@
 #include <cstdint>
 #include <cstring>
 
-struct DeviceReply
-{
+struct DeviceReply {
     enum Kind {
         Ignored, // nothing worth a look: two bytes or fewer
-        Result,  // exactly five bytes: the delayed result of an earlier command
+        Result, // exactly five bytes: the delayed result of an earlier command
         Version, // 'N', 0, then the version text up to the first NUL
-        Other,   // anything else, only logged
+        Other, // anything else, only logged
     };
     Kind kind = Ignored;
     // Version: where the text lies in the received bytes.

@@ -19,7 +19,7 @@ using KtForwardSDK::TYPE_SOCKET;
 namespace {
 // The loop waits in short slices so that stop() returns quickly.
 constexpr int kWaitSliceMs = 50;
-}
+} // namespace
 
 TcpReceiver::TcpReceiver(const QString &address, quint16 port, QObject *parent)
     : QObject(parent)
@@ -49,7 +49,7 @@ void TcpReceiver::run()
             continue;
         }
         const int fd = int(socket);
-        pollfd p{fd, POLLIN, 0};
+        pollfd p { fd, POLLIN, 0 };
         const int ready = ::poll(&p, 1, kWaitSliceMs);
         if (ready == 0 || (ready < 0 && errno == EINTR))
             continue;
@@ -76,16 +76,19 @@ void TcpReceiver::handleReceived(const uint8_t *data, std::size_t length)
         return;
     case DeviceReply::Result: {
         const QByteArray copy(reinterpret_cast<const char *>(data), int(kDeviceResultLength));
-        QMetaObject::invokeMethod(this, [this, copy] { deliverResult(copy); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, copy] { deliverResult(copy); }, Qt::QueuedConnection);
         return;
     }
     case DeviceReply::Version:
     case DeviceReply::Other:
         qDebug().noquote() << "接收到的其他信息"
-                           << QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(length));
+                           << QString::fromUtf8(
+                                  reinterpret_cast<const char *>(data), qsizetype(length));
         if (reply.kind == DeviceReply::Version)
-            emit sigVersionInfo(QString::fromUtf8(reinterpret_cast<const char *>(data) + reply.textOffset,
-                                                  qsizetype(reply.textLength)));
+            emit sigVersionInfo(
+                QString::fromUtf8(reinterpret_cast<const char *>(data) + reply.textOffset,
+                    qsizetype(reply.textLength)));
         return;
     }
 }

@@ -17,8 +17,7 @@
 // the five-byte results of compass calibration and pressure zeroing). The
 // command layer runs it only while such an answer is awaited, since the
 // command operations read their acknowledgements from the same socket.
-class TcpReceiver : public QObject, public WhileThread
-{
+class TcpReceiver : public QObject, public WhileThread {
     Q_OBJECT
 public:
     static constexpr std::size_t kReplyBufferSize = 64;
@@ -37,7 +36,7 @@ signals:
 public slots:
     void setSocket(KtForwardSDK::TYPE_SOCKET socket);
     // The socket belongs to the command connection; nothing to close here.
-    void disconnectDevice() {}
+    void disconnectDevice() { }
 
 protected:
     void run() override;
@@ -46,7 +45,7 @@ private:
     void handleReceived(const uint8_t *data, std::size_t length);
     void deliverResult(const QByteArray &reply);
 
-    std::atomic<KtForwardSDK::TYPE_SOCKET> m_socket{KtForwardSDK::kInvalidSocket};
+    std::atomic<KtForwardSDK::TYPE_SOCKET> m_socket { KtForwardSDK::kInvalidSocket };
     // Written and read in the GUI thread only: the worker hands each reply
     // over as a copy, so a second reply cannot overwrite the first while a
     // receiver still reads it.

@@ -10,8 +10,7 @@
 #include <cstdint>
 
 #pragma pack(push, 1)
-struct deviceSettingStatus
-{
+struct deviceSettingStatus {
     uint8_t reserved0[2];
     uint8_t syncMode;
     uint8_t power;

@@ -18,28 +18,26 @@ namespace KtForwardSDK {
 namespace {
 
 // Codes each parameter form accepts; anything else is refused before a byte is written.
-constexpr uint8_t kBareCodes[] = {25, 30, 32, 33, 37, 77, 78};
-constexpr uint8_t kByteCodes[] = {1, 5, 6, 11, 16, 17, 18, 21, 22, 24, 29, 31, 39, 40, 48, 49};
-constexpr uint8_t kU16Codes[] = {35, 112};
-constexpr uint8_t kU32Codes[] = {36};
-constexpr uint8_t kFloatCodes[] = {2, 9, 12, 19, 20, 26, 27, 38, 41, 42, 138};
-constexpr uint8_t kThreeFloatCodes[] = {23};
-constexpr uint8_t kU64Codes[] = {28};
-constexpr uint8_t kAddressCodes[] = {0};
-constexpr uint8_t kBulkReadCodes[] = {64, 78};
-constexpr uint8_t kAesaByteCodes[] = {86};
-constexpr uint8_t kAesaFloatCodes[] = {81, 82, 83, 85};
+constexpr uint8_t kBareCodes[] = { 25, 30, 32, 33, 37, 77, 78 };
+constexpr uint8_t kByteCodes[] = { 1, 5, 6, 11, 16, 17, 18, 21, 22, 24, 29, 31, 39, 40, 48, 49 };
+constexpr uint8_t kU16Codes[] = { 35, 112 };
+constexpr uint8_t kU32Codes[] = { 36 };
+constexpr uint8_t kFloatCodes[] = { 2, 9, 12, 19, 20, 26, 27, 38, 41, 42, 138 };
+constexpr uint8_t kThreeFloatCodes[] = { 23 };
+constexpr uint8_t kU64Codes[] = { 28 };
+constexpr uint8_t kAddressCodes[] = { 0 };
+constexpr uint8_t kBulkReadCodes[] = { 64, 78 };
+constexpr uint8_t kAesaByteCodes[] = { 86 };
+constexpr uint8_t kAesaFloatCodes[] = { 81, 82, 83, 85 };
 
-template<std::size_t N>
-bool accepts(const uint8_t (&codes)[N], KfCMDInfo code)
+template<std::size_t N> bool accepts(const uint8_t (&codes)[N], KfCMDInfo code)
 {
     return std::find(std::begin(codes), std::end(codes), uint8_t(code)) != std::end(codes);
 }
 
 // Builds one frame: "CMD", the code, then little-endian fields written at
 // any offset (floats sit unaligned in some forms).
-class Frame
-{
+class Frame {
 public:
     explicit Frame(KfCMDInfo code)
     {
@@ -83,7 +81,7 @@ bool setBlocking(int fd, bool blocking)
 // false on time-out or a failed wait.
 bool waitWritable(int fd, int timeoutMs)
 {
-    pollfd p{fd, POLLOUT, 0};
+    pollfd p { fd, POLLOUT, 0 };
     for (;;) {
         const int r = ::poll(&p, 1, timeoutMs);
         if (r > 0)
@@ -142,7 +140,7 @@ KfCMDRet KtForwardCMD::connectDevice(const std::string &localAddress)
 KfCMDRet KtForwardCMD::openConnection(const std::string *localAddress)
 {
     closeSocket();
-    sockaddr_in remote{};
+    sockaddr_in remote {};
     remote.sin_family = AF_INET;
     remote.sin_port = htons(m_devicePort);
     if (!parseIPv4(m_deviceAddress, remote.sin_addr))
@@ -157,7 +155,7 @@ KfCMDRet KtForwardCMD::openConnection(const std::string *localAddress)
     // then fail to send); the next connect, disconnectDevice or the
     // destructor closes it.
     if (localAddress) {
-        sockaddr_in local{};
+        sockaddr_in local {};
         local.sin_family = AF_INET;
         local.sin_port = 0;
         if (!parseIPv4(*localAddress, local.sin_addr)
@@ -173,13 +171,13 @@ KfCMDRet KtForwardCMD::openConnection(const std::string *localAddress)
         return ConnectFailed;
     }
     // Writable does not mean connected: a refused connect is writable too.
-    sockaddr_in peer{};
+    sockaddr_in peer {};
     socklen_t peerLength = sizeof peer;
     if (::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerLength) != 0)
         return ConnectFailed;
 
     setBlocking(fd, true);
-    const timeval timeout{0, kCommandTimeoutMs * 1000};
+    const timeval timeout { 0, kCommandTimeoutMs * 1000 };
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
     return Ok;
@@ -296,7 +294,7 @@ KfCMDRet KtForwardCMD::sendCMD(KfCMDInfo code, const uint8_t *ip, uint16_t port)
     if (!accepts(kAddressCodes, code) || !ip)
         return CodeRejected;
     Frame f(code);
-    for (uint8_t octet : reversedOctets({ip[0], ip[1], ip[2], ip[3]}))
+    for (uint8_t octet : reversedOctets({ ip[0], ip[1], ip[2], ip[3] }))
         f.u8(octet);
     f.le(port, 2);
     return sendAndRecvActive(f.data(), f.size());

@@ -18,8 +18,7 @@ constexpr int kConnectTimeoutMs = 1000;
 // socket buffer, so one command never holds its caller much longer.
 constexpr int kCommandTimeoutMs = 500;
 
-class KtForwardCMD
-{
+class KtForwardCMD {
 public:
     // Stores the address and port; no connection is opened yet.
     KtForwardCMD(const std::string &deviceAddress, uint16_t devicePort);

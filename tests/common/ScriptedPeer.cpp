@@ -33,7 +33,7 @@ ScriptedPeer::ScriptedPeer(uint16_t port, const std::string &address)
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in a{};
+    sockaddr_in a {};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
     ::inet_pton(AF_INET, address.c_str(), &a.sin_addr);
@@ -106,7 +106,7 @@ void ScriptedPeer::resetNow()
     m_resetRequested = false;
     if (m_clientFd < 0)
         return;
-    const linger abortive{1, 0};
+    const linger abortive { 1, 0 };
     ::setsockopt(m_clientFd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
     ::close(m_clientFd);
     m_clientFd = -1;
@@ -121,8 +121,8 @@ std::vector<Bytes> ScriptedPeer::frames() const
 bool ScriptedPeer::waitForFrames(std::size_t count, int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                              [&] { return m_frames.size() >= count; });
+    return m_changed.wait_for(
+        lock, std::chrono::milliseconds(timeoutMs), [&] { return m_frames.size() >= count; });
 }
 
 int ScriptedPeer::connections() const
@@ -140,8 +140,8 @@ int ScriptedPeer::closedByClient() const
 bool ScriptedPeer::waitForClientClose(int count, int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                              [&] { return m_closedByClient >= count; });
+    return m_changed.wait_for(
+        lock, std::chrono::milliseconds(timeoutMs), [&] { return m_closedByClient >= count; });
 }
 
 std::string ScriptedPeer::clientAddress() const
@@ -232,7 +232,7 @@ void ScriptedPeer::loop()
             std::lock_guard<std::mutex> lock(m_mutex);
             clientFd = m_clientFd;
         }
-        pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {clientFd, POLLIN, 0}};
+        pollfd fds[2] = { { m_listenFd, POLLIN, 0 }, { clientFd, POLLIN, 0 } };
         if (::poll(fds, clientFd >= 0 ? 2 : 1, 20) <= 0)
             continue;
         if (clientFd >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
@@ -252,10 +252,10 @@ void ScriptedPeer::loop()
         }
         // After the old connection's end, so a client that reconnects is seen closing first.
         if (fds[0].revents & POLLIN) {
-            sockaddr_in a{};
+            sockaddr_in a {};
             socklen_t length = sizeof a;
-            const int fd = ::accept4(m_listenFd, reinterpret_cast<sockaddr *>(&a), &length,
-                                     SOCK_CLOEXEC);
+            const int fd
+                = ::accept4(m_listenFd, reinterpret_cast<sockaddr *>(&a), &length, SOCK_CLOEXEC);
             if (fd >= 0) {
                 char text[INET_ADDRSTRLEN] = {};
                 ::inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);

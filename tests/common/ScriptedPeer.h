@@ -19,13 +19,11 @@ using Bytes = std::vector<uint8_t>;
 Bytes bytesOf(const std::string &text);
 Bytes ackBytes();
 
-class ScriptedPeer
-{
+class ScriptedPeer {
 public:
     // What the peer does with one frame: wait, send (nothing when empty),
     // wait again, send a second piece, then reset the connection if asked.
-    struct Answer
-    {
+    struct Answer {
         int delayMs = 0;
         Bytes reply;
         int laterDelayMs = 0;
@@ -33,7 +31,7 @@ public:
         bool resetAfter = false;
     };
     static Answer ack() { return reply(ackBytes()); }
-    static Answer silent() { return Answer{}; }
+    static Answer silent() { return Answer {}; }
     static Answer reply(Bytes bytes, int delayMs = 0)
     {
         Answer a;
@@ -80,8 +78,8 @@ private:
 
     int m_listenFd = -1;
     uint16_t m_port = 0;
-    std::atomic<bool> m_running{true};
-    std::atomic<bool> m_resetRequested{false};
+    std::atomic<bool> m_running { true };
+    std::atomic<bool> m_resetRequested { false };
     std::thread m_thread;
 
     mutable std::mutex m_mutex;
@@ -91,7 +89,7 @@ private:
     std::deque<Answer> m_queue;
     std::map<uint8_t, Answer> m_byCode;
     Answer m_default = ack();
-    std::atomic<std::size_t> m_fixedFrameLength{0};
+    std::atomic<std::size_t> m_fixedFrameLength { 0 };
     int m_connections = 0;
     int m_closedByClient = 0;
     std::string m_clientAddress;

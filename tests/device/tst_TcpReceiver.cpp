@@ -17,8 +17,7 @@ namespace {
 
 // A connected pair of stream sockets: the receiver reads one end, the test
 // plays the head on the other.
-struct SocketPair
-{
+struct SocketPair {
     SocketPair() { ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds); }
     ~SocketPair()
     {
@@ -28,7 +27,8 @@ struct SocketPair
     }
     bool send(const QByteArray &bytes) const
     {
-        return ::send(fds[1], bytes.constData(), std::size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+        return ::send(fds[1], bytes.constData(), std::size_t(bytes.size()), MSG_NOSIGNAL)
+            == bytes.size();
     }
     void closeHeadEnd()
     {
@@ -36,20 +36,19 @@ struct SocketPair
         fds[1] = -1;
     }
     TYPE_SOCKET receiverEnd() const { return TYPE_SOCKET(fds[0]); }
-    int fds[2] = {-1, -1};
+    int fds[2] = { -1, -1 };
 };
 
 double processCpuSeconds()
 {
-    timespec t{};
+    timespec t {};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 } // namespace
 
-class tst_TcpReceiver : public QObject
-{
+class tst_TcpReceiver : public QObject {
     Q_OBJECT
 private slots:
     void fiveByteReplyArrivesUnchanged();
@@ -67,7 +66,7 @@ void tst_TcpReceiver::fiveByteReplyArrivesUnchanged()
     TcpReceiver receiver(QStringLiteral("127.0.0.1"), 5007);
     QList<QByteArray> seen;
     connect(&receiver, &TcpReceiver::sigTcpRec, this,
-            [&seen](char *reply) { seen << QByteArray(reply, 5); });
+        [&seen](char *reply) { seen << QByteArray(reply, 5); });
     QSignalSpy versions(&receiver, &TcpReceiver::sigVersionInfo);
     receiver.setSocket(pair.receiverEnd());
     receiver.start();
@@ -87,7 +86,7 @@ void tst_TcpReceiver::secondReplyDoesNotOverwriteFirst()
     TcpReceiver receiver(QStringLiteral("127.0.0.1"), 5007);
     QList<QByteArray> seen;
     connect(&receiver, &TcpReceiver::sigTcpRec, this,
-            [&seen](char *reply) { seen << QByteArray(reply, 5); });
+        [&seen](char *reply) { seen << QByteArray(reply, 5); });
     receiver.setSocket(pair.receiverEnd());
     receiver.start();
     // Both replies are read before the GUI thread gets to the first one.
@@ -149,7 +148,7 @@ void tst_TcpReceiver::stopIsPrompt()
 {
     SocketPair pair;
     TcpReceiver receiver(QStringLiteral("127.0.0.1"), 5007);
-    for (TYPE_SOCKET socket : {pair.receiverEnd(), kInvalidSocket}) {
+    for (TYPE_SOCKET socket : { pair.receiverEnd(), kInvalidSocket }) {
         receiver.setSocket(socket);
         receiver.start();
         QThread::msleep(120);

@@ -10,8 +10,9 @@ using namespace KtForwardSDK;
 
 Q_DECLARE_METATYPE(KfCMDRet)
 
-static_assert(!std::is_copy_constructible_v<KtForwardCMD> && !std::is_copy_assignable_v<KtForwardCMD>,
-              "one instance owns one socket");
+static_assert(
+    !std::is_copy_constructible_v<KtForwardCMD> && !std::is_copy_assignable_v<KtForwardCMD>,
+    "one instance owns one socket");
 
 namespace {
 
@@ -49,8 +50,8 @@ KfCMDRet invoke(KtForwardCMD &cmd, const QString &form, int code, const QVariant
     if (form == "u64")
         return cmd.sendCMD(c, uint64_t(a[0].toULongLong()));
     if (form == "address") {
-        const uint8_t ip[4] = {uint8_t(a[0].toUInt()), uint8_t(a[1].toUInt()),
-                               uint8_t(a[2].toUInt()), uint8_t(a[3].toUInt())};
+        const uint8_t ip[4] = { uint8_t(a[0].toUInt()), uint8_t(a[1].toUInt()),
+            uint8_t(a[2].toUInt()), uint8_t(a[3].toUInt()) };
         return cmd.sendCMD(c, ip, uint16_t(a[4].toUInt()));
     }
     if (form == "aesa u8 u8")
@@ -64,8 +65,7 @@ KfCMDRet invoke(KtForwardCMD &cmd, const QString &form, int code, const QVariant
     qFatal("unknown form");
 }
 
-struct Form
-{
+struct Form {
     const char *name;
     std::vector<int> codes;
     QVariantList args;
@@ -77,28 +77,29 @@ struct Form
 const std::vector<Form> &forms()
 {
     static const std::vector<Form> all = {
-        {"bare", {25, 30, 32, 33, 37, 77, 78}, {}, {}, {0, 6, 64, 165}},
-        {"u8", {1, 5, 6, 11, 16, 17, 18, 21, 22, 24, 29, 31, 39, 40, 48, 49}, {0xA5}, {0xA5},
-         {0, 2, 25, 41, 255}},
-        {"u16", {35, 112}, {0x1234}, {0x34, 0x12}, {36, 111}},
-        {"u32", {36}, {0xC0A80164u}, {0x64, 0x01, 0xA8, 0xC0}, {35, 0}},
-        {"f32", {2, 9, 12, 19, 20, 26, 27, 38, 41, 42, 138}, {120.0f}, {0, 0, 0xF0, 0x42},
-         {40, 1, 23, 139}},
-        {"3 f32", {23}, {1.0f, -2.0f, 0.5f}, {0, 0, 0x80, 0x3F, 0, 0, 0, 0xC0, 0, 0, 0, 0x3F},
-         {22, 24}},
-        {"u64", {28}, {0x0102030405060708ull}, {8, 7, 6, 5, 4, 3, 2, 1}, {27, 29}},
-        {"address", {0}, {192, 168, 1, 100, 5008}, {100, 1, 168, 192, 0x90, 0x13}, {1, 36}},
-        {"aesa u8 u8", {86}, {5, 9}, {0, 5, 0, 9}, {81, 85, 0}},
+        { "bare", { 25, 30, 32, 33, 37, 77, 78 }, {}, {}, { 0, 6, 64, 165 } },
+        { "u8", { 1, 5, 6, 11, 16, 17, 18, 21, 22, 24, 29, 31, 39, 40, 48, 49 }, { 0xA5 }, { 0xA5 },
+            { 0, 2, 25, 41, 255 } },
+        { "u16", { 35, 112 }, { 0x1234 }, { 0x34, 0x12 }, { 36, 111 } },
+        { "u32", { 36 }, { 0xC0A80164u }, { 0x64, 0x01, 0xA8, 0xC0 }, { 35, 0 } },
+        { "f32", { 2, 9, 12, 19, 20, 26, 27, 38, 41, 42, 138 }, { 120.0f }, { 0, 0, 0xF0, 0x42 },
+            { 40, 1, 23, 139 } },
+        { "3 f32", { 23 }, { 1.0f, -2.0f, 0.5f },
+            { 0, 0, 0x80, 0x3F, 0, 0, 0, 0xC0, 0, 0, 0, 0x3F }, { 22, 24 } },
+        { "u64", { 28 }, { 0x0102030405060708ull }, { 8, 7, 6, 5, 4, 3, 2, 1 }, { 27, 29 } },
+        { "address", { 0 }, { 192, 168, 1, 100, 5008 }, { 100, 1, 168, 192, 0x90, 0x13 },
+            { 1, 36 } },
+        { "aesa u8 u8", { 86 }, { 5, 9 }, { 0, 5, 0, 9 }, { 81, 85, 0 } },
         // The float sits unaligned at offset 7.
-        {"aesa u8 f32", {81, 82, 83, 85}, {3, 1.5f}, {0, 3, 0, 0, 0, 0xC0, 0x3F}, {84, 86}},
+        { "aesa u8 f32", { 81, 82, 83, 85 }, { 3, 1.5f }, { 0, 3, 0, 0, 0, 0xC0, 0x3F },
+            { 84, 86 } },
     };
     return all;
 }
 
 } // namespace
 
-class tst_KtForwardCMD : public QObject
-{
+class tst_KtForwardCMD : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -134,34 +135,38 @@ void tst_KtForwardCMD::frames_data()
     QTest::addColumn<QByteArray>("expected"); // empty: refused, nothing written
 
     // Whole frames written out byte by byte.
-    QTest::newRow("heartbeat") << "bare" << 77 << QVariantList{} << frame({67, 77, 68, 77});
-    QTest::newRow("start") << "u8" << 6 << QVariantList{1} << frame({67, 77, 68, 6, 1});
+    QTest::newRow("heartbeat") << "bare" << 77 << QVariantList {} << frame({ 67, 77, 68, 77 });
+    QTest::newRow("start") << "u8" << 6 << QVariantList { 1 } << frame({ 67, 77, 68, 6, 1 });
     QTest::newRow("address 192.168.1.100:5008")
-        << "address" << 0 << QVariantList{192, 168, 1, 100, 5008}
-        << frame({67, 77, 68, 0, 100, 1, 168, 192, 144, 19});
-    QTest::newRow("range 120 m") << "f32" << 9 << QVariantList{120.0f}
-                                 << frame({67, 77, 68, 9, 0, 0, 0xF0, 0x42});
+        << "address" << 0 << QVariantList { 192, 168, 1, 100, 5008 }
+        << frame({ 67, 77, 68, 0, 100, 1, 168, 192, 144, 19 });
+    QTest::newRow("range 120 m") << "f32" << 9 << QVariantList { 120.0f }
+                                 << frame({ 67, 77, 68, 9, 0, 0, 0xF0, 0x42 });
     QTest::newRow("u8 f32, float unaligned at 5")
-        << "u8 f32" << 200 << QVariantList{7, 1.5f} << frame({67, 77, 68, 200, 7, 0, 0, 0xC0, 0x3F});
+        << "u8 f32" << 200 << QVariantList { 7, 1.5f }
+        << frame({ 67, 77, 68, 200, 7, 0, 0, 0xC0, 0x3F });
     QTest::newRow("default ip as reversed number")
-        << "u32" << 36 << QVariantList{(192u << 24) | (168u << 16) | (1u << 8) | 100u}
-        << frame({67, 77, 68, 36, 100, 1, 168, 192});
-    QTest::newRow("time service") << "u64" << 28 << QVariantList{1718700000123ull}
-                                  << frame({67, 77, 68, 28, 0x7B, 0xC3, 0x80, 0x2A, 0x90, 0x01, 0, 0});
-    QTest::newRow("fir n") << "u16" << 112 << QVariantList{64} << frame({67, 77, 68, 112, 64, 0});
+        << "u32" << 36 << QVariantList { (192u << 24) | (168u << 16) | (1u << 8) | 100u }
+        << frame({ 67, 77, 68, 36, 100, 1, 168, 192 });
+    QTest::newRow("time service") << "u64" << 28 << QVariantList { 1718700000123ull }
+                                  << frame({ 67, 77, 68, 28, 0x7B, 0xC3, 0x80, 0x2A, 0x90, 0x01, 0,
+                                         0 });
+    QTest::newRow("fir n") << "u16" << 112 << QVariantList { 64 }
+                           << frame({ 67, 77, 68, 112, 64, 0 });
 
     // Every accepted code of every form, and some codes each form refuses.
     for (const Form &f : forms()) {
         for (int code : f.codes) {
-            QByteArray expected = frame({67, 77, 68, code});
+            QByteArray expected = frame({ 67, 77, 68, code });
             for (int b : f.parameterBytes)
                 expected.append(char(uint8_t(b)));
             QTest::addRow("%s code %d", f.name, code) << f.name << code << f.args << expected;
         }
         for (int code : f.someRejected)
-            QTest::addRow("%s refuses %d", f.name, code) << f.name << code << f.args << QByteArray();
+            QTest::addRow("%s refuses %d", f.name, code)
+                << f.name << code << f.args << QByteArray();
     }
-    QTest::newRow("bulk refuses 77") << "bulk" << 77 << QVariantList{} << QByteArray();
+    QTest::newRow("bulk refuses 77") << "bulk" << 77 << QVariantList {} << QByteArray();
 }
 
 void tst_KtForwardCMD::frames()
@@ -188,7 +193,7 @@ void tst_KtForwardCMD::frames()
         QCOMPARE(frames.size(), std::size_t(2));
         QCOMPARE(toQByteArray(frames[0]), expected);
     }
-    QCOMPARE(toQByteArray(frames.back()), frame({67, 77, 68, 77}));
+    QCOMPARE(toQByteArray(frames.back()), frame({ 67, 77, 68, 77 }));
 }
 
 void tst_KtForwardCMD::anyCodeInByteAndFloatForm()
@@ -212,16 +217,17 @@ void tst_KtForwardCMD::noSocket_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QVariantList>("args");
     QTest::addColumn<bool>("afterDisconnect");
-    for (bool after : {false, true}) {
+    for (bool after : { false, true }) {
         for (const Form &f : forms()) {
-            QTest::addRow("%s %d, %s", f.name, f.codes.front(), after ? "disconnected" : "never connected")
+            QTest::addRow(
+                "%s %d, %s", f.name, f.codes.front(), after ? "disconnected" : "never connected")
                 << f.name << f.codes.front() << f.args << after;
             QTest::addRow("%s %d (refused code), %s", f.name, f.someRejected.front(),
-                          after ? "disconnected" : "never connected")
+                after ? "disconnected" : "never connected")
                 << f.name << f.someRejected.front() << f.args << after;
         }
         QTest::addRow("bulk 64, %s", after ? "disconnected" : "never connected")
-            << "bulk" << 64 << QVariantList{} << after;
+            << "bulk" << 64 << QVariantList {} << after;
     }
 }
 
@@ -253,16 +259,19 @@ void tst_KtForwardCMD::acknowledgement_data()
     QTest::addColumn<int>("minMs");
     QTest::addColumn<int>("maxMs");
 
-    QTest::newRow("four-byte acknowledgement") << frame({79, 75, 10, 0}) << false << Ok << 0 << 400;
+    QTest::newRow("four-byte acknowledgement")
+        << frame({ 79, 75, 10, 0 }) << false << Ok << 0 << 400;
     QTest::newRow("OK and line feed only") << QByteArray("OK\n") << false << Ok << 0 << 400;
-    QTest::newRow("acknowledgement and more") << QByteArray("OK\n\0trailing", 12) << false << Ok << 0 << 400;
+    QTest::newRow("acknowledgement and more")
+        << QByteArray("OK\n\0trailing", 12) << false << Ok << 0 << 400;
     QTest::newRow("300 bytes starting with it")
-        << frame({79, 75, 10, 0}) + QByteArray(296, 'x') << false << Ok << 0 << 400;
+        << frame({ 79, 75, 10, 0 }) + QByteArray(296, 'x') << false << Ok << 0 << 400;
     QTest::newRow("OK alone") << QByteArray("OK") << false << BadReply << 0 << 400;
-    QTest::newRow("wrong fourth byte") << frame({79, 75, 10, 1}) << false << BadReply << 0 << 400;
+    QTest::newRow("wrong fourth byte") << frame({ 79, 75, 10, 1 }) << false << BadReply << 0 << 400;
     QTest::newRow("error text") << QByteArray("ERR\n") << false << BadReply << 0 << 400;
     QTest::newRow("one NUL byte") << QByteArray(1, '\0') << false << BadReply << 0 << 400;
-    QTest::newRow("no reply: 500 ms time-out") << QByteArray() << false << RecvFailed << 450 << 1000;
+    QTest::newRow("no reply: 500 ms time-out")
+        << QByteArray() << false << RecvFailed << 450 << 1000;
     QTest::newRow("connection reset") << QByteArray() << true << RecvFailed << 0 << 400;
 }
 
@@ -335,7 +344,7 @@ void tst_KtForwardCMD::bulkRead()
     QCOMPARE(cmd.connectDevice(), Ok);
     std::vector<uint8_t> block(kParamBlockSize, 0);
     QCOMPARE(cmd.sendCMD(KfCMDInfo(code), static_cast<void *>(block.data())), Ok);
-    QCOMPARE(toQByteArray(peer.frames().at(0)), frame({67, 77, 68, code}));
+    QCOMPARE(toQByteArray(peer.frames().at(0)), frame({ 67, 77, 68, code }));
     const QByteArray got(reinterpret_cast<const char *>(block.data()), int(block.size()));
     QCOMPARE(got.left(reply.size()), reply);
     QCOMPARE(got.mid(reply.size()), QByteArray(int(kParamBlockSize) - reply.size(), '\0'));
@@ -389,7 +398,7 @@ void tst_KtForwardCMD::bindToForeignAddressFails()
 {
     ScriptedPeer peer;
     KtForwardCMD cmd("127.0.0.1", peer.port());
-    for (const char *local : {"192.0.2.1", "not an address"}) {
+    for (const char *local : { "192.0.2.1", "not an address" }) {
         QCOMPARE(cmd.connectDevice(local), ConnectFailed);
         QVERIFY(cmd.getCMDSocket() != kInvalidSocket);
         QCOMPARE(cmd.sendCMD(Heartbeat), SendFailed);
