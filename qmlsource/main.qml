@@ -43,4 +43,9 @@ ApplicationWindow {
     CppScreenShot {
         id: c_cppScreenShot
     }
+
+    CppCmdDialog {
+        id: c_cppCmdDialog
+        objectName: "c_cppCmdDialog"
+    }
 }

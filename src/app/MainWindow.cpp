@@ -4,6 +4,7 @@
 #include "core/IniInfo.h"
 #include "datapath/PacketRing.h"
 #include "datapath/UdpReceiver.h"
+#include "device/CmdDialog.h"
 #include "display/ShowImage.h"
 #include "sdk/packageInfo.h"
 
@@ -40,6 +41,7 @@ MainWindow::MainWindow(QObject *rootObject, QObject *parent)
                 startUdpReceiver(hub->hostIp());
         });
     }
+    connectCommandLayer();
 }
 
 MainWindow::~MainWindow()
@@ -53,6 +55,8 @@ MainWindow::~MainWindow()
 
 void MainWindow::findSceneObjects()
 {
+    // A missing command layer is not logged; the scene always makes one.
+    m_cmdDialog = findSceneObject<CmdDialog>(m_rootObject, QStringLiteral("c_cppCmdDialog"));
     m_showImage = findSceneObject<ShowImage>(m_rootObject, QStringLiteral("c_cppShowImage"));
     m_informationCenter = findSceneObject<InformationCenter>(
         m_rootObject, QStringLiteral("c_cppInformationCenter"));
@@ -78,4 +82,30 @@ void MainWindow::startUdpReceiver(const QString &localAddress)
                 &InformationCenter::setHostUdpPort);
     }
     m_udpReceiver->start();
+}
+
+void MainWindow::connectCommandLayer()
+{
+    if (!m_cmdDialog || !m_informationCenter)
+        return;
+    InformationCenter *hub = m_informationCenter;
+    CmdDialog *cmd = m_cmdDialog;
+    connect(cmd, &CmdDialog::sig_recvSonarPort, this, [hub](const QString &port) {
+        hub->setHostUdpPort(port);
+        qDebug().noquote() << "显控接收声纳数据的端口：" << port;
+    });
+    cmd->setIsPlus(hub->f_userStatusIsPlus(hub->userStatus()));
+    connect(hub, &InformationCenter::userStatusChanged, this,
+            [hub, cmd] { cmd->setIsPlus(hub->f_userStatusIsPlus(hub->userStatus())); });
+    // A lost sonar: a standard user searches anew, a special user retries the
+    // last sonar, a developer reconnects by hand.
+    connect(cmd, &CmdDialog::sig_disconnect, this, [hub, cmd] {
+        if (hub->f_userStatusIsLite(hub->userStatus())) {
+            emit hub->sigCreateSearchThread(false);
+            emit hub->sigCreateSearchThread(true);
+            emit hub->sigSearching(true);
+        } else if (hub->f_userStatusIsPro(hub->userStatus())) {
+            cmd->tryConnect(cmd->lastSonarIp(), cmd->lastHostIp());
+        }
+    });
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class CmdDialog;
 class InformationCenter;
 class IniInfo;
 class PacketRing;
@@ -25,6 +26,7 @@ private:
     void findSceneObjects();
     // Replaces the data receiver by one bound to localAddress.
     void startUdpReceiver(const QString &localAddress);
+    void connectCommandLayer();
 
     QObject *m_rootObject;
     std::unique_ptr<PacketRing> m_packetRing;
@@ -32,5 +34,6 @@ private:
     // Owned by the scene.
     InformationCenter *m_informationCenter = nullptr;
     IniInfo *m_iniInfo = nullptr;
+    CmdDialog *m_cmdDialog = nullptr;
     std::unique_ptr<UdpReceiver> m_udpReceiver;
 };

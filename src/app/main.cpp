@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "device/CmdDialog.h"
 #include "core/InformationCenter.h"
 #include "core/IniInfo.h"
 #include "device/UdpCommandReceiver.h"
@@ -13,8 +14,8 @@
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
-#include <QQuickStyle>
 #include <QtQml/qqml.h>
+#include <QQuickStyle>
 
 int main(int argc, char *argv[])
 {
@@ -23,6 +24,9 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/qmlsource/image/icon.png")));
     QApplication::setOrganizationName(QStringLiteral("nothing"));
 
+    // Scene types, in this order: CmdDialog, ShowImage, ScreenShot, IniInfo,
+    // InformationCenter, OpenCVCreateVideo, UdpCommandSender.
+    qmlRegisterType<CmdDialog>("CmdDialog.module", 1, 0, "CmdDialog");
     qmlRegisterType<ShowImage>("ShowImage.module", 1, 0, "ShowImage");
     qmlRegisterType<ScreenShot>("ScreenShot.module", 1, 0, "ScreenShot");
     qmlRegisterType<IniInfo>("IniInfo.module", 1, 0, "IniInfo");
