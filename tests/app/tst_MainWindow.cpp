@@ -2,6 +2,7 @@
 #include "common/LogCapture.h"
 #include "core/InformationCenter.h"
 #include "core/IniInfo.h"
+#include "device/CmdDialog.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -56,10 +57,13 @@ struct Scene
         hub->setObjectName(QStringLiteral("c_cppInformationCenter"));
         ini = new IniInfo(content);
         ini->setObjectName(QStringLiteral("c_cppIniInfo"));
+        cmd = new CmdDialog(content);
+        cmd->setObjectName(QStringLiteral("c_cppCmdDialog"));
     }
     QObject root;
     InformationCenter *hub;
     IniInfo *ini;
+    CmdDialog *cmd;
 };
 
 } // namespace
@@ -74,6 +78,8 @@ private slots:
     void receiverReplacedWhenConnected();
     void otherStatusesKeepReceiver();
     void missingHubIsLogged();
+    void reconnectionByUserLevel_data();
+    void reconnectionByUserLevel();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -151,6 +157,37 @@ void tst_MainWindow::missingHubIsLogged()
         MainWindow mainWindow(&root);
     }
     QCOMPARE(log.count(QStringLiteral("从qml 获取m_InformationCenter类失败")), 1);
+}
+
+void tst_MainWindow::reconnectionByUserLevel_data()
+{
+    QTest::addColumn<InformationCenter::UserStatus>("level");
+    QTest::addColumn<QStringList>("reaction");
+    QTest::newRow("standard user searches anew")
+        << InformationCenter::UserStatus::Lite
+        << QStringList{"create false", "create true", "search true"};
+    // The last sonar is retried; with none stored the attempt fails at once.
+    QTest::newRow("special user retries the last sonar")
+        << InformationCenter::UserStatus::Pro << QStringList{"connect failed"};
+    QTest::newRow("developer does nothing") << InformationCenter::UserStatus::Plus << QStringList{};
+}
+
+void tst_MainWindow::reconnectionByUserLevel()
+{
+    QFETCH(InformationCenter::UserStatus, level);
+    QFETCH(QStringList, reaction);
+    Scene scene;
+    scene.hub->setUserStatus(level);
+    MainWindow mainWindow(&scene.root);
+    QStringList seen;
+    connect(scene.hub, &InformationCenter::sigCreateSearchThread, this,
+            [&seen](bool on) { seen << QStringLiteral("create ") + (on ? "true" : "false"); });
+    connect(scene.hub, &InformationCenter::sigSearching, this,
+            [&seen](bool on) { seen << QStringLiteral("search ") + (on ? "true" : "false"); });
+    connect(scene.cmd, &CmdDialog::sigFailed, this, [&seen] { seen << QStringLiteral("connect failed"); });
+
+    emit scene.cmd->sig_disconnect();
+    QCOMPARE(seen, reaction);
 }
 
 QTEST_GUILESS_MAIN(tst_MainWindow)
