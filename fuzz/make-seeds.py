@@ -95,6 +95,20 @@ def write_device_seeds():
     write(t, "vt_marker", bytes([0, 0]) + b"\x00VT" + device_record()[3:] + bytes(128))
 
 
+def write_reply_seeds():
+    t = "fuzz_deviceReply"
+
+    def rec(b):
+        return struct.pack("<H", len(b)) + b
+    write(t, "compass_ok", rec(b"\x19\x00OK\n"))
+    write(t, "pressure_err", rec(b"\x1e\x00ERR"))
+    write(t, "version", rec(b"N\x00V2.3.1 build 7\x00"))
+    write(t, "version_no_nul", rec(b"N\x00V9"))
+    write(t, "param_block", rec(bytes(range(256)) * 16))
+    write(t, "mixed", rec(b"OK\n\x00") + rec(b"\x19\x00OK\n") + rec(b"N\x00v1\x00trailing") + rec(b"xy"))
+
+
 if __name__ == "__main__":
     main()
     write_device_seeds()
+    write_reply_seeds()

@@ -26,6 +26,10 @@ public:
     TcpReceiver(const QString &address, quint16 port, QObject *parent = nullptr);
     ~TcpReceiver() override;
 
+    // The bytes of one receive on the command connection, as the loop hands
+    // them on: results go to the GUI thread as copies, versions are announced.
+    void handleReceived(const uint8_t *data, std::size_t length);
+
 signals:
     // A five-byte reply; the pointer addresses the reply buffer, which holds
     // this reply at least until every receiver has returned.
@@ -42,7 +46,6 @@ protected:
     void run() override;
 
 private:
-    void handleReceived(const uint8_t *data, std::size_t length);
     void deliverResult(const QByteArray &reply);
 
     std::atomic<KtForwardSDK::TYPE_SOCKET> m_socket { KtForwardSDK::kInvalidSocket };

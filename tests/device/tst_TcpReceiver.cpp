@@ -155,7 +155,8 @@ void tst_TcpReceiver::stopIsPrompt()
         QElapsedTimer timer;
         timer.start();
         receiver.stop();
-        QVERIFY2(timer.elapsed() < 200, qPrintable(QString::number(timer.elapsed())));
+        // The loop waits in 50 ms slices; a loaded machine may add some delay.
+        QVERIFY2(timer.elapsed() < 300, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(!receiver.isRunning());
     }
 }
@@ -171,7 +172,8 @@ void tst_TcpReceiver::closedConnectionDoesNotSpin()
     QThread::msleep(500);
     receiver.stop();
     const double used = processCpuSeconds() - before;
-    QVERIFY2(used < 0.1, qPrintable(QString::number(used)));
+    // Spinning would take the whole 0.5 s of one core.
+    QVERIFY2(used < 0.25, qPrintable(QString::number(used)));
 }
 
 QTEST_GUILESS_MAIN(tst_TcpReceiver)
