@@ -5,6 +5,7 @@
 #include "datapath/PacketRing.h"
 #include "datapath/UdpReceiver.h"
 #include "device/CmdDialog.h"
+#include "device/SearchDev.h"
 #include "display/ShowImage.h"
 #include "sdk/packageInfo.h"
 
@@ -31,6 +32,8 @@ MainWindow::MainWindow(QObject *rootObject, QObject *parent)
                                                 uint16_t(KtForwardSDK::kRingSlotCount));
     findSceneObjects();
 
+    if (m_informationCenter && m_cmdDialog && m_iniInfo)
+        m_searchDev = std::make_unique<SearchDev>(*m_informationCenter, *m_cmdDialog, *m_iniInfo);
     startUdpReceiver(QStringLiteral("0.0.0.0"));
 
     // Once connected, receive only on the local address of the sonar's network.
@@ -51,6 +54,7 @@ MainWindow::~MainWindow()
         m_udpReceiver->stop();
     m_udpReceiver.reset();
     m_packetRing.reset();
+    m_searchDev.reset();
 }
 
 void MainWindow::findSceneObjects()

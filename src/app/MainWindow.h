@@ -9,6 +9,7 @@ class CmdDialog;
 class InformationCenter;
 class IniInfo;
 class PacketRing;
+class SearchDev;
 class ShowImage;
 class UdpReceiver;
 
@@ -35,5 +36,6 @@ private:
     InformationCenter *m_informationCenter = nullptr;
     IniInfo *m_iniInfo = nullptr;
     CmdDialog *m_cmdDialog = nullptr;
+    std::unique_ptr<SearchDev> m_searchDev;
     std::unique_ptr<UdpReceiver> m_udpReceiver;
 };

@@ -118,6 +118,12 @@ std::vector<Bytes> ScriptedPeer::frames() const
     return m_frames;
 }
 
+std::vector<std::chrono::steady_clock::time_point> ScriptedPeer::frameTimes() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_frameTimes;
+}
+
 bool ScriptedPeer::waitForFrames(std::size_t count, int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -207,6 +213,7 @@ void ScriptedPeer::takeFrames(int fd, Bytes &pending)
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_frames.push_back(frame);
+            m_frameTimes.push_back(std::chrono::steady_clock::now());
         }
         m_changed.notify_all();
         play(fd, answerFor(code));

@@ -5,6 +5,7 @@
 // them, and answers each as the test told it to.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -63,6 +64,8 @@ public:
     void resetConnection();
 
     std::vector<Bytes> frames() const;
+    // When each frame arrived, in the order of frames().
+    std::vector<std::chrono::steady_clock::time_point> frameTimes() const;
     bool waitForFrames(std::size_t count, int timeoutMs) const;
     int connections() const;
     int closedByClient() const;
@@ -86,6 +89,7 @@ private:
     mutable std::condition_variable m_changed;
     int m_clientFd = -1;
     std::vector<Bytes> m_frames;
+    std::vector<std::chrono::steady_clock::time_point> m_frameTimes;
     std::deque<Answer> m_queue;
     std::map<uint8_t, Answer> m_byCode;
     Answer m_default = ack();
