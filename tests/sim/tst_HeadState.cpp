@@ -46,7 +46,6 @@ private slots:
     void tvgPresetSetsTheCoefficients();
     void timeAndPressure();
     void factoryResetKeepsTheStream();
-    void everyChangeIsCounted();
 };
 
 void tst_HeadState::defaultsFollowTheOptions()
@@ -232,16 +231,6 @@ void tst_HeadState::factoryResetKeepsTheStream()
     QVERIFY(s.started);
     QVERIFY(s.hasReceiveAddress);
     QCOMPARE(s.receivePort, uint16_t(5008));
-}
-
-void tst_HeadState::everyChangeIsCounted()
-{
-    SimConfig config;
-    HeadState state(config);
-    const uint64_t before = state.generation();
-    state.apply(command<uint8_t>(Brightness, 3), 0, 0);
-    state.setStarted(true);
-    QCOMPARE(state.generation(), before + 2);
 }
 
 QTEST_APPLESS_MAIN(tst_HeadState)

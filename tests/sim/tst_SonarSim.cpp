@@ -167,6 +167,8 @@ class tst_SonarSim : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanupTestCase();
+    void discoverConnectAndStream();
     void discoveryAnswersWithTheRecord();
     void discoveryIgnoresOtherDatagrams();
     void everyCommandIsAcknowledged_data();
@@ -206,6 +208,11 @@ void tst_SonarSim::init()
         m_shared.reset();
 }
 
+void tst_SonarSim::cleanupTestCase()
+{
+    m_shared.reset();
+}
+
 Session *tst_SonarSim::sharedSession(const QStringList &arguments, bool startStream)
 {
     if (!m_shared) {
@@ -223,6 +230,31 @@ void tst_SonarSim::initTestCase()
 {
     if (qEnvironmentVariable("VV_NETNS") != QLatin1String("1"))
         QSKIP("needs the private network namespace (run through scripts/netns-run)");
+}
+
+// What a host does: search, connect to the address that answered, give it a
+// receive address, start it, take its frames.
+void tst_SonarSim::discoverConnectAndStream()
+{
+    SimProcess sim;
+    QVERIFY(sim.start(quickHead()));
+    UdpEndpoint host(hostIp());
+    const QByteArray request(reinterpret_cast<const char *>(Discovery::kSearchRequest.data()), 12);
+    QVERIFY(host.sendTo(QStringLiteral("255.255.255.255"), Discovery::kSearchPort, request));
+    const auto answers = host.receive(1, 1000);
+    QCOMPARE(answers.size(), std::size_t(1));
+    const QString head = answers[0].from;
+
+    CommandClient command;
+    QVERIFY(command.connectTo(head));
+    UdpEndpoint data(hostIp());
+    QCOMPARE(command.command(Frames::receiveAddress(hostIp(), data.port())), acknowledgement());
+    QCOMPARE(command.command(Frames::u8(Start, 1)), acknowledgement());
+    const auto frames = receiveWholeFrames(data, 2, 3000);
+    QCOMPARE(frames.size(), std::size_t(2));
+    QCOMPARE(frames[0].front().from, head);
+    QCOMPARE(headerOf(frames[1].front().bytes).frameSerialNum,
+             headerOf(frames[0].front().bytes).frameSerialNum + 1);
 }
 
 void tst_SonarSim::discoveryAnswersWithTheRecord()

@@ -15,7 +15,7 @@ CommandService::CommandService(const SimConfig &config, HeadState &state, const 
     , m_config(config)
     , m_state(state)
     , m_clock(clock)
-    , m_telemetry(config.seed, SceneModel(config.seed).altitude())
+    , m_telemetry(config.seed, SceneModel::kAltitude)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &CommandService::acceptClient);
 }

@@ -44,7 +44,8 @@ void DatagramSender::setDestination(const QHostAddress &host, uint16_t port)
     m_port = htons(port);
 }
 
-int DatagramSender::send(uint8_t *const *datagrams, const std::size_t *sizes, int count)
+int DatagramSender::send(uint8_t *const *datagrams, const std::size_t *sizes, int count,
+                         uint64_t &bytes)
 {
     if (m_fd < 0 || count <= 0)
         return 0;
@@ -65,16 +66,19 @@ int DatagramSender::send(uint8_t *const *datagrams, const std::size_t *sizes, in
         messages[i].msg_hdr.msg_iov = &iov[i];
         messages[i].msg_hdr.msg_iovlen = 1;
     }
-    int sent = 0;
-    while (sent < count) {
-        const int n = ::sendmmsg(m_fd, messages + sent, unsigned(count - sent), 0);
+    int done = 0, sent = 0;
+    while (done < count) {
+        const int n = ::sendmmsg(m_fd, messages + done, unsigned(count - done), 0);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            // A refused or unreachable receiver drops this one datagram only.
-            ++sent;
+            // A refused or unreachable receiver costs this one datagram only.
+            ++done;
             continue;
         }
+        for (int i = done; i < done + n; ++i)
+            bytes += sizes[i];
+        done += n;
         sent += n;
     }
     return sent;

@@ -21,8 +21,9 @@ public:
     // Opens a UDP socket bound to (bindAddress, any port); false on failure.
     bool open(const QHostAddress &bindAddress);
     void setDestination(const QHostAddress &host, uint16_t port);
-    // Sends up to kBatch datagrams; returns how many the system took.
-    int send(uint8_t *const *datagrams, const std::size_t *sizes, int count);
+    // Sends up to kBatch datagrams; returns how many the system took and adds
+    // their bytes to `bytes`. A datagram the system refuses is skipped.
+    int send(uint8_t *const *datagrams, const std::size_t *sizes, int count, uint64_t &bytes);
 
 private:
     int m_fd = -1;

@@ -113,8 +113,8 @@ float EchoRenderer::beamBearing(const FrameGeometry &g, int beam)
 void EchoRenderer::buildBackground(const BackgroundKey &key)
 {
     m_backgroundKey = key;
-    const float h = m_scene.altitude();
-    const float tilt = m_scene.tilt();
+    const float h = SceneModel::kAltitude;
+    const float tilt = SceneModel::kTilt;
     const float halfVertical = 0.5f * key.verticalAngle;
     FrameGeometry g;
     g.beams = key.beams;
@@ -154,7 +154,7 @@ void EchoRenderer::drawHullShadow(const HeadSettings &s, const FrameGeometry &g,
     const float b0 = std::atan2(x0, y0) * 180.0f / kPi, b1 = std::atan2(x1, y1) * 180.0f / kPi;
     const float nearGround = std::min(std::hypot(x0, y0), std::hypot(x1, y1));
     const float farGround = std::max(std::hypot(x0, y0), std::hypot(x1, y1));
-    const float h = m_scene.altitude();
+    const float h = SceneModel::kAltitude;
     const float shadowEnd = farGround + kHullHeight * farGround / h;
     const float spacing = g.aperture / float(g.beams);
     for (int b = 0; b < g.beams; ++b) {

@@ -33,7 +33,7 @@ std::size_t frameCapacity(const SimConfig &c)
 FrameBuilder::FrameBuilder(const SimConfig &config, const SceneModel &scene)
     : m_config(config)
     , m_scene(scene)
-    , m_telemetry(config.seed, scene.altitude())
+    , m_telemetry(config.seed, SceneModel::kAltitude)
     , m_echo(scene, config.format.beams, config.device.baseBrightness)
     , m_doa(config.seed)
     , m_frame(frameCapacity(config))
@@ -41,6 +41,8 @@ FrameBuilder::FrameBuilder(const SimConfig &config, const SceneModel &scene)
     , m_image(FanImageFormer::kMaxPixels)
 {
     m_targets.reserve(16);
+    const QByteArray name = config.device.name.toUtf8().left(int(m_deviceName.size()));
+    std::memcpy(m_deviceName.data(), name.constData(), std::size_t(name.size()));
 }
 
 uint8_t FrameBuilder::frameKind(const HeadSettings &s, const SimConfig &config)
@@ -80,8 +82,7 @@ void FrameBuilder::fillHeader(packageInfo &h, const HeadSettings &s, const Frame
     h.packTime2 = uint16_t(utcMs % 1000);
     h.numPerCol = g.rows;
     h.frameSerialNum = frameNumber;
-    const QByteArray name = m_config.device.name.toUtf8().left(int(sizeof h.deviceName));
-    std::memcpy(h.deviceName, name.constData(), std::size_t(name.size()));
+    std::memcpy(h.deviceName, m_deviceName.data(), sizeof h.deviceName);
     h.workMode = s.workMode;
     h.acousticVelocity = s.soundSpeed;
     h.maxDist = g.range;

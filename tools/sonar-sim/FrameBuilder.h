@@ -16,6 +16,7 @@
 #include "Telemetry.h"
 #include "sdk/packageInfo.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -57,4 +58,5 @@ private:
     std::vector<uint8_t> m_beams8; // 8-bit beam data behind channel data and images
     std::vector<uint8_t> m_image;
     std::vector<SceneTarget> m_targets;
+    std::array<char, sizeof(KtForwardSDK::packageInfo::deviceName)> m_deviceName{};
 };

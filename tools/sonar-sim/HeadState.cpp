@@ -76,22 +76,16 @@ HeadSettings HeadState::snapshot() const
 
 void HeadState::setStarted(bool started)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_settings.started = started;
-    }
-    ++m_generation;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_settings.started = started;
 }
 
 void HeadState::setReceiveAddress(const std::array<uint8_t, 4> &ip, uint16_t port)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_settings.receiveIp = ip;
-        m_settings.receivePort = port;
-        m_settings.hasReceiveAddress = true;
-    }
-    ++m_generation;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_settings.receiveIp = ip;
+    m_settings.receivePort = port;
+    m_settings.hasReceiveAddress = true;
 }
 
 float HeadState::maxRangeOf(uint8_t mode) const
@@ -102,13 +96,8 @@ float HeadState::maxRangeOf(uint8_t mode) const
 
 QString HeadState::apply(const ParsedCommand &command, int64_t nowMs, float depth)
 {
-    QString line;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        line = applyLocked(command, nowMs, depth);
-    }
-    ++m_generation;
-    return line;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return applyLocked(command, nowMs, depth);
 }
 
 // Values a head cannot use (not finite, out of range) are acknowledged and

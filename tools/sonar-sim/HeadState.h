@@ -9,7 +9,6 @@
 
 #include <QString>
 
-#include <atomic>
 #include <mutex>
 
 struct ParsedCommand;
@@ -46,9 +45,6 @@ public:
     void setStarted(bool started);
     void setReceiveAddress(const std::array<uint8_t, 4> &ip, uint16_t port);
 
-    // Counts every change, so a waiting stream knows to look again.
-    uint64_t generation() const { return m_generation.load(); }
-
     static FrameGeometry geometry(const HeadSettings &s, const SimConfig &config);
     // The settings a factory reset restores.
     static HeadSettings defaults(const SimConfig &config);
@@ -61,7 +57,6 @@ private:
     mutable std::mutex m_mutex;
     HeadSettings m_settings;
     HeadSettings m_saved;
-    std::atomic<uint64_t> m_generation{0};
 };
 
 // Gain-curve coefficients of a TVG preset: A (dB), B (dB per metre, one

@@ -98,7 +98,7 @@ float SceneModel::seabedDb(float x, float y, float groundRange) const
         // Behind the rock, within its angular width, the seabed gets no sound.
         const float rockRange = std::hypot(rock.x, rock.y);
         const float shadowEnd = rockRange + rock.radius
-            + rock.height * rockRange / m_altitude;
+            + rock.height * rockRange / kAltitude;
         if (groundRange > rockRange + rock.radius && groundRange < shadowEnd) {
             const float cross = std::abs(x * rock.y - y * rock.x) / rockRange; // distance off the ray
             const float widthThere = rock.radius * groundRange / rockRange;

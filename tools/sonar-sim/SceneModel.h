@@ -29,8 +29,10 @@ public:
     explicit SceneModel(uint64_t seed);
 
     uint64_t seed() const { return m_seed; }
-    float altitude() const { return m_altitude; } // metres above the seabed
-    float tilt() const { return m_tilt; }         // degrees below the horizontal
+    // The head's height above the seabed (metres) and the tilt of its beams
+    // below the horizontal (degrees).
+    static constexpr float kAltitude = 5.0f;
+    static constexpr float kTilt = 12.0f;
 
     // Seabed backscatter at a seabed point, dB relative to a flat near
     // return, without the beam pattern: texture, ripples, rocks, their shadows.
@@ -64,8 +66,6 @@ private:
     float pointRange(const Mover &m, double t) const;
 
     uint64_t m_seed;
-    float m_altitude = 5.0f;
-    float m_tilt = 12.0f;
     float m_rippleAngle = 0;
     std::vector<Rock> m_rocks;
     std::vector<Mover> m_points;

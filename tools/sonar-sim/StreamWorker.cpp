@@ -101,10 +101,9 @@ void StreamWorker::sendFrame(const BuiltFrame &frame)
             buffers[n] = slot;
             sizes[n] = FaultInjector::damage(m_plan[i].damage, slot, size, kDatagramStride);
         }
-        const int sent = m_sender.send(buffers, sizes, n);
-        m_counters.datagrams += uint64_t(sent);
-        for (int k = 0; k < sent; ++k)
-            m_counters.bytes += sizes[k];
+        uint64_t bytes = 0;
+        m_counters.datagrams += uint64_t(m_sender.send(buffers, sizes, n, bytes));
+        m_counters.bytes += bytes;
     }
     ++m_counters.frames;
 }
