@@ -103,8 +103,8 @@ constexpr std::size_t commandFrameLength(uint8_t code)
         return 5;
     case 35: case FirN:
         return 6;
-    case DefaultIp:
-    case Period: case Range: case PassiveFrequency: case SyncDelay: case SoundSpeed: case RangeResolution:
+    case DefaultIp: case Range:
+    case Period: case PassiveFrequency: case SyncDelay: case SoundSpeed: case RangeResolution:
     case AngleResolution: case Gamma: case VerticalAngle: case DirectionAngle25D:
     case CentreFrequency:
         return 8;

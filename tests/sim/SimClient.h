@@ -69,7 +69,10 @@ public:
     // Exactly `size` bytes, or fewer on time-out.
     QByteArray receiveExactly(std::size_t size, int timeoutMs);
     // Sends a frame and returns the reply that arrives within 500 ms.
-    QByteArray command(const QByteArray &frame) { return send(frame) ? receive(500) : QByteArray(); }
+    QByteArray command(const QByteArray &frame)
+    {
+        return send(frame) ? receive(500) : QByteArray();
+    }
 
 private:
     int m_fd = -1;

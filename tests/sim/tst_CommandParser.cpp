@@ -31,7 +31,8 @@ std::vector<ParsedCommand> parse(const QByteArray &bytes, int chunk)
     std::vector<ParsedCommand> out;
     for (int at = 0; at < bytes.size(); at += chunk) {
         const QByteArray part = bytes.mid(at, chunk);
-        parser.feed(reinterpret_cast<const uint8_t *>(part.constData()), std::size_t(part.size()), out);
+        parser.feed(
+            reinterpret_cast<const uint8_t *>(part.constData()), std::size_t(part.size()), out);
     }
     return out;
 }
@@ -116,7 +117,8 @@ void tst_CommandParser::parametersAreReadLittleEndian()
     QCOMPARE(address[0].u8(4), uint8_t(100));
     QCOMPARE(address[0].u8(7), uint8_t(192));
     QCOMPARE(address[0].u16(8), uint16_t(5008));
-    const auto time = parse(frame(TimeService, QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08", 8)), 12);
+    const auto time
+        = parse(frame(TimeService, QByteArray("\x01\x02\x03\x04\x05\x06\x07\x08", 8)), 12);
     QCOMPARE(time[0].u64(4), 0x0807060504030201ull);
 }
 

@@ -26,7 +26,6 @@ void tst_FaultInjector::noFaultsSendEverythingInOrder()
 {
     StreamFaults none;
     FaultInjector faults(none, 1);
-    QVERIFY(!faults.active());
     std::vector<PlannedPacket> plan;
     faults.plan(5, plan);
     QCOMPARE(plan.size(), std::size_t(5));
@@ -94,7 +93,8 @@ void tst_FaultInjector::damage_data()
     QTest::newRow("intact") << int(PlannedPacket::Intact) << 1256 << 0 << true;
     QTest::newRow("cut in payload") << int(PlannedPacket::CutInPayload) << 756 << 0 << true;
     QTest::newRow("cut in header") << int(PlannedPacket::CutInHeader) << 128 << 0 << true;
-    QTest::newRow("oversized") << int(PlannedPacket::Oversized) << int(FaultInjector::kOversizedLength) << 0 << true;
+    QTest::newRow("oversized") << int(PlannedPacket::Oversized)
+                               << int(FaultInjector::kOversizedLength) << 0 << true;
     QTest::newRow("bad sample code") << int(PlannedPacket::BadSampleCode) << 1256 << 5 << true;
     QTest::newRow("payload too long") << int(PlannedPacket::PayloadTooLong) << 1256 << 1 << false;
 }

@@ -108,7 +108,8 @@ void tst_SimFrames::packetsMakeWholeFrames()
         QVERIFY(size >= frame.size);
         QCOMPARE(std::memcmp(assembled.data(), frame.data, frame.size), 0);
         if (source == 1) // every row carried is a row of the frame
-            QCOMPARE(std::size_t(header.packNumPerFrame) * header.rowNumPerPack, std::size_t(header.dataHeight));
+            QCOMPARE(std::size_t(header.packNumPerFrame) * header.rowNumPerPack,
+                std::size_t(header.dataHeight));
         if (source == 2) // within a receiver's 1,280,000-byte image buffer
             QVERIFY(std::size_t(header.numPerRow) * header.dataHeight <= 1280000);
     }
@@ -170,16 +171,25 @@ void tst_SimFrames::settingsShowInTheData_data()
     QTest::addColumn<double>("fromRow");
     QTest::addColumn<double>("toRow");
     QTest::addColumn<bool>("brighter");
-    QTest::newRow("more brightness") << Change([](HeadSettings &s) { s.brightness += 6; }) << 0.2 << 1.0 << true;
-    QTest::newRow("less brightness") << Change([](HeadSettings &s) { s.brightness -= 6; }) << 0.2 << 1.0 << false;
-    QTest::newRow("less power") << Change([](HeadSettings &s) { s.power = 10; }) << 0.2 << 0.6 << false;
-    QTest::newRow("no transmission") << Change([](HeadSettings &s) { s.power = 0; }) << 0.2 << 0.6 << false;
-    QTest::newRow("gamma below 1") << Change([](HeadSettings &s) { s.gamma = 0.5f; }) << 0.2 << 1.0 << true;
-    QTest::newRow("gamma above 1") << Change([](HeadSettings &s) { s.gamma = 2.0f; }) << 0.2 << 1.0 << false;
+    QTest::newRow("more brightness")
+        << Change([](HeadSettings &s) { s.brightness += 6; }) << 0.2 << 1.0 << true;
+    QTest::newRow("less brightness")
+        << Change([](HeadSettings &s) { s.brightness -= 6; }) << 0.2 << 1.0 << false;
+    QTest::newRow("less power") << Change([](HeadSettings &s) { s.power = 10; }) << 0.2 << 0.6
+                                << false;
+    QTest::newRow("no transmission")
+        << Change([](HeadSettings &s) { s.power = 0; }) << 0.2 << 0.6 << false;
+    QTest::newRow("gamma below 1")
+        << Change([](HeadSettings &s) { s.gamma = 0.5f; }) << 0.2 << 1.0 << true;
+    QTest::newRow("gamma above 1")
+        << Change([](HeadSettings &s) { s.gamma = 2.0f; }) << 0.2 << 1.0 << false;
     // A TVG curve with less gain per decade loses the far range.
-    QTest::newRow("TVG 20 log") << Change([](HeadSettings &s) { s.tvgC = 20; }) << 0.7 << 1.0 << false;
-    QTest::newRow("TVG 40 log") << Change([](HeadSettings &s) { s.tvgC = 40; }) << 0.7 << 1.0 << true;
-    QTest::newRow("longer pulse") << Change([](HeadSettings &s) { s.signalMode = 4; }) << 0.2 << 0.6 << true;
+    QTest::newRow("TVG 20 log") << Change([](HeadSettings &s) { s.tvgC = 20; }) << 0.7 << 1.0
+                                << false;
+    QTest::newRow("TVG 40 log") << Change([](HeadSettings &s) { s.tvgC = 40; }) << 0.7 << 1.0
+                                << true;
+    QTest::newRow("longer pulse") << Change([](HeadSettings &s) { s.signalMode = 4; }) << 0.2 << 0.6
+                                  << true;
 }
 
 void tst_SimFrames::settingsShowInTheData()

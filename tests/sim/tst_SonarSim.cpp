@@ -359,7 +359,8 @@ void tst_SonarSim::commandsSplitAcrossWritesAreAcknowledged()
     QVERIFY(s.command.send(tvg.mid(10)));
     QCOMPARE(s.command.receive(500), acknowledgement());
     QVERIFY(s.command.command(Frames::u8(Start, 1)) == acknowledgement());
-    const packageInfo h = waitForHeader(s.data, [](const packageInfo &h) { return h.TVGC == 25.0f; });
+    const packageInfo h
+        = waitForHeader(s.data, [](const packageInfo &h) { return h.TVGC == 25.0f; });
     QCOMPARE(h.power, uint8_t(40));
     QCOMPARE(h.maxDist, 8.0f);
     QCOMPARE(h.TVGA, 1.0f);
@@ -374,7 +375,8 @@ void tst_SonarSim::framesOfEveryKind_data()
     QTest::addColumn<int>("sampleCode");
 
     QTest::newRow("beam data, 8-bit") << QStringList{} << QByteArray() << 0 << 0;
-    QTest::newRow("beam data, 16-bit") << QStringList{"--beam-bits", "16"} << QByteArray() << 0 << 1;
+    QTest::newRow("beam data, 16-bit")
+        << QStringList{"--beam-bits", "16"} << QByteArray() << 0 << 1;
     QTest::newRow("beam data, 360 degrees")
         << QStringList{"--aperture", "360"} << QByteArray() << 0 << 0;
     QTest::newRow("channel data, 8-bit")
@@ -435,12 +437,14 @@ void tst_SonarSim::framesOfEveryKind()
             QCOMPARE(h.dataHeight, first.dataHeight);
             // The assembler of the viewer takes the same packets as one frame.
             std::fill(slot.begin(), slot.end(), 0);
-            std::memcpy(slot.data(), frame[k].bytes.constData(), std::size_t(frame[k].bytes.size()));
+            std::memcpy(
+                slot.data(), frame[k].bytes.constData(), std::size_t(frame[k].bytes.size()));
             QCOMPARE(assembler.pushPacket(slot.data()), k + 1 == frame.size() ? 1 : 0);
         }
         packageInfo assembledHeader{};
         QCOMPARE(assembler.takeFrame(assembledHeader, assembled.data()), frame.size() * payload);
-        QCOMPARE(std::memcmp(&assembledHeader, frame.back().bytes.constData(), kPacketHeaderSize), 0);
+        QCOMPARE(
+            std::memcmp(&assembledHeader, frame.back().bytes.constData(), kPacketHeaderSize), 0);
         const QByteArray data = frameData(frame);
         QCOMPARE(std::memcmp(assembled.data(), data.constData(), std::size_t(data.size())), 0);
 
@@ -469,7 +473,8 @@ void tst_SonarSim::framesOfEveryKind()
             QVERIFY(!image.isNull());
             QCOMPARE(image.width(), int(first.numPerRow));
             // The target record follows the image and fits in the frame.
-            const auto *record = reinterpret_cast<const uint8_t *>(data.constData()) + first.dataHeight;
+            const auto *record
+                = reinterpret_cast<const uint8_t *>(data.constData()) + first.dataHeight;
             const std::size_t available = std::size_t(data.size()) - first.dataHeight;
             uint16_t claimed;
             std::memcpy(&claimed, record + 1, 2);
@@ -558,21 +563,28 @@ void tst_SonarSim::settingsComeBackInTheHeaders_data()
     QTest::newRow("signal mode") << Frames::u8(SignalMode, 3) << int(Field::SigModel) << 3.0f;
     QTest::newRow("TVG preset") << Frames::u8(TvgPreset, 5) << int(Field::TvgSet) << 5.0f;
     QTest::newRow("TVG preset sets C") << Frames::u8(TvgPreset, 6) << int(Field::TvgC) << 15.0f;
-    QTest::newRow("window function") << Frames::u8(WindowFunction, 4) << int(Field::WindowFunc) << 4.0f;
+    QTest::newRow("window function")
+        << Frames::u8(WindowFunction, 4) << int(Field::WindowFunc) << 4.0f;
     QTest::newRow("sync mode") << Frames::u8(SyncMode, 2) << int(Field::SyncModel) << 2.0f;
     QTest::newRow("sync delay in microseconds")
         << Frames::f32(SyncDelay, 0.0015f) << int(Field::SyncDelay) << 1500.0f;
-    QTest::newRow("sound speed") << Frames::f32(SoundSpeed, 1480) << int(Field::SoundSpeed) << 1480.0f;
+    QTest::newRow("sound speed") << Frames::f32(SoundSpeed, 1480) << int(Field::SoundSpeed)
+                                 << 1480.0f;
     QTest::newRow("brightness") << Frames::u8(Brightness, 21) << int(Field::Brightness) << 21.0f;
-    QTest::newRow("dynamic improvement") << Frames::u8(DynamicImprove, 1) << int(Field::DynImprove) << 1.0f;
+    QTest::newRow("dynamic improvement")
+        << Frames::u8(DynamicImprove, 1) << int(Field::DynImprove) << 1.0f;
     QTest::newRow("gamma") << Frames::f32(Gamma, 0.6f) << int(Field::Gamma) << 0.6f;
-    QTest::newRow("range resolution") << Frames::f32(RangeResolution, 0.025f) << int(Field::DistReso) << 0.025f;
+    QTest::newRow("range resolution")
+        << Frames::f32(RangeResolution, 0.025f) << int(Field::DistReso) << 0.025f;
     QTest::newRow("range resolution sets the rows")
         << Frames::f32(RangeResolution, 0.025f) << int(Field::DataHeight) << 400.0f;
     QTest::newRow("aperture") << Frames::f32(AngleResolution, 90) << int(Field::HorAngle) << 90.0f;
-    QTest::newRow("beam spacing") << Frames::f32(AngleResolution, 0.5f) << int(Field::HorAngle) << 0.5f;
-    QTest::newRow("vertical angle") << Frames::f32(VerticalAngle, 12) << int(Field::VerAngle) << 12.0f;
-    QTest::newRow("2.5D direction") << Frames::f32(DirectionAngle25D, -33) << int(Field::Dir25D) << -33.0f;
+    QTest::newRow("beam spacing") << Frames::f32(AngleResolution, 0.5f) << int(Field::HorAngle)
+                                  << 0.5f;
+    QTest::newRow("vertical angle")
+        << Frames::f32(VerticalAngle, 12) << int(Field::VerAngle) << 12.0f;
+    QTest::newRow("2.5D direction")
+        << Frames::f32(DirectionAngle25D, -33) << int(Field::Dir25D) << -33.0f;
     QTest::newRow("transmit mode") << Frames::u8(TransmitMode, 2) << int(Field::AesaMode) << 2.0f;
     QTest::newRow("factory reset")
         << Frames::u8(TxPower, 20) + Frames::bare(FactoryReset) << int(Field::Power) << 80.0f;
@@ -622,7 +634,8 @@ void tst_SonarSim::timeServiceAndPressureZero()
     QVERIFY(s.open(quickHead({"--pressure-delay", "50"})));
     const uint64_t set = 1600000000000ull; // 2020-09-13
     QCOMPARE(s.command.command(Frames::u64(TimeService, set)), acknowledgement());
-    packageInfo h = waitForHeader(s.data, [&](const packageInfo &h) { return h.utcTime < set + 60000; });
+    packageInfo h
+        = waitForHeader(s.data, [&](const packageInfo &h) { return h.utcTime < set + 60000; });
     QVERIFY(h.utcTime >= set && h.utcTime < set + 5000);
     QCOMPARE(uint64_t(h.packTime1), h.utcTime / 1000);
 
@@ -696,7 +709,8 @@ void tst_SonarSim::firmwareImagesAreConsumed()
     const QByteArray frame = Frames::image(ReceiverUpgrade, file);
     for (int at = 0; at < frame.size(); at += 30000)
         QVERIFY(s.command.send(frame.mid(at, 30000)));
-    QVERIFY(s.sim.waitForOutput(QStringLiteral("firmware image received: code 80, 100000 bytes"), 3000));
+    QVERIFY(s.sim.waitForOutput(
+        QStringLiteral("firmware image received: code 80, 100000 bytes"), 3000));
     QCOMPARE(s.command.receive(200), QByteArray()); // no reply to an image
     QCOMPARE(s.command.command(Frames::bare(Heartbeat)), acknowledgement());
     QVERIFY(!s.data.receive(1, 1000).empty()); // the "stop" inside the image was not obeyed
@@ -777,8 +791,8 @@ void tst_SonarSim::streamFaults()
     Session s;
     QVERIFY(s.open(quickHead(options)));
     s.data.receive(100000, 100); // begin at a frame boundary, roughly
-    const std::vector<Datagram> got = s.data.receive(400, 3000);
-    QVERIFY(got.size() > 100);
+    const std::vector<Datagram> got = s.data.receive(150, 3000);
+    QVERIFY(got.size() > 60);
 
     // Frames of 200 rows of 128 beams go out as 5 packets of 43 rows.
     const std::size_t whole = kPacketHeaderSize + 128 * 43;

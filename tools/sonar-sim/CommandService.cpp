@@ -117,8 +117,8 @@ void CommandService::handle(const ParsedCommand &command)
         qWarning().noquote() << "command code" << int(command.code) << "unknown: frame dropped";
         return;
     case ParsedCommand::BadImage:
-        qWarning().noquote() << "firmware frame code" << int(command.code) << "with impossible length"
-                             << command.length << "dropped";
+        qWarning().noquote() << "firmware frame code" << int(command.code)
+                             << "with impossible length" << command.length << "dropped";
         return;
     case ParsedCommand::FirmwareImage:
         qInfo().noquote() << QStringLiteral("firmware image received: code %1, %2 bytes")

@@ -50,7 +50,8 @@ bool DiscoveryResponder::open()
                                                              : INADDR_ANY);
     local.sin_port = htons(m_port);
     if (::bind(m_fd, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0) {
-        qWarning().noquote() << "discovery: cannot bind port" << m_port << ":" << std::strerror(errno);
+        qWarning().noquote() << "discovery: cannot bind port" << m_port << ":"
+                             << std::strerror(errno);
         ::close(m_fd);
         m_fd = -1;
         return false;

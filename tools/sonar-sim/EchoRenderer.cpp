@@ -159,7 +159,8 @@ void EchoRenderer::drawHullShadow(const HeadSettings &s, const FrameGeometry &g,
     const float spacing = g.aperture / float(g.beams);
     for (int b = 0; b < g.beams; ++b) {
         const float bearing = beamBearing(g, b);
-        if (bearing < std::min(b0, b1) - 0.5f * spacing || bearing > std::max(b0, b1) + 0.5f * spacing)
+        if (bearing < std::min(b0, b1) - 0.5f * spacing
+            || bearing > std::max(b0, b1) + 0.5f * spacing)
             continue;
         // The shadow begins where the hull is at this bearing and reaches past its far end.
         const float from = std::hypot(nearGround, h) * scale / g.rangeStep;
@@ -180,6 +181,7 @@ void EchoRenderer::drawScatterers(const HeadSettings &s, const FrameGeometry &g,
     const float spacing = g.aperture / float(g.beams);
     const float scale = s.soundSpeed / kTrueSoundSpeed;
     const int beams = g.beams;
+    const std::size_t lastQuarter = m_sidelobeFalloff.size() - 1;
     for (const Scatterer &sc : m_scatterers) {
         const float range = std::hypot(sc.x, sc.y) * scale;
         const float row = range / g.rangeStep;
@@ -195,8 +197,10 @@ void EchoRenderer::drawScatterers(const HeadSettings &s, const FrameGeometry &g,
         const float angularSize = sc.radius / std::max(range, 0.5f) * 180.0f / kPi / spacing;
         const float sigmaB = window.mainlobe + angularSize;
         const float sigmaR = std::max(0.7f, sc.radius / g.rangeStep);
-        const int r0 = std::max(0, int(row - 3 * sigmaR)), r1 = std::min(int(g.rows) - 1, int(row + 3 * sigmaR) + 1);
-        const int bFrom = int(std::floor(beam - 3 * sigmaB)), bTo = int(std::ceil(beam + 3 * sigmaB));
+        const int r0 = std::max(0, int(row - 3 * sigmaR)),
+                  r1 = std::min(int(g.rows) - 1, int(row + 3 * sigmaR) + 1);
+        const int bFrom = int(std::floor(beam - 3 * sigmaB)),
+                  bTo = int(std::ceil(beam + 3 * sigmaB));
         for (int r = r0; r <= r1; ++r) {
             const float dr = (float(r) - row) / sigmaR;
             const float rowLevel = sc.strengthDb - 6.0f * dr * dr;
@@ -215,15 +219,17 @@ void EchoRenderer::drawScatterers(const HeadSettings &s, const FrameGeometry &g,
             if (std::abs(dr) > 1.0f || lobe < kWaterDb)
                 continue;
             // They fall off with the distance from the main lobe, as sidelobes of a line array do.
-            const int reach = std::min(beams, int(8.0f * sigmaB * std::pow(10.0f, (lobe - kWaterDb) / 20.0f)));
+            const int reach
+                = std::min(beams, int(8.0f * sigmaB * std::pow(10.0f, (lobe - kWaterDb) / 20.0f)));
             for (int bb = int(beam) - reach; bb <= int(beam) + reach; ++bb) {
                 int b = bb;
                 if (g.fullCircle())
                     b = ((bb % beams) + beams) % beams;
                 else if (b < 0 || b >= beams)
                     continue;
-                const float d = std::abs(float(bb) - beam) / sigmaB;
-                work[b] = std::max(work[b], lobe - m_sidelobeFalloff[std::min<std::size_t>(std::size_t(d * 4.0f), m_sidelobeFalloff.size() - 1)]);
+                const std::size_t quarters = std::size_t(std::abs(float(bb) - beam) / sigmaB * 4);
+                const float falloff = m_sidelobeFalloff[std::min(quarters, lastQuarter)];
+                work[b] = std::max(work[b], lobe - falloff);
             }
         }
     }
@@ -321,7 +327,8 @@ void EchoRenderer::render(const HeadSettings &s, const FrameGeometry &g, float f
     const std::size_t samples = std::size_t(g.rows) * g.beams;
     if (samples > m_capacity || g.beams == 0 || g.rows == 0)
         return;
-    const BackgroundKey key{g.beams, g.rows, g.rangeStep, g.aperture, s.soundSpeed, s.verticalAngle};
+    const BackgroundKey key{g.beams,    g.rows,       g.rangeStep,
+                            g.aperture, s.soundSpeed, s.verticalAngle};
     if (!(key == m_backgroundKey))
         buildBackground(key);
     std::memcpy(m_work.data(), m_background.data(), samples * sizeof(float));

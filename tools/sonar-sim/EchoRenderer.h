@@ -70,5 +70,6 @@ private:
     std::array<float, 256> m_logAdd{};      // 10 log10(1 + 10^(-d/10)) in quarter dB steps
     std::array<float, 256> m_speckle{};     // Rayleigh amplitudes in dB
     std::array<float, 256> m_calmSpeckle{}; // the same with the dynamic improvement
-    std::array<float, 1024> m_sidelobeFalloff{}; // dB below the first sidelobe, by quarter mainlobes
+    std::array<float, 1024>
+        m_sidelobeFalloff {}; // dB below the first sidelobe, by quarter mainlobes
 };

@@ -34,7 +34,6 @@ public:
 
     FaultInjector(const StreamFaults &faults, uint64_t seed);
 
-    bool active() const { return m_faults.any(); }
     // The packets of a frame of `count` packets, in sending order.
     void plan(uint16_t count, std::vector<PlannedPacket> &out);
     // Applies the damage to a datagram of `size` bytes in a buffer of

@@ -160,7 +160,8 @@ BuiltFrame FrameBuilder::build(const HeadSettings &s, uint32_t frameNumber, doub
         h.numPerRow = g.beams;
         h.dataHeight = g.rows;
         m_echo.render(s, g, frequency, t, frameNumber, format.beamSampleCode, true, data);
-        const std::size_t rowBytes = std::size_t(g.beams) * std::size_t(bytesPerSample(h.dataWidth));
+        const std::size_t rowBytes
+            = std::size_t(g.beams) * std::size_t(bytesPerSample(h.dataWidth));
         h.rowNumPerPack = rowsPerPacket(rowBytes, g.rows, false);
         frame.size = rowBytes * g.rows;
         break;
@@ -190,7 +191,8 @@ BuiltFrame FrameBuilder::build(const HeadSettings &s, uint32_t frameNumber, doub
         h.numPerRow = uint16_t(size.width);
         if (h.packType == kFanImage) {
             h.dataHeight = uint32_t(size.height);
-            h.rowNumPerPack = rowsPerPacket(std::size_t(size.width), std::size_t(size.height), false);
+            h.rowNumPerPack
+                = rowsPerPacket(std::size_t(size.width), std::size_t(size.height), false);
             frame.size = std::size_t(size.width) * std::size_t(size.height);
             break;
         }

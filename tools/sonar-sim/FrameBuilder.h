@@ -22,7 +22,8 @@
 
 struct BuiltFrame
 {
-    KtForwardSDK::packageInfo header{}; // numPerRow, rowNumPerPack and dataWidth give the payload length
+    KtForwardSDK::packageInfo
+        header {}; // numPerRow, rowNumPerPack and dataWidth give the payload length
     const uint8_t *data = nullptr;
     std::size_t size = 0; // 0: nothing to send this time
 };

@@ -299,7 +299,8 @@ FrameGeometry HeadState::geometry(const HeadSettings &s, const SimConfig &config
         && std::abs(g.rows * s.rangeResolution - g.range) <= s.rangeResolution;
     g.rangeStep = exact ? s.rangeResolution : g.range / float(g.rows);
     g.angleField = s.angleSetting;
-    g.aperture = std::min(360.0f, s.angleSetting < 3.0f ? s.angleSetting * g.beams : s.angleSetting);
+    g.aperture
+        = std::min(360.0f, s.angleSetting < 3.0f ? s.angleSetting * g.beams : s.angleSetting);
     const float automatic = 2.0f * g.range / s.soundSpeed + kProcessingSeconds;
     g.period = s.period > 0 ? std::max(s.period, 0.001f) : automatic;
     return g;

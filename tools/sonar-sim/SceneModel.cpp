@@ -73,7 +73,8 @@ float SceneModel::noise(float x, float y, uint32_t salt) const
     const int32_t ix = int32_t(fx), iy = int32_t(fy);
     const float tx = smooth(x - fx), ty = smooth(y - fy);
     const uint32_t s = salt ^ uint32_t(m_seed) ^ uint32_t(m_seed >> 32);
-    auto v = [s](int32_t a, int32_t b) { return float(hash3(a, b, s) >> 8) * (1.0f / 16777216.0f); };
+    auto v
+        = [s](int32_t a, int32_t b) { return float(hash3(a, b, s) >> 8) * (1.0f / 16777216.0f); };
     const float top = v(ix, iy) + (v(ix + 1, iy) - v(ix, iy)) * tx;
     const float bottom = v(ix, iy + 1) + (v(ix + 1, iy + 1) - v(ix, iy + 1)) * tx;
     return top + (bottom - top) * ty;
@@ -100,7 +101,8 @@ float SceneModel::seabedDb(float x, float y, float groundRange) const
         const float shadowEnd = rockRange + rock.radius
             + rock.height * rockRange / kAltitude;
         if (groundRange > rockRange + rock.radius && groundRange < shadowEnd) {
-            const float cross = std::abs(x * rock.y - y * rock.x) / rockRange; // distance off the ray
+            const float cross
+                = std::abs(x * rock.y - y * rock.x) / rockRange; // distance off the ray
             const float widthThere = rock.radius * groundRange / rockRange;
             if (cross < widthThere && x * rock.x + y * rock.y > 0)
                 return -40.0f;

@@ -56,11 +56,6 @@ struct StreamFaults
     double truncate = 0;  // per packet: cut inside its payload
     double oversize = 0;  // per packet: padded beyond a packet slot
     double malformed = 0; // per packet: header with an unknown sample code or an impossible payload
-    bool any() const
-    {
-        return drop > 0 || duplicate > 0 || reorder > 0 || loseLast > 0 || truncate > 0
-            || oversize > 0 || malformed > 0;
-    }
 };
 
 // A set of command codes; `all` matches every code.

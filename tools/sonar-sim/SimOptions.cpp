@@ -151,15 +151,15 @@ SimOptions::Outcome SimOptions::parse(const QStringList &arguments, SimConfig &c
     add("fault-lose-last", "Probability that a frame's last packet is not sent.", "p");
     add("fault-truncate", "Probability that a datagram is cut short.", "p");
     add("fault-oversize", "Probability that a datagram is longer than a packet slot.", "p");
-    add("fault-malformed", "Probability that a header carries an unusable sample code or length.", "p");
+    add("fault-malformed", "Probability that a header has an unusable sample code or length.", "p");
     add("fault-ack-delay", "Delay every command reply by this many milliseconds.", "ms");
     add("fault-withhold-ack", "Never reply to these command codes.", "codes");
-    add("fault-bad-reply", "Reply to these command codes with something else than the acknowledgement.", "codes");
+    add("fault-bad-reply", "Answer these command codes with something else than OK.", "codes");
     add("fault-close-after", "Close the command connection on its n-th command.", "n");
     add("fault-no-discovery", "Do not answer search requests.");
     // Tools
-    add("bench", "Stream to a receiver on loopback as fast as possible for this many seconds and report the rate.", "s");
-    add("snapshot", "Write the fan image of one frame under the initial settings as PNG and exit.", "file");
+    add("bench", "Stream to loopback as fast as possible for this long, report the rate.", "s");
+    add("snapshot", "Write one fan image under the initial settings as PNG and exit.", "file");
 
     if (!p.parse(arguments)) {
         message = p.errorText();
@@ -189,7 +189,8 @@ SimOptions::Outcome SimOptions::parse(const QStringList &arguments, SimConfig &c
     }
     n.read("command-port", net.commandPort, 1, 65535);
     n.read("discovery-port", net.discoveryPort, 1, 65535);
-    if (p.isSet("stream-to") && !parseHostPort(p.value("stream-to"), net.streamHost, net.streamPort))
+    if (p.isSet("stream-to")
+        && !parseHostPort(p.value("stream-to"), net.streamHost, net.streamPort))
         error = QStringLiteral("--stream-to: expected host:port with an IPv4 host, got \"%1\"")
                     .arg(p.value("stream-to"));
     net.autostart = p.isSet("autostart");

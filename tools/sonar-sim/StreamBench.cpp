@@ -81,7 +81,8 @@ Result run(SimConfig config)
         std::this_thread::sleep_for(std::chrono::duration<double>(config.benchSeconds));
         result.senderCpu = worker.threadCpuSeconds();
         worker.stop();
-        result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        result.seconds
+            = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         result.frames = worker.counters().frames;
         result.datagrams = worker.counters().datagrams;
         result.bytes = worker.counters().bytes;

@@ -70,9 +70,11 @@ bool StreamWorker::destinationUsable(const HeadSettings &s)
     m_destinationAllowed = s.receivePort != 0 && m_policy.allows(host);
     if (m_destinationAllowed) {
         m_sender.setDestination(host, s.receivePort);
-        qInfo().noquote() << "stream: sending to" << host.toString() + ":" + QString::number(s.receivePort);
+        qInfo().noquote() << "stream: sending to"
+                          << host.toString() + ":" + QString::number(s.receivePort);
     } else {
-        qWarning().noquote() << "stream: receive address" << host.toString() + ":" + QString::number(s.receivePort)
+        qWarning().noquote() << "stream: receive address"
+                             << host.toString() + ":" + QString::number(s.receivePort)
                              << "refused: not a unicast address on the head's own links";
     }
     return m_destinationAllowed;
@@ -82,14 +84,7 @@ void StreamWorker::sendFrame(const BuiltFrame &frame)
 {
     if (!m_packetiser.begin(frame))
         return;
-    const uint16_t count = m_packetiser.packetCount();
-    if (m_faults.active()) {
-        m_faults.plan(count, m_plan);
-    } else {
-        m_plan.resize(count);
-        for (uint16_t k = 0; k < count; ++k)
-            m_plan[k] = {k, PlannedPacket::Intact};
-    }
+    m_faults.plan(m_packetiser.packetCount(), m_plan);
     uint8_t *buffers[DatagramSender::kBatch];
     std::size_t sizes[DatagramSender::kBatch];
     std::size_t i = 0;
@@ -127,7 +122,8 @@ void StreamWorker::run()
         const Clock::time_point now = Clock::now();
         // Settings are read again at least every poll, so a new period applies at once.
         if (now < lastFrame + period) {
-            std::this_thread::sleep_for(std::min<Clock::duration>(lastFrame + period - now, kIdlePoll));
+            std::this_thread::sleep_for(
+                std::min<Clock::duration>(lastFrame + period - now, kIdlePoll));
             continue;
         }
         // Keep the cadence, but after a stall start afresh instead of catching up.

@@ -95,8 +95,9 @@ int main(int argc, char *argv[])
     const NetworkConfig &net = config.network;
     if (!net.streamHost.isNull()) {
         const quint32 ip = net.streamHost.toIPv4Address();
-        state.setReceiveAddress({uint8_t(ip >> 24), uint8_t(ip >> 16), uint8_t(ip >> 8), uint8_t(ip)},
-                                net.streamPort);
+        state.setReceiveAddress(
+            { uint8_t(ip >> 24), uint8_t(ip >> 16), uint8_t(ip >> 8), uint8_t(ip) },
+            net.streamPort);
     }
     if (net.autostart)
         state.setStarted(true);
