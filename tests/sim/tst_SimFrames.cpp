@@ -103,12 +103,12 @@ void tst_SimFrames::packetsMakeWholeFrames()
         }
         packageInfo header{};
         const std::size_t size = assembler.takeFrame(header, assembled.data());
-        QCOMPARE(header.frameSerialNum, number);
+        QCOMPARE(uint32_t(header.frameSerialNum), number);
         QCOMPARE(int(header.packType), source);
         QVERIFY(size >= frame.size);
         QCOMPARE(std::memcmp(assembled.data(), frame.data, frame.size), 0);
         if (source == 1) // every row carried is a row of the frame
-            QCOMPARE(std::size_t(header.packNumPerFrame) * header.rowNumPerPack,
+            QCOMPARE(std::size_t(header.packNumPerFrame) * uint16_t(header.rowNumPerPack),
                 std::size_t(header.dataHeight));
         if (source == 2) // within a receiver's 1,280,000-byte image buffer
             QVERIFY(std::size_t(header.numPerRow) * header.dataHeight <= 1280000);
@@ -135,9 +135,9 @@ void tst_SimFrames::lastPacketIsFilledWithZeros()
     QCOMPARE(out[kPacketHeaderSize + 2], uint8_t(0));
     packageInfo h;
     std::memcpy(&h, out, sizeof h);
-    QCOMPARE(h.packSerialNum, uint16_t(2));
-    QCOMPARE(h.rowSerialNum, uint16_t(2));
-    QCOMPARE(h.packNumPerFrame, uint16_t(3));
+    QCOMPARE(uint16_t(h.packSerialNum), uint16_t(2));
+    QCOMPARE(uint16_t(h.rowSerialNum), uint16_t(2));
+    QCOMPARE(uint16_t(h.packNumPerFrame), uint16_t(3));
 
     // A row longer than a packet holds cannot be sent.
     frame.header.numPerRow = 6000;
@@ -226,15 +226,15 @@ void tst_SimFrames::headerCarriesTheSettings()
     const BuiltFrame f = builder.build(s, 9, 1.0, 1700000000123ull);
     const packageInfo &h = f.header;
     QCOMPARE(QByteArray(h.deviceName, 15), QByteArray("FIFTEEN-CHARS-X"));
-    QCOMPARE(h.maxDist, 33.0f);
-    QCOMPARE(h.distReso, 33.0f / 1000);
-    QCOMPARE(h.syncDelay, 2000u);
-    QCOMPARE(h.utcTime, 1700000000123ull);
-    QCOMPARE(h.packTime1, 1700000000u);
-    QCOMPARE(h.packTime2, uint16_t(123));
-    QCOMPARE(h.frameSerialNum, 9u);
-    QCOMPARE(h.numPerCol, uint16_t(1000));
-    QCOMPARE(h.workCycle, 2 * 33 / 1500.0f + HeadState::kProcessingSeconds);
+    QCOMPARE(float(h.maxDist), 33.0f);
+    QCOMPARE(float(h.distReso), 33.0f / 1000);
+    QCOMPARE(uint32_t(h.syncDelay), 2000u);
+    QCOMPARE(uint64_t(h.utcTime), 1700000000123ull);
+    QCOMPARE(uint32_t(h.packTime1), 1700000000u);
+    QCOMPARE(uint16_t(h.packTime2), uint16_t(123));
+    QCOMPARE(uint32_t(h.frameSerialNum), 9u);
+    QCOMPARE(uint16_t(h.numPerCol), uint16_t(1000));
+    QCOMPARE(float(h.workCycle), 2 * 33 / 1500.0f + HeadState::kProcessingSeconds);
     QVERIFY(h.press > 0 && h.temp1 > 0 && h.temp2 > 0);
     QVERIFY(h.yaw >= 0 && h.yaw < 360);
 }

@@ -147,13 +147,13 @@ packageInfo headerAfterCommands(UdpEndpoint &data, int timeoutMs = 3000)
     static uint32_t newest = 0;
     for (auto got = data.receive(100000, 20); !got.empty(); got = data.receive(100000, 20)) {
         for (const Datagram &d : got)
-            newest = std::max(newest, headerOf(d.bytes).frameSerialNum);
+            newest = std::max(newest, uint32_t(headerOf(d.bytes).frameSerialNum));
     }
     const uint32_t after = newest;
     return waitForHeader(
         data,
         [&](const packageInfo &h) {
-            newest = std::max(newest, h.frameSerialNum);
+            newest = std::max(newest, uint32_t(h.frameSerialNum));
             return h.frameSerialNum >= after + 2;
         },
         timeoutMs);
@@ -362,9 +362,9 @@ void tst_SonarSim::commandsSplitAcrossWritesAreAcknowledged()
     const packageInfo h
         = waitForHeader(s.data, [](const packageInfo &h) { return h.TVGC == 25.0f; });
     QCOMPARE(h.power, uint8_t(40));
-    QCOMPARE(h.maxDist, 8.0f);
-    QCOMPARE(h.TVGA, 1.0f);
-    QCOMPARE(h.TVGB, 0.2f);
+    QCOMPARE(float(h.maxDist), 8.0f);
+    QCOMPARE(float(h.TVGA), 1.0f);
+    QCOMPARE(float(h.TVGB), 0.2f);
 }
 
 void tst_SonarSim::framesOfEveryKind_data()
@@ -421,7 +421,7 @@ void tst_SonarSim::framesOfEveryKind()
         QVERIFY(payload > 0 && payload <= kMaxPayloadSize);
         QCOMPARE(std::size_t(first.packNumPerFrame), frame.size());
         if (previous != 0)
-            QCOMPARE(first.frameSerialNum, previous + 1);
+            QCOMPARE(uint32_t(first.frameSerialNum), previous + 1);
         previous = first.frameSerialNum;
         QCOMPARE(QByteArray(first.deviceName), QByteArray("VTSIM-720"));
 
@@ -429,12 +429,12 @@ void tst_SonarSim::framesOfEveryKind()
             const packageInfo h = headerOf(frame[k].bytes);
             QCOMPARE(frame[k].bytes.size(), int(kPacketHeaderSize + payload));
             QCOMPARE(std::size_t(h.packSerialNum), k);
-            QCOMPARE(std::size_t(h.rowSerialNum), k * h.rowNumPerPack);
-            QCOMPARE(h.frameSerialNum, first.frameSerialNum);
-            QCOMPARE(h.packNumPerFrame, first.packNumPerFrame);
-            QCOMPARE(h.numPerRow, first.numPerRow);
-            QCOMPARE(h.rowNumPerPack, first.rowNumPerPack);
-            QCOMPARE(h.dataHeight, first.dataHeight);
+            QCOMPARE(std::size_t(h.rowSerialNum), k * uint16_t(h.rowNumPerPack));
+            QCOMPARE(uint32_t(h.frameSerialNum), uint32_t(first.frameSerialNum));
+            QCOMPARE(uint16_t(h.packNumPerFrame), uint16_t(first.packNumPerFrame));
+            QCOMPARE(uint16_t(h.numPerRow), uint16_t(first.numPerRow));
+            QCOMPARE(uint16_t(h.rowNumPerPack), uint16_t(first.rowNumPerPack));
+            QCOMPARE(uint32_t(h.dataHeight), uint32_t(first.dataHeight));
             // The assembler of the viewer takes the same packets as one frame.
             std::fill(slot.begin(), slot.end(), 0);
             std::memcpy(
@@ -456,14 +456,14 @@ void tst_SonarSim::framesOfEveryKind()
             QCOMPARE(std::size_t(first.packNumPerFrame),
                      (first.dataHeight + first.rowNumPerPack - 1) / first.rowNumPerPack);
             if (kind == 0) {
-                QCOMPARE(first.numPerRow, uint16_t(128));
-                QCOMPARE(first.dataHeight, 200u);
+                QCOMPARE(uint16_t(first.numPerRow), uint16_t(128));
+                QCOMPARE(uint32_t(first.dataHeight), 200u);
             }
             break;
         case 1:
             // Every row a packet carries is a row of the frame.
             QCOMPARE(rows, std::size_t(first.dataHeight));
-            QCOMPARE(first.numPerRow, uint16_t(64));
+            QCOMPARE(uint16_t(first.numPerRow), uint16_t(64));
             break;
         case 3:
         case 4: {
@@ -637,7 +637,7 @@ void tst_SonarSim::timeServiceAndPressureZero()
     packageInfo h
         = waitForHeader(s.data, [&](const packageInfo &h) { return h.utcTime < set + 60000; });
     QVERIFY(h.utcTime >= set && h.utcTime < set + 5000);
-    QCOMPARE(uint64_t(h.packTime1), h.utcTime / 1000);
+    QCOMPARE(uint64_t(h.packTime1), uint64_t(h.utcTime) / 1000);
 
     h = waitForHeader(s.data, [](const packageInfo &h) { return h.press != 0; });
     QVERIFY(h.press > 500); // some metres of water, in hundredths
