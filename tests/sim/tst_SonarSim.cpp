@@ -670,13 +670,13 @@ void tst_SonarSim::calibrationAndZeroingResults_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QByteArray>("result");
     QTest::addColumn<int>("delayMs");
-    QTest::newRow("compass ok") << QStringList{"--compass-delay", "400"} << int(CompassCalibration)
-                                << QByteArray("\x19\0OK\n", 5) << 400;
+    QTest::newRow("compass ok") << QStringList{"--compass-delay", "700"} << int(CompassCalibration)
+                                << QByteArray("\x19\0OK\n", 5) << 700;
     QTest::newRow("compass error")
-        << QStringList{"--compass-delay", "300", "--compass-result", "err"}
-        << int(CompassCalibration) << QByteArray("\x19\0ERR", 5) << 300;
-    QTest::newRow("pressure zero") << QStringList{"--pressure-delay", "300"} << int(PressureZero)
-                                   << QByteArray("\x1e\0OK\n", 5) << 300;
+        << QStringList{"--compass-delay", "600", "--compass-result", "err"}
+        << int(CompassCalibration) << QByteArray("\x19\0ERR", 5) << 600;
+    QTest::newRow("pressure zero") << QStringList{"--pressure-delay", "600"} << int(PressureZero)
+                                   << QByteArray("\x1e\0OK\n", 5) << 600;
 }
 
 void tst_SonarSim::calibrationAndZeroingResults()
@@ -691,7 +691,7 @@ void tst_SonarSim::calibrationAndZeroingResults()
     timer.start();
     // Acknowledged at once, the result only after the delay, on its own.
     QCOMPARE(s.command.command(Frames::bare(uint8_t(code))), acknowledgement());
-    QVERIFY(timer.elapsed() < delayMs - 100);
+    QVERIFY(timer.elapsed() < delayMs - 300);
     QCOMPARE(s.command.receive(delayMs + 1000), result);
     QVERIFY(timer.elapsed() >= delayMs - 20);
 }

@@ -3,7 +3,6 @@
 #include "sdk/packageInfo.h"
 
 #include <QCommandLineParser>
-#include <QRegularExpression>
 
 #include <cmath>
 

@@ -4,7 +4,6 @@
 #include "CommandService.h"
 #include "DeviceInfo.h"
 #include "DiscoveryResponder.h"
-#include "FanImageFormer.h"
 #include "FrameBuilder.h"
 #include "HeadState.h"
 #include "SceneModel.h"
