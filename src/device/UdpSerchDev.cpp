@@ -1,6 +1,7 @@
 #include "UdpSerchDev.h"
 
 #include "sdk/DeviceInfoRecord.h"
+#include "sdk/DiscoveryProtocol.h"
 
 #include <QDebug>
 #include <QHostAddress>
@@ -60,14 +61,13 @@ int UdpSerchDev::makeSocket()
 
 bool UdpSerchDev::isSearchAnswer(const uint8_t *data, std::size_t size)
 {
-    if (size >= 1 && data[0] == KtForwardSDK::DeviceInfoRecord::kMarker)
-        return true;
-    return size >= 3 && data[0] == 0x00 && data[1] == 'V' && data[2] == 'T';
+    return KtForwardSDK::Discovery::isSearchAnswer(data, size);
 }
 
 QByteArray UdpSerchDev::searchRequest()
 {
-    return QByteArray("VTSearching", 12); // with its NUL
+    using KtForwardSDK::Discovery::kSearchRequest;
+    return QByteArray(reinterpret_cast<const char *>(kSearchRequest.data()), qsizetype(kSearchRequest.size()));
 }
 
 void UdpSerchDev::closeInterfaceSockets()

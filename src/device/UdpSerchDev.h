@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datapath/WhileThread.h"
+#include "sdk/DiscoveryProtocol.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -21,7 +22,7 @@ class UdpSerchDev : public QObject, public WhileThread
 {
     Q_OBJECT
 public:
-    static constexpr uint16_t kSearchPort = 9001;
+    static constexpr uint16_t kSearchPort = KtForwardSDK::Discovery::kSearchPort;
 
     explicit UdpSerchDev(QObject *parent = nullptr);
     ~UdpSerchDev() override;

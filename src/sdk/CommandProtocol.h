@@ -75,6 +75,17 @@ constexpr std::size_t kReplyBufferSize = 256;
 constexpr std::size_t kParamBlockSize = 4096;
 // Firmware image frames: "CMD", code, u32 total length (file size + 8), file bytes.
 constexpr std::size_t kImageFrameHeaderSize = 8;
+// Images of 1 byte to 10 MiB minus the header.
+constexpr uint32_t kMinImageFrameLength = kImageFrameHeaderSize + 1;
+constexpr uint32_t kMaxImageFrameLength = 10 * 1024 * 1024;
+
+// Replies the head sends later on the command connection, unprompted by a read.
+// Result of a calibration (25) or pressure zeroing (30): code, 0, then "OK\n" or "ERR".
+constexpr std::size_t kResultReplySize = 5;
+constexpr std::array<uint8_t, 3> kResultOk{'O', 'K', '\n'};
+constexpr std::array<uint8_t, 3> kResultError{'E', 'R', 'R'};
+// Answer to the version query (78): 'N', 0, the version text, NUL.
+constexpr std::array<uint8_t, 2> kVersionReplyPrefix{'N', 0};
 
 // The whole frame length of each code as the system sends it; 0 for a code
 // the system never sends and for the firmware image frames, whose length
@@ -92,7 +103,7 @@ constexpr std::size_t commandFrameLength(uint8_t code)
         return 5;
     case 35: case FirN:
         return 6;
-    case DefaultIp:
+    case DefaultIp: case Range:
     case Period: case PassiveFrequency: case SyncDelay: case SoundSpeed: case RangeResolution:
     case AngleResolution: case Gamma: case VerticalAngle: case DirectionAngle25D:
     case CentreFrequency:

@@ -1,0 +1,136 @@
+#include "StreamWorker.h"
+
+#include <QDebug>
+
+#include <pthread.h>
+#include <time.h>
+
+#include <chrono>
+
+namespace {
+// Packet buffers of a batch leave room for an oversized datagram.
+constexpr std::size_t kDatagramStride = 6144;
+constexpr auto kIdlePoll = std::chrono::milliseconds(20);
+} // namespace
+
+StreamWorker::StreamWorker(const SimConfig &config, HeadState &state, const SimClock &clock)
+    : m_config(config)
+    , m_state(state)
+    , m_clock(clock)
+    , m_scene(config.seed)
+    , m_builder(config, m_scene)
+    , m_faults(config.streamFaults, config.seed)
+    , m_policy(config.network.bindAddress)
+    , m_datagrams(kDatagramStride * DatagramSender::kBatch)
+{
+    m_plan.reserve(2 * 65536);
+}
+
+StreamWorker::~StreamWorker()
+{
+    stop();
+}
+
+bool StreamWorker::start()
+{
+    if (!m_sender.open(m_config.network.bindAddress))
+        return false;
+    m_running = true;
+    m_thread = std::make_unique<std::thread>([this] { run(); });
+    return true;
+}
+
+void StreamWorker::stop()
+{
+    m_running = false;
+    if (m_thread && m_thread->joinable())
+        m_thread->join();
+    m_thread.reset();
+}
+
+double StreamWorker::threadCpuSeconds() const
+{
+    const int64_t id = m_threadClock.load();
+    timespec ts{};
+    if (id == 0 || clock_gettime(clockid_t(id), &ts) != 0)
+        return 0;
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Checks a new receive address once; the head keeps quiet towards a refused one.
+bool StreamWorker::destinationUsable(const HeadSettings &s)
+{
+    if (m_hasDestination && s.receiveIp == m_destinationIp && s.receivePort == m_destinationPort)
+        return m_destinationAllowed;
+    m_hasDestination = true;
+    m_destinationIp = s.receiveIp;
+    m_destinationPort = s.receivePort;
+    const QHostAddress host(quint32(s.receiveIp[0]) << 24 | quint32(s.receiveIp[1]) << 16
+                            | quint32(s.receiveIp[2]) << 8 | quint32(s.receiveIp[3]));
+    m_destinationAllowed = s.receivePort != 0 && m_policy.allows(host);
+    if (m_destinationAllowed) {
+        m_sender.setDestination(host, s.receivePort);
+        qInfo().noquote() << "stream: sending to"
+                          << host.toString() + ":" + QString::number(s.receivePort);
+    } else {
+        qWarning().noquote() << "stream: receive address"
+                             << host.toString() + ":" + QString::number(s.receivePort)
+                             << "refused: not a unicast address on the head's own links";
+    }
+    return m_destinationAllowed;
+}
+
+void StreamWorker::sendFrame(const BuiltFrame &frame)
+{
+    if (!m_packetiser.begin(frame))
+        return;
+    m_faults.plan(m_packetiser.packetCount(), m_plan);
+    uint8_t *buffers[DatagramSender::kBatch];
+    std::size_t sizes[DatagramSender::kBatch];
+    std::size_t i = 0;
+    while (i < m_plan.size()) {
+        int n = 0;
+        for (; n < DatagramSender::kBatch && i < m_plan.size(); ++n, ++i) {
+            uint8_t *slot = m_datagrams.data() + std::size_t(n) * kDatagramStride;
+            const std::size_t size = m_packetiser.write(m_plan[i].index, slot);
+            buffers[n] = slot;
+            sizes[n] = FaultInjector::damage(m_plan[i].damage, slot, size, kDatagramStride);
+        }
+        uint64_t bytes = 0;
+        m_counters.datagrams += uint64_t(m_sender.send(buffers, sizes, n, bytes));
+        m_counters.bytes += bytes;
+    }
+    ++m_counters.frames;
+}
+
+void StreamWorker::run()
+{
+    clockid_t cpuClock;
+    if (pthread_getcpuclockid(pthread_self(), &cpuClock) == 0)
+        m_threadClock = int64_t(cpuClock);
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point lastFrame{};
+    while (m_running.load(std::memory_order_relaxed)) {
+        const HeadSettings s = m_state.snapshot();
+        if (!s.started || !s.udpUpload || !s.hasReceiveAddress || !destinationUsable(s)) {
+            std::this_thread::sleep_for(kIdlePoll);
+            continue;
+        }
+        const FrameGeometry g = HeadState::geometry(s, m_config);
+        const auto period = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(m_unpaced ? 0.0 : double(g.period)));
+        const Clock::time_point now = Clock::now();
+        // Settings are read again at least every poll, so a new period applies at once.
+        if (now < lastFrame + period) {
+            std::this_thread::sleep_for(
+                std::min<Clock::duration>(lastFrame + period - now, kIdlePoll));
+            continue;
+        }
+        // Keep the cadence, but after a stall start afresh instead of catching up.
+        lastFrame = now - lastFrame > 2 * period ? now : lastFrame + period;
+        const uint64_t utc = uint64_t(SimClock::systemMs() + s.clockOffsetMs);
+        const BuiltFrame frame = m_builder.build(s, ++m_frameNumber, m_clock.sceneSeconds(), utc);
+        sendFrame(frame);
+    }
+    m_threadClock = 0;
+}
