@@ -1,10 +1,25 @@
 import QtQuick
 import QtQuick.Controls
 import "CppClass"
+import "MyStyle"
+import "PublicFunction.js" as PublicFunction
 
 ApplicationWindow {
     id: root
     property alias g_rootWindow: root
+    property bool isSettingsOpen: false
+    property real mainContentWidth: width
+    readonly property real panelRatio: PublicFunction.f_panelRatio(width)
+    // The attitude switch of the display settings shows the attitude gauges.
+    property bool m_posture: false
+
+    readonly property bool m_isConnected: Number(c_cppInformationCenter.m_connectStatus) === 2
+    readonly property int m_userStatus: Number(c_cppInformationCenter.m_userStatus)
+
+    function f_setSettingsOpen(inOpen) {
+        isSettingsOpen = inOpen
+        mainContentWidth = PublicFunction.f_mainContentWidth(width, isSettingsOpen)
+    }
 
     width: 1024
     height: 768
@@ -12,13 +27,138 @@ ApplicationWindow {
     color: "#001d41"
     title: devName
 
+    onWidthChanged: mainContentWidth = PublicFunction.f_mainContentWidth(width, isSettingsOpen)
+
+    // Stop the head before the event loop ends.
+    onClosing: {
+        console.log("关闭窗口")
+        c_cppInformationCenter.sigStopScreenProjection()
+        c_cppCmdDialog.startSetting(0)
+        c_cppCmdDialog.txSetting("0")
+    }
+
+    footer: MainWindowFooter {
+        id: c_mainWindowFooter
+        width: root.width
+        m_userStatus: root.m_userStatus
+        m_isSavingFile: c_cppInformationCenter.isSavingFile
+        m_isReadingFile: c_cppInformationCenter.isReadingFile
+        m_versionNum: versionNum
+        m_buildTime: buildTime
+    }
+
     Item {
         id: mainContent
-        anchors.fill: parent
+        width: root.mainContentWidth
+        height: parent.height
+        clip: true
+        // Rendered at twice the size and scaled down: smooth edges on the overlays.
+        layer.enabled: true
+        layer.smooth: true
+        layer.textureSize: Qt.size(width * 2, height * 2)
+
+        Behavior on width {
+            NumberAnimation { duration: 300; easing.type: Easing.OutCubic }
+        }
+
+        MultiClickArea {
+            anchors.fill: parent
+            z: -1
+            onSigSingleClick: {
+                c_mainWindowFooter.tipsExpanded = false
+                root.f_setSettingsOpen(false)
+            }
+        }
 
         CppShowImage {
             id: c_cppShowImage
             objectName: "c_cppShowImage"
+            onSonarOriginXChanged: c_cppInformationCenter.sonarInScreenOriginX = sonarOriginX
+            onSonarOriginYChanged: c_cppInformationCenter.sonarInScreenOriginY = sonarOriginY
+            onScreenActualRatioChanged: c_cppInformationCenter.screenActualRatio = screenActualRatio
+        }
+
+        FunctionBtn {
+            id: c_functionBtn
+            x: 10
+            y: 5
+            height: Math.min(58, mainContent.width * 0.05)
+            m_hub: c_cppInformationCenter
+            m_cmd: c_cppCmdDialog
+            m_udpSender: c_CppUdpCommandSender
+            m_udpReceiver: c_udpCommandReceiver
+            m_screenShot: c_cppScreenShot
+            m_video: c_CppOpenCVCreateVideo
+            m_footer: c_mainWindowFooter
+            m_rootWindow: root
+            m_isSettingsOpen: root.isSettingsOpen
+            onSigToggleSettings: root.f_setSettingsOpen(!root.isSettingsOpen)
+        }
+
+        Logo {
+            id: c_logo
+            visible: showLogo
+            y: 5
+            anchors.right: parent.right
+            width: mainContent.width * 0.3
+            height: width * 56 / 300
+        }
+
+        SonarStatusMsg {
+            id: c_ConnectStatusMsg
+            x: -8
+            y: c_functionBtn.y + c_functionBtn.height + 10
+            m_leftPadding: 18
+            m_hub: c_cppInformationCenter
+            m_windowWidth: root.width
+            visible: root.m_isConnected || c_cppInformationCenter.isReadingFile
+        }
+
+        SensorMsg {
+            id: c_sensorMsg
+            anchors.right: parent.right
+            anchors.rightMargin: -8
+            y: c_logo.y + c_logo.height + 10
+            m_rightPadding: 18
+            m_hub: c_cppInformationCenter
+            m_windowWidth: root.width
+            visible: root.m_isConnected || c_cppInformationCenter.isReadingFile
+        }
+
+        // The work-mode, gamma, brightness and range sliders stack at the bottom left.
+
+        PitchAndRoll {
+            id: c_pitchAndRoll
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            width: (mainContent.width + mainContent.height) * 0.5 * 0.312 * 0.618
+            height: width
+            pitch: c_cppInformationCenter.pitch
+            roll: c_cppInformationCenter.roll
+            visible: root.m_userStatus === 0 && !c_cppInformationCenter.isDoaData && root.m_posture
+        }
+
+        Yaw {
+            id: c_yaw
+            anchors.right: c_pitchAndRoll.left
+            anchors.bottom: parent.bottom
+            width: (mainContent.width + mainContent.height) * 0.5 * 0.312 * 0.45
+            height: width
+            yaw: c_cppInformationCenter.yaw
+            visible: c_pitchAndRoll.visible
+        }
+
+        DirectionAndAngle {
+            id: cDirectionAndAngle
+            anchors.right: parent.right
+            anchors.rightMargin: 10
+            anchors.bottom: c_pitchAndRoll.visible ? c_pitchAndRoll.top : parent.bottom
+            anchors.bottomMargin: c_pitchAndRoll.visible ? 30 : 10
+            width: mainContent.height * 0.3
+            height: width
+            m_hub: c_cppInformationCenter
+            m_cmd: c_cppCmdDialog
+            visible: c_cppInformationCenter.vt25DModeFlag === 1
         }
 
         CppOpenCVCreateVideo {
@@ -30,9 +170,26 @@ ApplicationWindow {
         }
     }
 
+    ForbiddenMask {
+        id: c_forbiddenMask
+    }
+
+    WarnMsgDialog {
+        id: c_warnMsgDialog
+        m_cmdDialog: c_cppCmdDialog
+    }
+
+    MyMessageDialogStyle {
+        id: c_myMessageDialogStyle
+    }
+
     CppInformationCenter {
         id: c_cppInformationCenter
         objectName: "c_cppInformationCenter"
+        m_footer: c_mainWindowFooter
+        m_forbiddenMask: c_forbiddenMask
+        m_warnMsgDialog: c_warnMsgDialog
+        m_showImage: c_cppShowImage
     }
 
     CppIniInfo {
@@ -47,5 +204,9 @@ ApplicationWindow {
     CppCmdDialog {
         id: c_cppCmdDialog
         objectName: "c_cppCmdDialog"
+        m_footer: c_mainWindowFooter
+        m_forbiddenMask: c_forbiddenMask
+        m_warnMsgDialog: c_warnMsgDialog
+        m_isLite: root.m_userStatus === 2
     }
 }

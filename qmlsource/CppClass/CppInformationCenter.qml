@@ -1,4 +1,58 @@
+import QtQuick
 import InformationCenter.module 1.0
 
+// The scene's state hub; its notifications become footer texts, tips,
+// dialogs and the input-blocking mask here.
 InformationCenter {
+    id: c_hub
+    property var m_footer: null
+    property var m_forbiddenMask: null
+    property var m_warnMsgDialog: null
+    property var m_showImage: null
+
+    showImageWidth: m_showImage ? m_showImage.width : 0
+    showImageHeight: m_showImage ? m_showImage.height : 0
+
+    function f_tip(inMsg) {
+        if (m_footer)
+            m_footer.f_addTipsText(inMsg)
+    }
+
+    onPauseWindowChanged: {
+        if (m_forbiddenMask)
+            m_forbiddenMask.visible = pauseWindow
+    }
+    onSigTipsCMD: (inMsg) => f_tip(inMsg)
+    onSigTipsDialog: (inTitle, inMsg) => {
+        if (!m_warnMsgDialog)
+            return
+        m_warnMsgDialog.title = inTitle
+        m_warnMsgDialog.m_text = inMsg
+        m_warnMsgDialog.open()
+    }
+    onSigTotalFrame: (inTotalFrame) => console.log("回放文件总帧数：", inTotalFrame)
+    onConnectStatusChanged: {
+        switch (Number(m_connectStatus)) {
+        case 2:
+            if (m_footer)
+                m_footer.m_sonarStatusText = qsTr("已连接")
+            f_tip(qsTr("已连接：") + deviceName)
+            f_updateMaxRange(workMode)
+            break
+        case 1:
+            if (m_footer)
+                m_footer.m_sonarStatusText = qsTr("连接中")
+            f_tip(qsTr("连接中"))
+            break
+        default:
+            if (m_footer)
+                m_footer.m_sonarStatusText = qsTr("未连接")
+            f_tip(qsTr("点击连接声纳"))
+            break
+        }
+    }
+    onWorkModeChanged: {
+        if (!isReadingFile)
+            f_updateMaxRange(workMode)
+    }
 }

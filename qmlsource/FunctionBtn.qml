@@ -1,0 +1,389 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import Qt.labs.settings
+import "MyStyle"
+import "PublicFunction.js" as PublicFunction
+
+// The function-button row at the top left of the image: connection, start,
+// transmitter, recording, playback, ranging, screenshots, settings, mirrors,
+// passive detection, synchronous start/stop and the colour tables.
+Row {
+    id: c_functionBtn
+    // The sonar was started with the start button.
+    property bool m_start: false
+    // 0 while the transmitter is off, else the power set last (255 automatic).
+    property int emitText: 0
+    // Standard users may switch the transmitter once the head has settled.
+    property bool out: false
+    // Ranging is switched on (the ruler or the DOA guide line shows).
+    readonly property bool m_rangingChecked: c_rangingBtn.checked
+
+    // Objects of the window this row works on.
+    property var m_hub: null
+    property var m_cmd: null
+    property var m_udpSender: null
+    property var m_udpReceiver: null
+    property var m_screenShot: null
+    property var m_video: null
+    property var m_footer: null
+    property var m_rootWindow: null
+    property bool m_isSettingsOpen: false
+
+    // The connection dialog is to be shown (true) or hidden (false).
+    signal sigShowConnectDialog(bool inShow)
+    signal sigToggleSettings()
+
+    readonly property int m_userStatus: m_hub ? Number(m_hub.m_userStatus) : 2
+    readonly property bool m_isPlus: m_userStatus === 0
+    readonly property bool m_isLite: m_userStatus === 2
+    readonly property int m_connectStatus: m_hub ? Number(m_hub.m_connectStatus) : 0
+    readonly property bool m_isConnected: m_connectStatus === 2
+    readonly property bool m_isReadingFile: m_hub ? m_hub.isReadingFile : false
+    readonly property bool m_isSavingFile: m_hub ? m_hub.isSavingFile : false
+    readonly property bool m_isDoaData: m_hub ? m_hub.isDoaData : false
+    readonly property bool m_mirrorAllowed: m_hub ? m_hub.packType !== 5 : true
+
+    spacing: 8
+    z: 998
+
+    function f_setStatus(inText) {
+        if (m_footer)
+            m_footer.m_sonarStatusText = inText
+    }
+
+    function f_connectClicked() {
+        switch (m_connectStatus) {
+        case 0:
+            m_hub.sigCreateSearchThread(true)
+            m_hub.sigSearching(true)
+            m_hub.f_setConnectStatusTryConnect()
+            if (!m_isLite)
+                sigShowConnectDialog(true)
+            break
+        case 1:
+            m_hub.sigCreateSearchThread(false)
+            m_hub.f_setConnectStatusNone()
+            sigShowConnectDialog(false)
+            break
+        default:
+            m_cmd.txSetting("0")
+            m_cmd.startSetting(0)
+            c_emitBtn.checked = false
+            c_startBtn.checked = false
+            m_cmd.disconnected()
+            m_hub.f_setConnectStatusNone()
+            emitText = 0
+            out = false
+            break
+        }
+    }
+
+    function f_stopSaving() {
+        m_hub.sigStopSaveFile()
+        if (m_video)
+            m_video.fReleaseVideoCtx()
+    }
+
+    function f_startSaving(inUrlText) {
+        var name = m_hub.isArm ? inUrlText : PublicFunction.f_withDbSuffix(inUrlText)
+        console.log("保存文件：", name)
+        m_hub.sigSaveFile(name)
+        if (m_isPlus) {
+            if (m_screenShot)
+                m_screenShot.shotScreenWithName(m_rootWindow, m_hub.deviceName)
+        } else if (m_video) {
+            m_video.fCreateVideoCtx(name, m_rootWindow)
+        }
+    }
+
+    Settings {
+        id: c_displaySettings
+        category: "Display"
+        property bool isMirrorHor: false
+        property bool isMirrorVec: false
+        property int colorTable: 1
+    }
+
+    Component.onCompleted: {
+        if (!m_hub)
+            return
+        m_hub.isMirrorHor = c_displaySettings.isMirrorHor
+        m_hub.isMirrorVec = c_displaySettings.isMirrorVec
+        m_hub.colorTable = c_displaySettings.colorTable
+    }
+
+    Connections {
+        target: c_functionBtn.m_hub
+        ignoreUnknownSignals: true
+        function onSigDelayConnect() { c_functionBtn.out = true }
+        function onConnectStatusChanged() {
+            if (c_functionBtn.m_connectStatus !== 2)
+                c_functionBtn.out = false
+        }
+    }
+
+    // Another station started or stopped its sonar: follow it on the buttons only.
+    Connections {
+        target: c_functionBtn.m_udpReceiver
+        ignoreUnknownSignals: true
+        function onCommandReceived(start) {
+            c_syncBtn.checked = start
+            c_startBtn.checked = start
+        }
+    }
+
+    IconBtnStyle {
+        id: c_connectBtn
+        height: parent.height
+        m_icon: c_functionBtn.m_isConnected ? Qt.resolvedUrl("image/icon-connect-active.png") : Qt.resolvedUrl("image/icon-connect.png")
+        m_toolTip: c_functionBtn.m_isConnected ? qsTr("断开")
+                 : c_functionBtn.m_connectStatus === 1 ? qsTr("停止") : qsTr("连接")
+        onClicked: c_functionBtn.f_connectClicked()
+        AnimatedImage {
+            anchors.centerIn: parent
+            width: parent.width * 0.7
+            height: parent.height * 0.7
+            source: "image/searching.gif"
+            visible: c_functionBtn.m_connectStatus === 1
+            playing: visible
+        }
+    }
+
+    IconBtnStyle {
+        id: c_startBtn
+        height: parent.height
+        checkable: true
+        visible: !c_functionBtn.m_isLite
+        enabled: c_functionBtn.m_isConnected
+        m_icon: checked ? Qt.resolvedUrl("image/icon-stopSonar.png") : Qt.resolvedUrl("image/icon-startSonar.png")
+        m_toolTip: checked ? qsTr("停止") : qsTr("启动")
+        onClicked: {
+            if (checked) {
+                c_functionBtn.m_cmd.startSetting(1)
+                c_functionBtn.f_setStatus(qsTr("已启动"))
+                c_functionBtn.m_start = true
+            } else {
+                c_functionBtn.m_cmd.startSetting(0)
+                c_functionBtn.f_setStatus(qsTr("未启动"))
+                c_functionBtn.m_start = false
+            }
+        }
+    }
+
+    IconBtnStyle {
+        id: c_emitBtn
+        height: parent.height
+        enabled: c_functionBtn.m_isLite ? c_functionBtn.out : c_startBtn.checked
+        m_icon: c_functionBtn.emitText !== 0 ? Qt.resolvedUrl("image/icon-emitted-active.png") : Qt.resolvedUrl("image/icon-emitted.png")
+        m_toolTip: c_functionBtn.emitText !== 0 ? qsTr("关闭发射") : qsTr("发射")
+        onClicked: {
+            if (c_functionBtn.emitText === 0) {
+                c_functionBtn.m_cmd.txSetting("255")
+                c_functionBtn.f_setStatus(qsTr("已发射"))
+                c_functionBtn.emitText = 255
+            } else {
+                c_functionBtn.m_cmd.txSetting("0")
+                c_functionBtn.f_setStatus(qsTr("未发射"))
+                c_functionBtn.emitText = 0
+            }
+        }
+    }
+
+    IconBtnStyle {
+        id: c_saveBtn
+        height: parent.height
+        enabled: c_functionBtn.m_isConnected || c_functionBtn.m_isReadingFile
+        m_icon: c_functionBtn.m_isSavingFile ? Qt.resolvedUrl("image/icon-stopFile.png") : Qt.resolvedUrl("image/icon-saveFile.png")
+        m_toolTip: c_functionBtn.m_isSavingFile ? qsTr("停止") : qsTr("保存")
+        onClicked: {
+            if (c_functionBtn.m_isSavingFile) {
+                c_functionBtn.f_stopSaving()
+                return
+            }
+            if (c_functionBtn.m_isPlus)
+                c_functionBtn.m_hub.f_setSaveFileNameToClipboard()
+            c_saveDialog.open()
+        }
+        // The connection was lost and nothing is played back: nothing more to record.
+        onEnabledChanged: {
+            if (!enabled && c_functionBtn.m_isSavingFile)
+                c_functionBtn.f_stopSaving()
+        }
+        FileDialog {
+            id: c_saveDialog
+            title: qsTr("选择文件夹")
+            fileMode: FileDialog.SaveFile
+            defaultSuffix: "DB"
+            nameFilters: [qsTr("DB文件 (*.DB)")]
+            onAccepted: c_functionBtn.f_startSaving(selectedFile.toString())
+        }
+    }
+
+    IconBtnStyle {
+        id: c_readBtn
+        height: parent.height
+        enabled: c_functionBtn.m_isLite ? !c_functionBtn.m_isConnected : !c_startBtn.checked
+        m_icon: c_functionBtn.m_isReadingFile ? Qt.resolvedUrl("image/icon-readFile-active.png") : Qt.resolvedUrl("image/icon-readFile.png")
+        m_toolTip: c_functionBtn.m_isReadingFile ? qsTr("停止回放") : qsTr("回放")
+        onClicked: {
+            if (c_functionBtn.m_isReadingFile)
+                c_functionBtn.m_hub.sigStopReadFile()
+            else
+                c_openDialog.open()
+        }
+        onEnabledChanged: {
+            if (!enabled && c_functionBtn.m_isReadingFile)
+                c_functionBtn.m_hub.sigStopReadFile()
+        }
+        FileDialog {
+            id: c_openDialog
+            title: qsTr("选择文件")
+            fileMode: FileDialog.OpenFile
+            nameFilters: [qsTr("DB文件 (*.DB)")]
+            onAccepted: {
+                var url = selectedFile.toString()
+                console.log("回放文件：", url)
+                c_functionBtn.m_hub.sigReadFile(url)
+            }
+        }
+    }
+
+    IconBtnStyle {
+        id: c_rangingBtn
+        height: parent.height
+        checkable: true
+        m_icon: checked ? Qt.resolvedUrl("image/icon-distances-active.png") : Qt.resolvedUrl("image/icon-distances.png")
+        m_toolTip: qsTr("测距")
+    }
+
+    IconBtnStyle {
+        id: c_shotBtn
+        height: parent.height
+        m_icon: Qt.resolvedUrl("image/icon-screenShot.png")
+        m_toolTip: qsTr("截屏")
+        onClicked: c_shotMenu.visible = !c_shotMenu.visible
+
+        Column {
+            id: c_shotMenu
+            visible: false
+            y: parent.height + 6
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 4
+            component ShotButton: OnlyTextBtnStyle {
+                width: Math.max(64, c_shotBtn.width * 1.3)
+                height: Math.max(28, c_shotBtn.height * 0.55)
+            }
+            ShotButton {
+                text: qsTr("窗口")
+                onClicked: {
+                    c_shotMenu.visible = false
+                    c_functionBtn.m_screenShot.shotScreen(c_functionBtn.m_rootWindow)
+                }
+            }
+            ShotButton {
+                text: qsTr("图像")
+                onClicked: {
+                    c_shotMenu.visible = false
+                    c_functionBtn.m_hub.sigScreenShotOnlySonar()
+                }
+            }
+            ShotButton {
+                text: qsTr("网格")
+                onClicked: {
+                    c_shotMenu.visible = false
+                    c_functionBtn.m_hub.sigScreenShotGrid()
+                }
+            }
+        }
+    }
+
+    IconBtnStyle {
+        id: c_settingsBtn
+        height: parent.height
+        m_icon: c_functionBtn.m_isSettingsOpen ? Qt.resolvedUrl("image/icon-settings-active.png") : Qt.resolvedUrl("image/icon-settings.png")
+        m_toolTip: qsTr("设置")
+        onClicked: c_functionBtn.sigToggleSettings()
+    }
+
+    IconBtnStyle {
+        id: c_mirrorHorBtn
+        height: parent.height
+        enabled: c_functionBtn.m_mirrorAllowed
+        m_icon: c_functionBtn.m_hub && c_functionBtn.m_hub.isMirrorHor
+                ? Qt.resolvedUrl("image/icon-mirrored-active.png") : Qt.resolvedUrl("image/icon-mirrored.png")
+        m_toolTip: qsTr("水平翻转")
+        onClicked: {
+            var hub = c_functionBtn.m_hub
+            hub.isMirrorHor = !hub.isMirrorHor
+            c_displaySettings.isMirrorHor = hub.isMirrorHor
+        }
+    }
+
+    IconBtnStyle {
+        id: c_mirrorVecBtn
+        height: parent.height
+        enabled: c_functionBtn.m_mirrorAllowed
+        m_icon: c_functionBtn.m_hub && c_functionBtn.m_hub.isMirrorVec
+                ? Qt.resolvedUrl("image/icon-mirrored_active_vec.png") : Qt.resolvedUrl("image/icon-mirroredVec.png")
+        m_toolTip: qsTr("垂直翻转")
+        onClicked: {
+            var hub = c_functionBtn.m_hub
+            hub.isMirrorVec = !hub.isMirrorVec
+            c_displaySettings.isMirrorVec = hub.isMirrorVec
+        }
+    }
+
+    IconBtnStyle {
+        id: c_detectionBtn
+        height: parent.height
+        checkable: true
+        visible: c_functionBtn.m_hub ? c_functionBtn.m_hub.haveDoaMode : false
+        m_icon: checked ? Qt.resolvedUrl("image/icon-stopDetection.png") : Qt.resolvedUrl("image/icon-startDetection.png")
+        // The "stop" tip stays untranslated.
+        m_toolTip: checked ? "停止" : qsTr("被动检测")
+        onClicked: {
+            if (checked) {
+                c_functionBtn.m_cmd.passiveDetection(1)
+                c_functionBtn.f_setStatus(qsTr("被动检测"))
+            } else {
+                c_functionBtn.m_cmd.passiveDetection(0)
+                c_functionBtn.f_setStatus(qsTr("停止被动检测"))
+            }
+        }
+    }
+
+    IconBtnStyle {
+        id: c_syncBtn
+        height: parent.height
+        checkable: true
+        visible: !c_functionBtn.m_isLite
+        enabled: c_functionBtn.m_isConnected
+        m_icon: checked ? Qt.resolvedUrl("image/icon-synchronized-stop.png") : Qt.resolvedUrl("image/icon-synchronized-start.png")
+        m_toolTip: checked ? qsTr("同步停止") : qsTr("同步启动")
+        onClicked: {
+            c_functionBtn.m_udpSender.sendStartStop(checked)
+            c_functionBtn.m_hub.sigTipsCMD(checked ? qsTr("同步启动") : qsTr("同步停止"))
+        }
+    }
+
+    IconBtnStyle {
+        id: c_colorBtn
+        height: parent.height
+        m_icon: c_colorList.m_open ? Qt.resolvedUrl("image/icon-colorpannel-active.png") : Qt.resolvedUrl("image/icon-colorpannel.png")
+        m_toolTip: qsTr("色板")
+        onClicked: c_colorList.m_open = !c_colorList.m_open
+
+        ColorTableList {
+            id: c_colorList
+            y: parent.height + 6
+            width: c_colorBtn.height * 3.5
+            height: c_colorBtn.height * 3.5
+            m_selected: c_functionBtn.m_hub ? Number(c_functionBtn.m_hub.colorTable) : 1
+            onSigSelected: (inTable) => {
+                c_functionBtn.m_hub.colorTable = inTable
+                c_displaySettings.colorTable = inTable
+            }
+        }
+    }
+}

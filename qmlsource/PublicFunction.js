@@ -1,0 +1,72 @@
+.pragma library
+
+// Scene helpers that hold no state, kept here so that they can be tested
+// without a window.
+
+// Display width of a text in Latin character widths: a CJK character is
+// drawn about twice as wide as a Latin one.
+function f_bytesCount(str) {
+    var text = String(str);
+    var count = 0;
+    for (var i = 0; i < text.length; ++i)
+        count += text.charCodeAt(i) <= 0xff ? 1 : 2;
+    return count;
+}
+
+// The number with inSaveBits decimals, without trailing zeros or a bare dot.
+function f_fixed(inNum, inSaveBits) {
+    var text = Number(inNum).toFixed(inSaveBits);
+    if (text.indexOf(".") < 0)
+        return text;
+    text = text.replace(/0+$/, "");
+    return text.replace(/\.$/, "");
+}
+
+// Share of the window width that the settings side panel takes.
+function f_panelRatio(windowWidth) {
+    if (windowWidth <= 1024)
+        return 0.36;
+    if (windowWidth <= 1440)
+        return 0.3;
+    return 0.25;
+}
+
+// Width of the content area beside the side panel.
+function f_mainContentWidth(windowWidth, isSettingsOpen) {
+    return isSettingsOpen ? windowWidth * (1 - f_panelRatio(windowWidth)) : windowWidth;
+}
+
+// The attitude is beyond what the head is meant to work at: tilted more than
+// 30 degrees, or rolled past 30 degrees without being simply upside down.
+function f_attitudeWarning(pitch, roll) {
+    var absPitch = Math.abs(pitch);
+    var absRoll = Math.abs(roll);
+    return absPitch > 30 || (absRoll > 30 && absRoll < 150);
+}
+
+// Level names by user level (0 developer, 1 special user, 2 standard user);
+// a developer station shows "Pro" while it records.
+function f_levelName(userStatus, isSavingFile) {
+    if (userStatus === 0)
+        return isSavingFile ? "Pro" : "Plus";
+    if (userStatus === 1)
+        return "Pro";
+    return "Lite";
+}
+
+function f_versionText(userStatus, isSavingFile, versionNum, buildTime) {
+    return f_levelName(userStatus, isSavingFile) + " " + versionNum + " " + buildTime;
+}
+
+// Adds a line to a list model, dropping the oldest first when it is full.
+function f_appendLimited(model, entry, maxCount) {
+    while (model.count >= maxCount)
+        model.remove(0);
+    model.append(entry);
+}
+
+// ".DB" appended unless the name already ends in it (any case).
+function f_withDbSuffix(fileName) {
+    var name = String(fileName);
+    return /\.db$/i.test(name) ? name : name + ".DB";
+}

@@ -1,0 +1,38 @@
+import QtQuick
+
+// Status box: the head, its address, the frame number and time of the picture.
+InfoBoxStyle {
+    id: c_status
+    property var m_hub: null
+    property real m_windowWidth: 1024
+
+    readonly property bool m_isReadingFile: m_hub ? m_hub.isReadingFile : false
+    readonly property bool m_showMaxChannel: m_hub ? Number(m_hub.m_userStatus) === 0
+                                                  && m_hub.packType === 1 && m_hub.sumDemodulation
+                                                : false
+
+    m_pixelSize: m_windowWidth >= 1024 ? 18 : m_windowWidth * 0.0175
+
+    component Line: Text {
+        color: "#ffff00"
+        font.pixelSize: c_status.m_pixelSize
+    }
+
+    Line {
+        text: c_status.m_hub ? c_status.m_hub.deviceName : ""
+    }
+    Line {
+        visible: !c_status.m_isReadingFile
+        text: c_status.m_hub ? c_status.m_hub.dstIp : ""
+    }
+    Line {
+        text: qsTr("帧号：") + (c_status.m_hub ? c_status.m_hub.frameSerialNum : 0)
+    }
+    Line {
+        text: c_status.m_hub ? c_status.m_hub.fGetBeiJingTimeFromUTC(c_status.m_hub.utcTime) : ""
+    }
+    Line {
+        visible: c_status.m_showMaxChannel
+        text: qsTr("最大值通道：") + (c_status.m_hub ? c_status.m_hub.sumPointValue : 0)
+    }
+}
