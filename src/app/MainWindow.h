@@ -8,6 +8,7 @@
 class InformationCenter;
 class IniInfo;
 class PacketRing;
+class Processing;
 class ShowImage;
 class UdpReceiver;
 
@@ -25,6 +26,8 @@ private:
     void findSceneObjects();
     // Replaces the data receiver by one bound to localAddress.
     void startUdpReceiver(const QString &localAddress);
+    void startProcessing();
+    void connectProcessing();
 
     QObject *m_rootObject;
     std::unique_ptr<PacketRing> m_packetRing;
@@ -32,5 +35,6 @@ private:
     // Owned by the scene.
     InformationCenter *m_informationCenter = nullptr;
     IniInfo *m_iniInfo = nullptr;
+    std::unique_ptr<Processing> m_processing;
     std::unique_ptr<UdpReceiver> m_udpReceiver;
 };
