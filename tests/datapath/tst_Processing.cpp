@@ -44,6 +44,9 @@ public:
                                                    &Processing::sigUpdatescreenProjectionPixmap);
         QObject::connect(processing.get(), &Processing::sig_packageInfo, &receiver,
                          [this](const packageInfo &r) { records << r; });
+        // Processing reads the scene's settings once the event loop runs; with
+        // nothing shown yet that draws nothing.
+        QCoreApplication::processEvents();
         if (start)
             processing->start();
     }
