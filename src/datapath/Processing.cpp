@@ -306,8 +306,10 @@ void Processing::publish(Publication publication)
         post = !m_publishQueued;
         m_publishQueued = true;
     }
+    // Queued by name: the call event is made inside Qt, so nothing the worker
+    // allocates here is handed to the GUI thread outside our own lock.
     if (post)
-        QMetaObject::invokeMethod(this, &Processing::publishPending, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "publishPending", Qt::QueuedConnection);
 }
 
 void Processing::publishPending()

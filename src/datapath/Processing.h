@@ -58,6 +58,10 @@ signals:
 protected:
     void run() override;
 
+private slots:
+    // GUI thread: shows the latest publication of the worker.
+    void publishPending();
+
 private:
     // What the GUI thread shows of one processed frame or redraw.
     struct Publication
@@ -91,7 +95,6 @@ private:
     void setBrightnessOffset(int offset);
     void setGammaOffset(const QString &text);
     void readingFileChanged();
-    void publishPending();
     void saveScreenshot(bool withGrid);
 
     struct FreeDeleter

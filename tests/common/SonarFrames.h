@@ -36,7 +36,7 @@ inline std::vector<QByteArray> packets(packageInfo header, const QByteArray &dat
     return result;
 }
 
-// Beam data (kind 0), 8-bit, two packets of 50 rows for 100 samples.
+// Beam data (kind 0), 8-bit, up to 50 rows a packet (two packets for 100 samples of 64 beams).
 struct Beams
 {
     int beams = 64;
@@ -54,7 +54,7 @@ inline std::vector<QByteArray> beamFrame(const Beams &b, const std::function<uin
     h.packType = KtForwardSDK::kBeamData;
     h.dataWidth = 0;
     h.numPerRow = uint16_t(b.beams);
-    h.rowNumPerPack = 50;
+    h.rowNumPerPack = uint16_t(std::min<std::size_t>(50, KtForwardSDK::kMaxPayloadSize / std::size_t(b.beams)));
     h.frameSerialNum = b.serial;
     h.dataHeight = uint32_t(b.samples);
     h.maxDist = b.range;

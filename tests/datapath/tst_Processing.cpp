@@ -7,10 +7,12 @@
 #include "datapath/SonarScreenGeometry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <cmath>
 #include <memory>
@@ -44,6 +46,10 @@ public:
                                                    &Processing::sigUpdatescreenProjectionPixmap);
         QObject::connect(processing.get(), &Processing::sig_packageInfo, &receiver,
                          [this](const packageInfo &r) { records << r; });
+        QObject::connect(
+            processing.get(), &Processing::sigUpdatePixmap, &receiver,
+            [this] { picturesOffGuiThread += QThread::currentThread() != qApp->thread(); },
+            Qt::DirectConnection);
         // Processing reads the scene's settings once the event loop runs; with
         // nothing shown yet that draws nothing.
         QCoreApplication::processEvents();
@@ -109,7 +115,18 @@ public:
     std::unique_ptr<QSignalSpy> projections;
     QObject receiver;
     QList<packageInfo> records;
+    int picturesOffGuiThread = 0;
 };
+
+// Resident memory of this process, in bytes.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * 4096 : -1;
+}
 
 QByteArray greyImageFile(int width, int height, uint8_t value, const char *format)
 {
@@ -126,6 +143,10 @@ class tst_Processing : public QObject
 private slots:
     void initTestCase();
     void mixCountTwoAveragesLastTwoFrames();
+    void channelFrameIsAStretchedRectangle();
+    void apertureGivenAsBeamSpacing_data();
+    void apertureGivenAsBeamSpacing();
+    void buffersAreTouchedOnlyAsFarAsFramesUseThem();
     void mixCountChangeFromThreeToOne();
     void kindChangeReallocatesMixBuffers();
     void fallingBehindDropsOldFrames();
@@ -163,6 +184,91 @@ void tst_Processing::mixCountTwoAveragesLastTwoFrames()
         QCOMPARE(rig.greyAt(picture, 6), out);
     }
     QVERIFY(rig.waitForSerial(3));
+    // Pixmaps are made and sent in the GUI thread only.
+    QCOMPARE(rig.picturesOffGuiThread, 0);
+}
+
+void tst_Processing::channelFrameIsAStretchedRectangle()
+{
+    Rig rig;
+    // 64 channels x 100 rows; the left half at 50, shown at twice that by a
+    // brightness one step above the neutral 17.
+    packageInfo h{};
+    h.packType = KtForwardSDK::kChannelData;
+    h.numPerRow = 64;
+    h.rowNumPerPack = 50;
+    h.brightness = 18;
+    h.maxDist = 10;
+    h.horAngleReso = 120;
+    h.frameSerialNum = 1;
+    QByteArray data(64 * 100, '\0');
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char(i % 64 < 32 ? 50 : 0);
+    const QImage picture = rig.sendAndWait(packets(h, data));
+    // Stretched over the whole target, and not averaged with an empty frame.
+    QCOMPARE(picture.size(), QSize(400, 300));
+    QCOMPARE(qRed(picture.pixel(50, 20)), 100);
+    QCOMPARE(qRed(picture.pixel(350, 20)), 0);
+}
+
+void tst_Processing::apertureGivenAsBeamSpacing_data()
+{
+    QTest::addColumn<int>("beams");
+    QTest::addColumn<float>("aperture");
+    QTest::addColumn<float>("spacing");
+    QTest::newRow("120-degree sector") << 64 << 120.0f << 1.875f;
+    QTest::newRow("full circle") << 128 << 360.0f << 2.8125f;
+}
+
+// A head that reports the beam spacing instead of the aperture gets the same
+// picture and the same geometry: crop, mask, scale and the full-circle test
+// all use beams x spacing.
+void tst_Processing::apertureGivenAsBeamSpacing()
+{
+    QFETCH(int, beams);
+    QFETCH(float, aperture);
+    QFETCH(float, spacing);
+    Rig rig;
+    rig.setMixCount(1);
+    Beams b;
+    b.beams = beams;
+    b.aperture = aperture;
+    auto value = [](int beam) { return uint8_t(beam * 3); };
+    const QImage asAperture = rig.sendAndWait(beamFrame(b, value));
+    const double originY = rig.hub.sonarInScreenOriginY();
+    const double ratio = rig.hub.screenActualRatio();
+
+    b.aperture = spacing;
+    b.serial = 2;
+    const QImage asSpacing = rig.sendAndWait(beamFrame(b, value));
+    QVERIFY(!asSpacing.isNull());
+    QCOMPARE(asSpacing, asAperture);
+    QCOMPARE(rig.hub.sonarInScreenOriginY(), originY);
+    QCOMPARE(rig.hub.screenActualRatio(), ratio);
+    if (aperture == 360)
+        QCOMPARE(originY, 150.0);
+}
+
+void tst_Processing::buffersAreTouchedOnlyAsFarAsFramesUseThem()
+{
+#if defined(__SANITIZE_THREAD__)
+    QSKIP("ThreadSanitizer's calloc writes every page it hands out");
+#endif
+    const qint64 before = residentBytes();
+    QVERIFY(before > 0);
+    Rig rig;
+    QVERIFY(!rig.sendAndWait(uniformBeamFrame(100, 1)).isNull());
+    packageInfo h{};
+    h.packType = KtForwardSDK::kChannelData;
+    h.numPerRow = 64;
+    h.rowNumPerPack = 50;
+    h.brightness = 17;
+    h.frameSerialNum = 2;
+    QVERIFY(!rig.sendAndWait(packets(h, QByteArray(64 * 100, char(80)))).isNull());
+    // Frame data, values, bytes, mix buffers and ring reserve about 1.2 GB;
+    // small frames must leave almost all of it untouched.
+    const qint64 grown = residentBytes() - before;
+    QVERIFY2(grown < 150 * 1024 * 1024, qPrintable(QString::number(grown)));
 }
 
 void tst_Processing::mixCountChangeFromThreeToOne()
