@@ -68,5 +68,47 @@ def main():
     write(t, "lapping", b"".join(intake_record(p) for p in frame(12, code=0, beams=8, rows=1)))
 
 
+def device_record(name=b"SIM-01", modes=2, flags=(1, 1), caps=0x00040403, freqs=(720e3, 1.2e6),
+                  ranges=(120.0, 40.0), size=896):
+    r = bytearray(896)
+    r[0] = 0xA0
+    r[1:1 + len(name)] = name
+    struct.pack_into("<IBB", r, 24, caps, modes, 40)
+    for i, f in enumerate(flags):
+        r[30 + i] = f
+    for i, (f, m) in enumerate(zip(freqs, ranges)):
+        struct.pack_into("<f", r, 128 + 96 * i, f)
+        struct.pack_into("<f", r, 184 + 96 * i, m)
+    return bytes(r[:size])
+
+
+def write_device_seeds():
+    t = "fuzz_deviceRecord"
+    write(t, "two_modes", bytes([0, 1]) + device_record())
+    write(t, "doa_mode", bytes([3, 3]) + device_record(modes=4, flags=(1, 0, 1, 1),
+                                                       freqs=(7e5, 9e5, 1.1e6, 1.2e6),
+                                                       ranges=(120, 80, 60, 40)))
+    write(t, "no_flags", bytes([1, 0]) + device_record(flags=(0, 0)))
+    write(t, "short_answer", bytes([0, 7]) + device_record(size=40))
+    write(t, "long_name", bytes([255, 8]) + device_record(name=b"ABCDEFGHIJKLMNOP"[:15]))
+    write(t, "many_modes", bytes([9, 200]) + device_record(modes=255, flags=(1,) * 8))
+    write(t, "vt_marker", bytes([0, 0]) + b"\x00VT" + device_record()[3:] + bytes(128))
+
+
+def write_reply_seeds():
+    t = "fuzz_deviceReply"
+
+    def rec(b):
+        return struct.pack("<H", len(b)) + b
+    write(t, "compass_ok", rec(b"\x19\x00OK\n"))
+    write(t, "pressure_err", rec(b"\x1e\x00ERR"))
+    write(t, "version", rec(b"N\x00V2.3.1 build 7\x00"))
+    write(t, "version_no_nul", rec(b"N\x00V9"))
+    write(t, "param_block", rec(bytes(range(256)) * 16))
+    write(t, "mixed", rec(b"OK\n\x00") + rec(b"\x19\x00OK\n") + rec(b"N\x00v1\x00trailing") + rec(b"xy"))
+
+
 if __name__ == "__main__":
     main()
+    write_device_seeds()
+    write_reply_seeds()

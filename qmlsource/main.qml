@@ -26,6 +26,14 @@ ApplicationWindow {
             onSonarOriginYChanged: c_cppInformationCenter.sonarInScreenOriginY = sonarOriginY
             onScreenActualRatioChanged: c_cppInformationCenter.screenActualRatio = screenActualRatio
         }
+
+        CppOpenCVCreateVideo {
+            id: c_CppOpenCVCreateVideo
+        }
+
+        CppUdpCommandSender {
+            id: c_CppUdpCommandSender
+        }
     }
 
     CppInformationCenter {
@@ -39,5 +47,14 @@ ApplicationWindow {
     CppIniInfo {
         id: c_cppIniInfo
         objectName: "c_cppIniInfo"
+    }
+
+    CppScreenShot {
+        id: c_cppScreenShot
+    }
+
+    CppCmdDialog {
+        id: c_cppCmdDialog
+        objectName: "c_cppCmdDialog"
     }
 }

@@ -5,6 +5,8 @@
 #include "datapath/PacketRing.h"
 #include "datapath/Processing.h"
 #include "datapath/UdpReceiver.h"
+#include "device/CmdDialog.h"
+#include "device/SearchDev.h"
 #include "display/ShowImage.h"
 #include "sdk/packageInfo.h"
 
@@ -32,6 +34,8 @@ MainWindow::MainWindow(QObject *rootObject, QObject *parent)
     findSceneObjects();
     startProcessing();
 
+    if (m_informationCenter && m_cmdDialog && m_iniInfo)
+        m_searchDev = std::make_unique<SearchDev>(*m_informationCenter, *m_cmdDialog, *m_iniInfo);
     startUdpReceiver(QStringLiteral("0.0.0.0"));
 
     // Once connected, receive only on the local address of the sonar's network.
@@ -43,6 +47,7 @@ MainWindow::MainWindow(QObject *rootObject, QObject *parent)
         });
     }
     connectProcessing();
+    connectCommandLayer();
     // The image area shows the empty sector before any data arrives.
     if (m_processing)
         emit m_processing->sigShowInitImg();
@@ -58,10 +63,13 @@ MainWindow::~MainWindow()
     m_processing.reset();
     m_udpReceiver.reset();
     m_packetRing.reset();
+    m_searchDev.reset();
 }
 
 void MainWindow::findSceneObjects()
 {
+    // A missing command layer is not logged; the scene always makes one.
+    m_cmdDialog = findSceneObject<CmdDialog>(m_rootObject, QStringLiteral("c_cppCmdDialog"));
     m_showImage = findSceneObject<ShowImage>(m_rootObject, QStringLiteral("c_cppShowImage"));
     m_informationCenter = findSceneObject<InformationCenter>(
         m_rootObject, QStringLiteral("c_cppInformationCenter"));
@@ -94,6 +102,9 @@ void MainWindow::connectProcessing()
         return;
     if (m_showImage)
         connect(m_processing.get(), &Processing::sigUpdatePixmap, m_showImage, &ShowImage::setPixmap);
+    // The command layer skips settings that the latest frame already carries.
+    if (m_cmdDialog)
+        connect(m_processing.get(), &Processing::sig_packageInfo, m_cmdDialog, &CmdDialog::getCurInfo);
     connect(m_processing.get(), &Processing::sig_packageInfo, this,
             [this](const KtForwardSDK::packageInfo &info) {
                 m_informationCenter->f_updatePackageInfo(info);
@@ -113,4 +124,30 @@ void MainWindow::startUdpReceiver(const QString &localAddress)
                 &InformationCenter::setHostUdpPort);
     }
     m_udpReceiver->start();
+}
+
+void MainWindow::connectCommandLayer()
+{
+    if (!m_cmdDialog || !m_informationCenter)
+        return;
+    InformationCenter *hub = m_informationCenter;
+    CmdDialog *cmd = m_cmdDialog;
+    connect(cmd, &CmdDialog::sig_recvSonarPort, this, [hub](const QString &port) {
+        hub->setHostUdpPort(port);
+        qDebug().noquote() << "显控接收声纳数据的端口：" << port;
+    });
+    cmd->setIsPlus(hub->f_userStatusIsPlus(hub->userStatus()));
+    connect(hub, &InformationCenter::userStatusChanged, this,
+            [hub, cmd] { cmd->setIsPlus(hub->f_userStatusIsPlus(hub->userStatus())); });
+    // A lost sonar: a standard user searches anew, a special user retries the
+    // last sonar, a developer reconnects by hand.
+    connect(cmd, &CmdDialog::sig_disconnect, this, [hub, cmd] {
+        if (hub->f_userStatusIsLite(hub->userStatus())) {
+            emit hub->sigCreateSearchThread(false);
+            emit hub->sigCreateSearchThread(true);
+            emit hub->sigSearching(true);
+        } else if (hub->f_userStatusIsPro(hub->userStatus())) {
+            cmd->tryConnect(cmd->lastSonarIp(), cmd->lastHostIp());
+        }
+    });
 }

@@ -5,10 +5,12 @@
 
 #include <memory>
 
+class CmdDialog;
 class InformationCenter;
 class IniInfo;
 class PacketRing;
 class Processing;
+class SearchDev;
 class ShowImage;
 class UdpReceiver;
 
@@ -28,6 +30,7 @@ private:
     void startUdpReceiver(const QString &localAddress);
     void startProcessing();
     void connectProcessing();
+    void connectCommandLayer();
 
     QObject *m_rootObject;
     std::unique_ptr<PacketRing> m_packetRing;
@@ -36,5 +39,7 @@ private:
     InformationCenter *m_informationCenter = nullptr;
     IniInfo *m_iniInfo = nullptr;
     std::unique_ptr<Processing> m_processing;
+    CmdDialog *m_cmdDialog = nullptr;
+    std::unique_ptr<SearchDev> m_searchDev;
     std::unique_ptr<UdpReceiver> m_udpReceiver;
 };

@@ -1,7 +1,12 @@
 #include "MainWindow.h"
-#include "display/ShowImage.h"
+#include "device/CmdDialog.h"
 #include "core/InformationCenter.h"
 #include "core/IniInfo.h"
+#include "device/UdpCommandReceiver.h"
+#include "device/UdpCommandSender.h"
+#include "display/OpenCVCreateVideo.h"
+#include "display/ScreenShot.h"
+#include "display/ShowImage.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -9,8 +14,8 @@
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
-#include <QQuickStyle>
 #include <QtQml/qqml.h>
+#include <QQuickStyle>
 
 int main(int argc, char *argv[])
 {
@@ -19,9 +24,15 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/qmlsource/image/icon.png")));
     QApplication::setOrganizationName(QStringLiteral("nothing"));
 
+    // Scene types, in this order: CmdDialog, ShowImage, ScreenShot, IniInfo,
+    // InformationCenter, OpenCVCreateVideo, UdpCommandSender.
+    qmlRegisterType<CmdDialog>("CmdDialog.module", 1, 0, "CmdDialog");
     qmlRegisterType<ShowImage>("ShowImage.module", 1, 0, "ShowImage");
+    qmlRegisterType<ScreenShot>("ScreenShot.module", 1, 0, "ScreenShot");
     qmlRegisterType<IniInfo>("IniInfo.module", 1, 0, "IniInfo");
     qmlRegisterType<InformationCenter>("InformationCenter.module", 1, 0, "InformationCenter");
+    qmlRegisterType<OpenCVCreateVideo>("OpenCVCreateVideo.module", 1, 0, "OpenCVCreateVideo");
+    qmlRegisterType<UdpCommandSender>("UdpCommandSender.module", 1, 0, "UdpCommandSender");
 
     auto *engine = new QQmlApplicationEngine();
     QQmlContext *context = engine->rootContext();
@@ -30,6 +41,9 @@ int main(int argc, char *argv[])
     context->setContextProperty(QStringLiteral("userType"), QStringLiteral("Lite"));
     context->setContextProperty(QStringLiteral("versionNum"), QStringLiteral("V5.6"));
     context->setContextProperty(QStringLiteral("buildTime"), QStringLiteral("20260618"));
+
+    auto *udpCommandReceiver = new UdpCommandReceiver(UdpCommandSender::kPort, app);
+    context->setContextProperty(QStringLiteral("c_udpCommandReceiver"), udpCommandReceiver);
 
     auto *component = new QQmlComponent(engine, QUrl(QStringLiteral("qrc:/qmlsource/main.qml")));
     QObject *rootObject = component->create(context);

@@ -4,6 +4,10 @@
 #include "core/InformationCenter.h"
 #include "core/IniInfo.h"
 #include "datapath/ColorPalettes.h"
+#include "device/CmdDialog.h"
+#include "device/UdpCommandSender.h"
+#include "display/OpenCVCreateVideo.h"
+#include "display/ScreenShot.h"
 #include "display/ShowImage.h"
 
 #include <QDir>
@@ -82,10 +86,13 @@ struct Scene
         hub->setObjectName(QStringLiteral("c_cppInformationCenter"));
         ini = new IniInfo(content);
         ini->setObjectName(QStringLiteral("c_cppIniInfo"));
+        cmd = new CmdDialog(content);
+        cmd->setObjectName(QStringLiteral("c_cppCmdDialog"));
     }
     QObject root;
     InformationCenter *hub;
     IniInfo *ini;
+    CmdDialog *cmd;
 };
 
 } // namespace
@@ -101,6 +108,8 @@ private slots:
     void receiverReplacedWhenConnected();
     void otherStatusesKeepReceiver();
     void missingHubIsLogged();
+    void reconnectionByUserLevel_data();
+    void reconnectionByUserLevel();
     void liveFrameReachesImageItem();
 
 private:
@@ -111,9 +120,14 @@ private:
 // The settings object writes into the working directory.
 void tst_MainWindow::initTestCase()
 {
+    // The scene types, as the application registers them.
+    qmlRegisterType<CmdDialog>("CmdDialog.module", 1, 0, "CmdDialog");
     qmlRegisterType<ShowImage>("ShowImage.module", 1, 0, "ShowImage");
+    qmlRegisterType<ScreenShot>("ScreenShot.module", 1, 0, "ScreenShot");
     qmlRegisterType<IniInfo>("IniInfo.module", 1, 0, "IniInfo");
     qmlRegisterType<InformationCenter>("InformationCenter.module", 1, 0, "InformationCenter");
+    qmlRegisterType<OpenCVCreateVideo>("OpenCVCreateVideo.module", 1, 0, "OpenCVCreateVideo");
+    qmlRegisterType<UdpCommandSender>("UdpCommandSender.module", 1, 0, "UdpCommandSender");
 }
 
 void tst_MainWindow::init()
@@ -187,6 +201,38 @@ void tst_MainWindow::missingHubIsLogged()
     }
     QCOMPARE(log.count(QStringLiteral("从qml 获取m_InformationCenter类失败")), 1);
 }
+
+void tst_MainWindow::reconnectionByUserLevel_data()
+{
+    QTest::addColumn<InformationCenter::UserStatus>("level");
+    QTest::addColumn<QStringList>("reaction");
+    QTest::newRow("standard user searches anew")
+        << InformationCenter::UserStatus::Lite
+        << QStringList{"create false", "create true", "search true"};
+    // The last sonar is retried; with none stored the attempt fails at once.
+    QTest::newRow("special user retries the last sonar")
+        << InformationCenter::UserStatus::Pro << QStringList{"connect failed"};
+    QTest::newRow("developer does nothing") << InformationCenter::UserStatus::Plus << QStringList{};
+}
+
+void tst_MainWindow::reconnectionByUserLevel()
+{
+    QFETCH(InformationCenter::UserStatus, level);
+    QFETCH(QStringList, reaction);
+    Scene scene;
+    scene.hub->setUserStatus(level);
+    MainWindow mainWindow(&scene.root);
+    QStringList seen;
+    connect(scene.hub, &InformationCenter::sigCreateSearchThread, this,
+            [&seen](bool on) { seen << QStringLiteral("create ") + (on ? "true" : "false"); });
+    connect(scene.hub, &InformationCenter::sigSearching, this,
+            [&seen](bool on) { seen << QStringLiteral("search ") + (on ? "true" : "false"); });
+    connect(scene.cmd, &CmdDialog::sigFailed, this, [&seen] { seen << QStringLiteral("connect failed"); });
+
+    emit scene.cmd->sig_disconnect();
+    QCOMPARE(seen, reaction);
+}
+
 
 // The application's scene and wiring: the start-up sector fills the image
 // item, and a frame sent to the data port reaches the item as a picture and

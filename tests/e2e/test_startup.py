@@ -62,6 +62,8 @@ class StartupTest(unittest.TestCase):
             # The scene loaded and every object the wiring looks for was found.
             self.assertIn("QList()", app.text())
             self.assertNotIn("从qml 获取", app.text())
+            # Both stations listen for the start/stop datagram on the shared port.
+            self.assertIn("UDP命令接收器已启动，端口： 9003", app.text())
 
         # The scene made the state hub and the settings object, and the
         # wiring found the hub; a first run writes no settings file.

@@ -1,0 +1,6 @@
+import QtQuick
+import OpenCVCreateVideo.module 1.0
+
+OpenCVCreateVideo {
+    Component.onDestruction: fReleaseVideoCtx()
+}

@@ -1,0 +1,5 @@
+import QtQuick
+import ScreenShot.module 1.0
+
+ScreenShot {
+}

@@ -1,0 +1,5 @@
+import QtQuick
+import UdpCommandSender.module 1.0
+
+UdpCommandSender {
+}

@@ -1,0 +1,746 @@
+#include "CmdDialog.h"
+
+#include "AddressText.h"
+#include "CommandSocket.h"
+#include "DeviceDialogs.h"
+#include "SettingNames.h"
+#include "TcpReceiver.h"
+#include "sdk/KtForwardCMD.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
+#include <QTimer>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+using namespace KtForwardSDK;
+
+namespace {
+
+// A 10 MiB image needs about a second on a 100 Mbit/s link; a head that
+// stops reading must not hold the window much longer than that.
+constexpr int kUploadSendTimeoutMs = 10000;
+
+QString boolText(bool on)
+{
+    return on ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// The threshold is typed as a decimal but travels as one byte: whole units,
+// held inside the byte's range.
+uint8_t thresholdByte(float value)
+{
+    if (!(value > 0.0f))
+        return 0;
+    if (value >= 255.0f)
+        return 255;
+    return uint8_t(value);
+}
+
+bool isResult(const uint8_t *b, uint8_t code, const char *tail)
+{
+    return b[0] == code && b[1] == 0 && std::memcmp(b + 2, tail, 3) == 0;
+}
+
+} // namespace
+
+CmdDialog::CmdDialog(QObject *parent)
+    : QObject(parent)
+    , m_cmd(std::make_unique<KtForwardCMD>("127.0.0.1", kCommandPort))
+    , m_tcpReceiver(std::make_unique<TcpReceiver>(QStringLiteral("127.0.0.1"), kCommandPort))
+    , m_operationTimer(new QTimer(this))
+    , m_rangeTimer(new QTimer(this))
+    , m_versionTimer(new QTimer(this))
+    , m_heartbeatTimer(new QTimer(this))
+    , m_pauseTimer(new QTimer(this))
+    , m_dialogs(std::make_unique<WidgetDeviceDialogs>())
+{
+    qRegisterMetaType<deviceSettingStatus>("deviceSettingStatus");
+
+    m_versionTimer->setInterval(kVersionTimeoutMs);
+    m_versionTimer->setSingleShot(true);
+    m_heartbeatTimer->setInterval(kHeartbeatMs);
+    m_pauseTimer->setInterval(kHeartbeatMs);
+    m_pauseTimer->setSingleShot(true);
+
+    connect(m_versionTimer, &QTimer::timeout, this, &CmdDialog::versionTimeout);
+    connect(m_heartbeatTimer, &QTimer::timeout, this, &CmdDialog::heartbeat);
+    connect(m_pauseTimer, &QTimer::timeout, this, &CmdDialog::resumeHeartbeat);
+    connect(m_tcpReceiver.get(), &TcpReceiver::sigVersionInfo, this, &CmdDialog::versionAnswer);
+    connect(m_tcpReceiver.get(), &TcpReceiver::sigTcpRec, this, &CmdDialog::setCompass);
+    connect(m_tcpReceiver.get(), &TcpReceiver::sigStructInfo, this, &CmdDialog::rcvHeadInfo);
+    connect(this, &CmdDialog::sigSocket, m_tcpReceiver.get(), &TcpReceiver::setSocket);
+    connect(m_operationTimer, &QTimer::timeout, this, &CmdDialog::timeOut);
+    connect(m_rangeTimer, &QTimer::timeout, this, &CmdDialog::timeOut1);
+}
+
+CmdDialog::~CmdDialog()
+{
+    // The sonar must not keep pinging at full power for a station that has gone.
+    m_cmd->sendCMD(Start, uint8_t(0));
+    m_cmd->sendCMD(TxPower, uint8_t(0));
+    disconnected();
+}
+
+void CmdDialog::setDialogs(std::unique_ptr<DeviceDialogs> dialogs)
+{
+    if (dialogs)
+        m_dialogs = std::move(dialogs);
+}
+
+void CmdDialog::setIsUpdateApp(bool value)
+{
+    if (m_isUpdateApp == value)
+        return;
+    m_isUpdateApp = value;
+    emit isUpdateAppChanged();
+}
+
+void CmdDialog::report(const QString &text)
+{
+    emit sig_cmdMsg(text);
+}
+
+void CmdDialog::closeCommandConnection()
+{
+    // The reply channel must not read a descriptor number that the system
+    // may hand out again once it is closed.
+    m_tcpReceiver->stop();
+    m_tcpReceiver->setSocket(kInvalidSocket);
+    m_cmd->disconnectDevice();
+}
+
+void CmdDialog::handleSendFailure(
+    KfCMDRet result, const QString &failureText, bool closeOnSendFailure)
+{
+    if (result != SendFailed)
+        return;
+    if (closeOnSendFailure)
+        closeCommandConnection();
+    if (!failureText.isEmpty())
+        report(failureText);
+}
+
+void CmdDialog::handleResult(KfCMDRet result, const QString &failureText, bool closeOnSendFailure)
+{
+    handleSendFailure(result, failureText, closeOnSendFailure);
+    if (result == BadReply)
+        emit sigFailed();
+}
+
+void CmdDialog::restartReplyChannel()
+{
+    m_tcpReceiver->stop();
+    m_tcpReceiver->start();
+}
+
+void CmdDialog::setIsPlus(bool newIsPlus)
+{
+    m_isPlus = newIsPlus;
+}
+
+bool CmdDialog::tryConnect(QString inSonarIp, QString inHostIp)
+{
+    closeCommandConnection();
+    m_cmd = std::make_unique<KtForwardCMD>(inSonarIp.toStdString(), kCommandPort);
+    if (m_cmd->connectDevice(inHostIp.toStdString()) != Ok) {
+        emit sigFailed();
+        report(tr("连接失败：") + inSonarIp);
+        return false;
+    }
+    connected();
+    m_sonarIp = inSonarIp;
+    m_hostIp = inHostIp;
+    const auto peer = CommandSocket::peerEndpoint(m_cmd->getCMDSocket());
+    const auto local = CommandSocket::localEndpoint(m_cmd->getCMDSocket());
+    qDebug().noquote() << "声纳ip ：" << peer.address;
+    qDebug().noquote() << "声纳tcp 端口：" << peer.port;
+    qDebug().noquote() << "本机ip: " << local.address;
+    qDebug().noquote() << "本机tcp 端口：" << local.port;
+    report(tr("连接成功：") + inSonarIp);
+    return true;
+}
+
+void CmdDialog::connectDirect(QString ip)
+{
+    closeCommandConnection();
+    m_cmd = std::make_unique<KtForwardCMD>(ip.toStdString(), kCommandPort);
+    if (m_cmd->connectDevice() != Ok) {
+        emit sigFailed();
+        return;
+    }
+    connected();
+}
+
+void CmdDialog::connected()
+{
+    emit sigSocket(m_cmd->getCMDSocket());
+    m_connected = true;
+    m_heartbeatTimer->start();
+}
+
+void CmdDialog::disconnected()
+{
+    m_tcpReceiver->stop();
+    m_cmd->sendCMD(TxPower, uint8_t(0));
+    m_cmd->sendCMD(Start, uint8_t(0));
+    closeCommandConnection();
+    m_connected = false;
+    m_heartbeatTimer->stop();
+    report(tr("断开连接"));
+}
+
+bool CmdDialog::connectOrNot()
+{
+    return m_connected;
+}
+
+void CmdDialog::heartbeat()
+{
+    // The reply channel reads the socket while an answer is awaited; a
+    // heartbeat now would lose its acknowledgement to it.
+    if (m_isPlus || m_versionTimer->isActive() || m_operationTimer->isActive())
+        return;
+    if (m_cmd->sendCMD(Heartbeat) != Ok) {
+        emit sig_disconnect();
+        qDebug().noquote() << "心跳检测错误，尝试建立tcp 连接";
+    }
+}
+
+void CmdDialog::pauseHeartbeat()
+{
+    m_heartbeatTimer->stop();
+    m_pauseTimer->start();
+}
+
+void CmdDialog::resumeHeartbeat()
+{
+    if (m_connected)
+        m_heartbeatTimer->start();
+}
+
+void CmdDialog::getCurInfo(packageInfo curframeInfo)
+{
+    m_curInfo = curframeInfo;
+}
+
+void CmdDialog::rcvHeadInfo(deviceSettingStatus status)
+{
+    m_status = status;
+    const QString ip = QStringLiteral("%1.%2.%3.%4")
+                           .arg(status.ip[0])
+                           .arg(status.ip[1])
+                           .arg(status.ip[2])
+                           .arg(status.ip[3]);
+    emit sigConfigInfo(status.syncMode, status.power, status.period, status.minDis, status.maxDis,
+        status.sigMode, status.tvg, status.dataSource, status.winFunc, float(status.syncMode),
+        status.speed, status.tvgA, status.tvgB, status.tvgC, status.horAngleReso, status.disReso,
+        status.luminance, status.startStatus, ip, status.port, status.phaseAngle, status.phaseMode,
+        status.workMode, true);
+}
+
+void CmdDialog::getVersionInfo()
+{
+    const TYPE_SOCKET socket = m_cmd->getCMDSocket();
+    if (socket == kInvalidSocket) {
+        m_dialogs->warning(tr("版本信息"), tr("连接已断开"));
+        disconnected();
+        emit sigCloseForbiddenMask();
+        return;
+    }
+    const uint8_t query[kFrameHeaderSize]
+        = { kFrameMagic[0], kFrameMagic[1], kFrameMagic[2], VersionQuery };
+    if (CommandSocket::sendRaw(socket, query, sizeof query) < 1) {
+        m_dialogs->warning(tr("版本信息"), tr("查询版本失败，请重试"));
+        emit sigCloseForbiddenMask();
+        return;
+    }
+    restartReplyChannel();
+    m_versionTimer->start();
+}
+
+void CmdDialog::versionAnswer(const QString &version)
+{
+    m_tcpReceiver->stop();
+    m_versionTimer->stop();
+    emit sigCloseForbiddenMask();
+    m_dialogs->warning(tr("版本信息"), version);
+}
+
+void CmdDialog::versionTimeout()
+{
+    m_tcpReceiver->stop();
+    emit sigCloseForbiddenMask();
+    m_dialogs->warning(tr("版本信息"), tr("查询版本号超时，请重试"));
+}
+
+void CmdDialog::startDelayedOperation(KfCMDInfo code, int timeoutMs)
+{
+    const KfCMDRet result = m_cmd->sendCMD(code);
+    m_operationTimer->start(timeoutMs);
+    if (result == SendFailed)
+        closeCommandConnection();
+    restartReplyChannel();
+    if (result == BadReply)
+        emit sigFailed();
+}
+
+void CmdDialog::compassSetting()
+{
+    startDelayedOperation(CompassCalibration, kCompassTimeoutMs);
+}
+
+void CmdDialog::pressZeroSetting()
+{
+    startDelayedOperation(PressureZero, kPressureTimeoutMs);
+}
+
+void CmdDialog::setCompass(char *reply)
+{
+    if (!reply)
+        return;
+    const auto *b = reinterpret_cast<const uint8_t *>(reply);
+    int result;
+    if (isResult(b, PressureZero, "OK\n"))
+        result = 2;
+    else if (isResult(b, CompassCalibration, "OK\n"))
+        result = 1;
+    else if (isResult(b, CompassCalibration, "ERR"))
+        result = 0;
+    else
+        return; // not a result: keep waiting for one or for the time-out
+    emit sigCompassRes(result);
+    m_operationTimer->stop();
+    m_tcpReceiver->stop();
+}
+
+void CmdDialog::timeOut()
+{
+    emit sigCompassRes(3);
+    m_tcpReceiver->stop();
+    m_operationTimer->stop();
+}
+
+bool CmdDialog::updateApp()
+{
+    return uploadImage(AppUpgrade, QStringLiteral("sonarInfo file(*.vt)"));
+}
+
+void CmdDialog::updateRcv()
+{
+    uploadImage(ReceiverUpgrade, QStringLiteral("sonarInfo file(*.bin)"));
+}
+
+bool CmdDialog::uploadImage(KfCMDInfo code, const QString &filter)
+{
+    const QString path
+        = m_dialogs->openFileName(QStringLiteral("Choose File"), QStringLiteral("."), filter);
+    if (path.isEmpty())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_dialogs->warning(QStringLiteral("warning!"), QStringLiteral("open file error!"));
+        return false;
+    }
+    const qint64 size = file.size();
+    if (size < 1 || size > kMaxImageFileSize) {
+        m_dialogs->warning(QStringLiteral("warning!"), QStringLiteral("file is error!"));
+        return false;
+    }
+    const qint64 total = size + qint64(kImageFrameHeaderSize);
+    QByteArray frame(total, Qt::Uninitialized);
+    auto *bytes = reinterpret_cast<uint8_t *>(frame.data());
+    std::copy(kFrameMagic.begin(), kFrameMagic.end(), bytes);
+    bytes[3] = uint8_t(code);
+    for (int i = 0; i < 4; ++i)
+        bytes[4 + i] = uint8_t(uint32_t(total) >> (8 * i));
+    if (file.read(frame.data() + kImageFrameHeaderSize, size) != size) {
+        m_dialogs->warning(QStringLiteral("warning!"), QStringLiteral("file is error!"));
+        return false;
+    }
+
+    if (code == AppUpgrade)
+        startSetting(0);
+
+    const TYPE_SOCKET socket = m_cmd->getCMDSocket();
+    CommandSocket::setSendTimeout(socket, kUploadSendTimeoutMs);
+    const long long sent = CommandSocket::sendRaw(socket, frame.constData(), std::size_t(total));
+    CommandSocket::setSendTimeout(socket, kCommandTimeoutMs);
+    // A head that never got the whole image must not be shown as upgrading.
+    if (sent != total) {
+        qWarning().noquote() << "固件发送失败，已发送：" << sent << "/" << total;
+        m_dialogs->warning(QStringLiteral("warning!"), tr("连接已断开"));
+        return false;
+    }
+
+    if (code == AppUpgrade) {
+        m_isUpdateApp = true; // the scene clears it through the property when its progress ends
+        return true;
+    }
+    qDebug().noquote() << "接收机升级程\n";
+    return true;
+}
+
+void CmdDialog::startSetting(int value)
+{
+    handleResult(m_cmd->sendCMD(Start, uint8_t(value)), QString());
+    if (value == 0)
+        report(tr("停止启动"));
+    else if (value == 1)
+        report(tr("启动"));
+    qDebug().noquote() << "启动：" << value;
+}
+
+void CmdDialog::syncSetting(int value)
+{
+    handleResult(m_cmd->sendCMD(SyncMode, uint8_t(value)), tr("设置同步模式失败"));
+    report(tr("设置同步模式：") + SettingNames::syncMode(value));
+    qDebug().noquote() << "同步模式：" << value;
+}
+
+void CmdDialog::periodSetting(QString text)
+{
+    qDebug().noquote() << "工作周期：" << text;
+    const float cycle = text.toFloat();
+    const float current = m_curInfo.workCycle;
+    const float range = m_curInfo.maxDist;
+    if (std::fabs(cycle - current) <= 0.0001f || range <= 0.0f)
+        return;
+    // A cycle shorter than the echo's round trip over the range cannot work.
+    if (cycle > range / 750.0f || cycle < 0.0001f) {
+        handleResult(m_cmd->sendCMD(Period, cycle), tr("设置工作周期失败"));
+        report(tr("设置工作周期：") + text);
+        return;
+    }
+    emit sigErrCirSet(current);
+    report(tr("工作周期设置有误，请重新设置"));
+}
+
+void CmdDialog::maxSetting(QString text)
+{
+    qDebug().noquote() << "最大距离：" << text;
+    const float range = text.toFloat();
+    m_pendingRange = range;
+    if (std::fabs(range - m_curInfo.maxDist) <= 0.01f)
+        return;
+    if (range < m_curInfo.workCycle * 750.0f) {
+        handleResult(m_cmd->sendCMD(Range, range), tr("设置作用距离失败"));
+        report(tr("设置作用距离：") + text);
+        return;
+    }
+    // The current cycle is too short for the new range: switch to the
+    // automatic cycle first and send the range once the head has taken it.
+    handleResult(m_cmd->sendCMD(Period, 0.0f), tr("设置周期失败") + QStringLiteral("0"));
+    m_rangeTimer->start(kRangeDelayMs);
+}
+
+void CmdDialog::timeOut1()
+{
+    const QString pending = QString::number(double(m_pendingRange), 'g', 6);
+    handleResult(m_cmd->sendCMD(Range, m_pendingRange), tr("设置作用距离失败") + pending);
+    report(tr("设置作用距离：") + pending);
+    m_rangeTimer->stop();
+}
+
+void CmdDialog::txSetting(QString text)
+{
+    handleResult(m_cmd->sendCMD(TxPower, uint8_t(text.toInt())), QString());
+    report(tr("设置发射功率：") + text);
+    qDebug().noquote() << "设置发射功率" << text;
+}
+
+void CmdDialog::passiveDetection(int choice)
+{
+    handleResult(m_cmd->sendCMD(PassiveDetection, uint8_t(choice)), QString(), false);
+    if (choice == 0)
+        report(tr("停止被动检测"));
+    else if (choice == 1)
+        report(tr("被动检测"));
+    qDebug().noquote() << "被动检测：" << choice;
+}
+
+void CmdDialog::sigModeSetting(int value)
+{
+    if (uint8_t(value) == m_curInfo.sigModel)
+        return;
+    handleResult(m_cmd->sendCMD(SignalMode, uint8_t(value)), tr("设置信号模式失败"));
+    report(tr("设置信号模式：") + SettingNames::signalMode(value));
+    qDebug().noquote() << "信号模式：" << value;
+}
+
+void CmdDialog::ntvgSetting(QString text)
+{
+    const int value = text.toInt();
+    if (uint8_t(value) == m_curInfo.TVGSet)
+        return;
+    pauseHeartbeat();
+    handleResult(m_cmd->sendCMD(TvgPreset, uint8_t(value)), tr("设置tvg失败"));
+    report(tr("设置tvg：") + SettingNames::tvgPreset(value));
+    qDebug().noquote() << "TVG设置：" << text;
+}
+
+void CmdDialog::delaySetting(QString text)
+{
+    qDebug().noquote() << "同步延迟：" << text;
+    handleResult(m_cmd->sendCMD(SyncDelay, text.toFloat()), tr("设置同步延迟失败"));
+    report(tr("设置同步延迟：") + text);
+}
+
+void CmdDialog::speedSetting(QString text)
+{
+    handleResult(m_cmd->sendCMD(SoundSpeed, text.toFloat()), tr("设置声速失败"));
+    report(tr("设置声速：") + text);
+    qDebug().noquote() << "声速设置：" << text;
+}
+
+void CmdDialog::dataSetting(int value)
+{
+    handleResult(m_cmd->sendCMD(DataSource, uint8_t(value)), tr("上传数据源失败："));
+    report(tr("上传数据源：") + SettingNames::dataSource(value));
+    qDebug().noquote() << "上传数据源：" << value;
+}
+
+void CmdDialog::winSetting(int value)
+{
+    if (uint8_t(value) == m_curInfo.windowFunc)
+        return;
+    handleResult(m_cmd->sendCMD(WindowFunction, uint8_t(value)), tr("设置窗函数失败"));
+    report(tr("设置窗函数：") + SettingNames::windowFunction(value));
+    qDebug().noquote() << "窗函数：" << value;
+}
+
+void CmdDialog::adtvgSetting(QString textA, QString textB, QString textC)
+{
+    const float a = textA.toFloat();
+    const float b = textB.toFloat();
+    const float c = textC.toFloat();
+    if (!(std::fabs(a - m_curInfo.TVGA) > 0.01f || std::fabs(b - m_curInfo.TVGB) > 0.01f
+            || std::fabs(c - m_curInfo.TVGC) > 0.01f))
+        return;
+    pauseHeartbeat();
+    handleResult(m_cmd->sendCMD(AdvancedTvg, a, b, c), tr("设置高级TVG失败"));
+    report(
+        tr("设置高级TVG：") + textA + QStringLiteral("  ") + textB + QStringLiteral("  ") + textC);
+    qDebug().noquote() << "TVG高级：" << textA << textB << textC;
+}
+
+void CmdDialog::luminSetting(QString text)
+{
+    qDebug().noquote() << "亮度：" << text;
+    const int value = text.toInt();
+    if (uint8_t(value) == m_curInfo.brightness)
+        return;
+    handleResult(m_cmd->sendCMD(Brightness, uint8_t(value)), tr("设置亮度失败"));
+    report(tr("设置亮度：") + text);
+}
+
+void CmdDialog::dynImproveSetting(int value)
+{
+    if (uint8_t(value) == m_curInfo.dynImprove)
+        return;
+    handleResult(m_cmd->sendCMD(DynamicImprove, uint8_t(value)), tr("设置动态改善失败"));
+    report(tr("设置动态改善：") + boolText(value != 0));
+    qDebug().noquote() << "动态改善：" << value;
+}
+
+void CmdDialog::distResSetting(QString text)
+{
+    const float metres = float(text.toFloat() * 0.001);
+    if (std::fabs(metres - m_curInfo.distReso) <= 0.001f)
+        return;
+    handleResult(m_cmd->sendCMD(RangeResolution, metres), tr("设置距离分辨率失败"));
+    report(tr("设置距离分辨率：") + text);
+    qDebug().noquote() << "距离分辨率: " << text;
+}
+
+void CmdDialog::angleResSetting(QString text)
+{
+    qDebug().noquote() << "开角：" << text;
+    const float degrees = text.toFloat();
+    if (std::fabs(degrees - m_curInfo.horAngleReso) <= 0.01f)
+        return;
+    handleResult(m_cmd->sendCMD(AngleResolution, degrees), tr("设置角度分辨率失败"));
+}
+
+void CmdDialog::gammaSetting(QString text)
+{
+    qDebug().noquote() << "伽马系数：" << text;
+    handleResult(m_cmd->sendCMD(Gamma, text.toFloat()), tr("设置伽马系数失败"));
+    report(tr("设置伽马系数：") + text);
+}
+
+void CmdDialog::dhcpFlay(int value)
+{
+    qDebug().noquote() << "静态ip 使能：" << value;
+    handleResult(m_cmd->sendCMD(StaticIpEnable, uint8_t(value)), tr("设置静态IP使能失败"));
+    report(tr("设置静态IP使能：") + boolText(value > 0));
+}
+
+void CmdDialog::switchWorkMode(int value)
+{
+    qDebug().noquote() << "切换工作模式：" << value;
+    if (uint8_t(value) == m_curInfo.workMode)
+        return;
+    handleResult(m_cmd->sendCMD(WorkMode, uint8_t(value)), tr("设置工作模式失败"));
+    report(tr("设置工作模式：") + QString::number(value));
+}
+
+void CmdDialog::timeService()
+{
+    const auto now = uint64_t(QDateTime::currentMSecsSinceEpoch());
+    const KfCMDRet result = m_cmd->sendCMD(TimeService, now);
+    handleSendFailure(result, tr("UTC授时失败"));
+    report(tr("UTC授时"));
+    if (result == BadReply)
+        emit sigFailed();
+    qDebug().noquote() << "授时";
+}
+
+void CmdDialog::faesaModeSetting(QString inarg)
+{
+    qDebug().noquote() << "发射模式：" << inarg;
+    handleResult(
+        m_cmd->sendCMD(TransmitMode, uint8_t(inarg.toUShort())), tr("设置发射模式模式失败"));
+    report(tr("设置发射模式：") + inarg);
+}
+
+void CmdDialog::saveConfigInfo()
+{
+    const KfCMDRet result = m_cmd->sendCMD(SaveConfig);
+    handleResult(result, tr("保存配置失败"));
+    // Nothing reached the head: that is no success either.
+    if (result == NoSocket || result == CodeRejected)
+        report(tr("保存配置失败"));
+    else if (result != SendFailed)
+        report(tr("保存配置成功"));
+}
+
+void CmdDialog::restoreFacSet()
+{
+    const KfCMDRet result = m_cmd->sendCMD(FactoryReset);
+    handleResult(result, tr("恢复出厂失败"));
+    if (result == NoSocket || result == CodeRejected)
+        report(tr("恢复出厂失败"));
+    else if (result != SendFailed)
+        report(tr("恢复出厂成功"));
+}
+
+void CmdDialog::setUdpSendFlag(int flag)
+{
+    // The panel's list reads "true", "false": index 0 switches sending on.
+    const uint8_t value = flag == 0 ? 1 : 0;
+    handleResult(m_cmd->sendCMD(UdpUpload, value), tr("设置udp数据上传失败"));
+    report(tr("设置udp数据上传：") + boolText(flag == 0));
+    qDebug().noquote() << "udp数据上传：" << int(value);
+}
+
+void CmdDialog::ipAndPortSetting(QString ip, QString port)
+{
+    std::array<uint8_t, 4> octets {};
+    uint16_t portNumber = 0;
+    if (!AddressText::parseIPv4(ip, octets) || !AddressText::parsePort(port, portNumber)) {
+        qDebug().noquote() << "接收IP或端口格式错误：" << ip << port;
+        report(tr("设置接收ip和端口失败"));
+        return;
+    }
+    const KfCMDRet result = m_cmd->sendCMD(SetRecvAddress, octets.data(), portNumber);
+    if (result == SendFailed)
+        closeCommandConnection();
+    // A head may answer this one with something other than the
+    // acknowledgement and still take the address; only a frame that never
+    // left counts as a failure.
+    if (result == SendFailed || result == NoSocket || result == CodeRejected) {
+        report(tr("设置接收ip和端口失败"));
+        return;
+    }
+    report(tr("设置接收ip和端口成功"));
+    emit sig_recvSonarPort(port);
+    report(tr("接收ip：") + ip + tr(" 接收端口：") + port);
+    qDebug().noquote() << "接收IP：" << ip << " 端口：" << port;
+}
+
+void CmdDialog::setDevDefaultIp(QString devIp)
+{
+    std::array<uint8_t, 4> o {};
+    if (!AddressText::parseIPv4(devIp, o)) {
+        qDebug().noquote() << "默认ip格式错误：" << devIp;
+        report(tr("设置默认ip失败"));
+        return;
+    }
+    const uint32_t number
+        = (uint32_t(o[0]) << 24) | (uint32_t(o[1]) << 16) | (uint32_t(o[2]) << 8) | o[3];
+    if (m_cmd->sendCMD(DefaultIp, number) == SendFailed) {
+        closeCommandConnection();
+        report(tr("设置默认ip失败"));
+    }
+    report(tr("设置默认ip：") + devIp);
+    qDebug().noquote() << "默认ip：" << devIp;
+}
+
+void CmdDialog::getParamInfo()
+{
+    std::array<uint8_t, kParamBlockSize> block {};
+    if (m_cmd->sendCMD(ParamQuery, static_cast<void *>(block.data())) == SendFailed)
+        closeCommandConnection();
+    qDebug().noquote().nospace() << int(block[31]) << "   " << int(block[32]);
+}
+
+void CmdDialog::realFcSetting(QString text)
+{
+    handleResult(
+        m_cmd->sendCMD(CentreFrequency, float(text.toFloat() * 1000.0)), tr("设置频率失败"));
+    report(tr("设置频率：") + text);
+    qDebug().noquote() << "频率设置：" << text;
+}
+
+void CmdDialog::doaFcSetting(QString doaFc)
+{
+    handleResult(m_cmd->sendCMD(PassiveFrequency, float(doaFc.toFloat() * 1000.0)),
+        tr("设置被动检测频率失败"));
+    report(tr("设置被动检测频率：") + doaFc);
+    qDebug().noquote() << "被动检测频率：" << doaFc;
+}
+
+void CmdDialog::firNSetting(QString inFirN)
+{
+    handleResult(m_cmd->sendCMD(FirN, uint16_t(inFirN.toUShort())), tr("设置firN失败"));
+    report(tr("设置firN：") + inFirN);
+    qDebug().noquote() << "firN设置：" << inFirN;
+}
+
+void CmdDialog::detectionThreshold(QString choice)
+{
+    // Code 40 is a one-byte command: the head reads five bytes for it.
+    handleResult(m_cmd->sendCMD(DetectionThreshold, thresholdByte(choice.toFloat())), QString());
+    qDebug().noquote() << "检测阈值" << choice;
+}
+
+void CmdDialog::medianFilter(int choice)
+{
+    handleResult(m_cmd->sendCMD(MedianFilter, uint8_t(choice)), tr("设置中值滤波失败"));
+    report(tr("中值滤波：") + QString::number(choice));
+    qDebug().noquote() << "中值滤波：" << choice;
+}
+
+void CmdDialog::verAngle(QString text)
+{
+    const KfCMDRet result = m_cmd->sendCMD(VerticalAngle, text.toFloat());
+    handleSendFailure(result, tr("设置垂直开角失败"));
+    report(tr("设置垂直开角：") + text);
+    if (result == BadReply)
+        emit sigFailed();
+    qDebug().noquote() << "设置垂直开角：" << text;
+}
+
+void CmdDialog::trx25DDirectionAngle(QString text)
+{
+    const KfCMDRet result = m_cmd->sendCMD(DirectionAngle25D, text.toFloat());
+    handleSendFailure(result, tr("设置trx25DDirectionAngle失败"));
+    report(tr("设置trx25DDirectionAngle：") + text);
+    if (result == BadReply)
+        emit sigFailed();
+    qDebug().noquote() << "trx25DDirectionAngle：" << text;
+}

@@ -1,0 +1,65 @@
+#include "CommandSocket.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <cerrno>
+
+using KtForwardSDK::kInvalidSocket;
+using KtForwardSDK::TYPE_SOCKET;
+
+namespace CommandSocket {
+
+long long sendRaw(TYPE_SOCKET socket, const void *data, std::size_t length)
+{
+    if (socket == kInvalidSocket)
+        return -1;
+    ssize_t sent;
+    do {
+        // MSG_NOSIGNAL: a head that went away must not end the process.
+        sent = ::send(int(socket), data, length, MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    return sent;
+}
+
+void setSendTimeout(TYPE_SOCKET socket, int milliseconds)
+{
+    if (socket == kInvalidSocket)
+        return;
+    const timeval timeout { milliseconds / 1000, (milliseconds % 1000) * 1000 };
+    ::setsockopt(int(socket), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+}
+
+namespace {
+Endpoint endpoint(TYPE_SOCKET socket, bool peer)
+{
+    Endpoint e;
+    if (socket == kInvalidSocket)
+        return e;
+    sockaddr_in a {};
+    socklen_t length = sizeof a;
+    const int r = peer ? ::getpeername(int(socket), reinterpret_cast<sockaddr *>(&a), &length)
+                       : ::getsockname(int(socket), reinterpret_cast<sockaddr *>(&a), &length);
+    if (r != 0 || a.sin_family != AF_INET)
+        return e;
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+    e.address = QString::fromLatin1(text);
+    e.port = ntohs(a.sin_port);
+    return e;
+}
+} // namespace
+
+Endpoint peerEndpoint(TYPE_SOCKET socket)
+{
+    return endpoint(socket, true);
+}
+
+Endpoint localEndpoint(TYPE_SOCKET socket)
+{
+    return endpoint(socket, false);
+}
+
+} // namespace CommandSocket

@@ -1,0 +1,203 @@
+#include "display/OpenCVCreateVideo.h"
+#include "display/ScreenShot.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <opencv2/videoio.hpp>
+
+namespace {
+
+// A window whose content is one colour, rendered without a GPU.
+struct ColourWindow
+{
+    QQuickWindow window;
+    explicit ColourWindow(QColor colour, QSize size)
+    {
+        window.setColor(colour);
+        window.resize(size);
+        window.show();
+    }
+};
+
+} // namespace
+
+class tst_WindowCapture : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void shotScreenNamesByTime();
+    void shotScreenWithNameCountsUp();
+    void shotScreenWithNameStaysInFolder();
+    void videoPathFromRecordUrl_data();
+    void videoPathFromRecordUrl();
+    void fitFrameAddsBlackBars();
+    void recordsWindowIntoMp4();
+    void secondCreateKeepsFirstVideo();
+    void unopenableVideoIsRefused();
+
+private:
+    QTemporaryDir *m_dir = nullptr;
+    QString m_oldDir;
+};
+
+void tst_WindowCapture::init()
+{
+    m_dir = new QTemporaryDir;
+    m_oldDir = QDir::currentPath();
+    QDir::setCurrent(m_dir->path());
+}
+
+void tst_WindowCapture::cleanup()
+{
+    QDir::setCurrent(m_oldDir);
+    delete m_dir;
+}
+
+void tst_WindowCapture::shotScreenNamesByTime()
+{
+    ColourWindow w(Qt::red, QSize(320, 240));
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    ScreenShot shot;
+    shot.shotScreen(&w.window);
+    const QStringList files = QDir(QStringLiteral("VTShot")).entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QVERIFY2(QRegularExpression(QStringLiteral("^VTShot_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d-\\d{3}\\.PNG$"))
+                 .match(files.first()).hasMatch(), qPrintable(files.first()));
+    const QImage saved(QStringLiteral("VTShot/") + files.first(), "PNG");
+    QCOMPARE(saved.size(), QSize(320, 240) * w.window.devicePixelRatio());
+    QCOMPARE(saved.pixelColor(10, 10), QColor(Qt::red));
+}
+
+void tst_WindowCapture::shotScreenWithNameCountsUp()
+{
+    ColourWindow w(Qt::blue, QSize(100, 80));
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    ScreenShot shot;
+    QDir().mkpath(QStringLiteral("VTShot"));
+    for (const char *existing : {"VTShot/S1_0.png", "VTShot/S1_1.png"}) {
+        QFile f(QString::fromLatin1(existing));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QTest::ignoreMessage(QtDebugMsg, "文件已存在，+1");
+    QTest::ignoreMessage(QtDebugMsg, "文件已存在，+1");
+    QTest::ignoreMessage(QtDebugMsg, "截图: \"./VTShot/S1_2.png\"");
+    shot.shotScreenWithName(&w.window, QStringLiteral("S1"));
+    QCOMPARE(QImage(QStringLiteral("VTShot/S1_2.png")).pixelColor(5, 5), QColor(Qt::blue));
+}
+
+void tst_WindowCapture::shotScreenWithNameStaysInFolder()
+{
+    // The name is the sonar's device name: it must not lead out of the folder.
+    ColourWindow w(Qt::blue, QSize(100, 80));
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    ScreenShot shot;
+    shot.shotScreenWithName(&w.window, QStringLiteral("../../evil"));
+    QVERIFY(QFile::exists(QStringLiteral("VTShot/.._.._evil_0.png")));
+    QVERIFY(!QFile::exists(QStringLiteral("../evil_0.png")));
+}
+
+void tst_WindowCapture::videoPathFromRecordUrl_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("video");
+    QTest::newRow("file url") << "file:///home/crew/rec/run.DB" << "/home/crew/rec/run.mp4";
+    QTest::newRow("chinese name") << "file:///data/记录/测试.DB" << "/data/记录/测试.mp4";
+    QTest::newRow("plain path") << "/tmp/a.DB" << "/tmp/a.mp4";
+}
+
+void tst_WindowCapture::videoPathFromRecordUrl()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, video);
+    QCOMPARE(OpenCVCreateVideo::videoPathFor(url), video);
+}
+
+void tst_WindowCapture::fitFrameAddsBlackBars()
+{
+    QImage wide(200, 100, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    const QImage frame = OpenCVCreateVideo::fitFrame(wide, 100, 100);
+    QCOMPARE(frame.size(), QSize(100, 100));
+    QCOMPARE(frame.format(), QImage::Format_BGR888);
+    QCOMPARE(frame.pixelColor(50, 5), QColor(Qt::black));
+    QCOMPARE(frame.pixelColor(50, 50), QColor(Qt::red));
+    QCOMPARE(frame.pixelColor(50, 95), QColor(Qt::black));
+}
+
+void tst_WindowCapture::recordsWindowIntoMp4()
+{
+    ColourWindow w(Qt::green, QSize(160, 120));
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    OpenCVCreateVideo video;
+    const QString url = QStringLiteral("file://") + m_dir->path() + QStringLiteral("/run.DB");
+    QVERIFY(video.fCreateVideoCtx(url, &w.window));
+    QVERIFY(video.isCapturing());
+    QTest::qWait(450);
+    // A wider window keeps the video size: it is fitted with bars above and below.
+    w.window.resize(320, 120);
+    QTest::qWait(450);
+    QTest::ignoreMessage(QtDebugMsg, "清空编码器");
+    video.fReleaseVideoCtx();
+    QVERIFY(!video.isCapturing());
+
+    cv::VideoCapture capture((m_dir->path() + QStringLiteral("/run.mp4")).toStdString());
+    QVERIFY(capture.isOpened());
+    QCOMPARE(int(capture.get(cv::CAP_PROP_FRAME_WIDTH)), 160);
+    QCOMPARE(int(capture.get(cv::CAP_PROP_FRAME_HEIGHT)), 120);
+    QCOMPARE(capture.get(cv::CAP_PROP_FPS), 10.0);
+    cv::Mat frame, last;
+    int frames = 0;
+    while (capture.read(frame)) {
+        ++frames;
+        last = frame.clone();
+    }
+    QVERIFY2(frames >= 5, qPrintable(QString::number(frames)));
+    // Last frame: BGR green in the middle, black bars at the top.
+    const cv::Vec3b middle = last.at<cv::Vec3b>(60, 80);
+    const cv::Vec3b top = last.at<cv::Vec3b>(3, 80);
+    QVERIFY(middle[1] > 200 && middle[0] < 60 && middle[2] < 60);
+    QVERIFY(top[0] < 30 && top[1] < 30 && top[2] < 30);
+}
+
+void tst_WindowCapture::secondCreateKeepsFirstVideo()
+{
+    ColourWindow w(Qt::green, QSize(160, 120));
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    OpenCVCreateVideo video;
+    QVERIFY(video.fCreateVideoCtx(m_dir->path() + QStringLiteral("/first.DB"), &w.window));
+    QVERIFY(video.fCreateVideoCtx(m_dir->path() + QStringLiteral("/second.DB"), &w.window));
+    QTest::qWait(250);
+    video.fReleaseVideoCtx();
+    QVERIFY(QFile::exists(m_dir->path() + QStringLiteral("/first.mp4")));
+    QVERIFY(!QFile::exists(m_dir->path() + QStringLiteral("/second.mp4")));
+
+    // Releasing without a video only logs.
+    QTest::ignoreMessage(QtDebugMsg, "清空编码器");
+    video.fReleaseVideoCtx();
+}
+
+void tst_WindowCapture::unopenableVideoIsRefused()
+{
+    ColourWindow w(Qt::green, QSize(160, 120));
+    OpenCVCreateVideo video;
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^打开mp4 容器失败")));
+    QVERIFY(!video.fCreateVideoCtx(QStringLiteral("/no/such/folder/run.DB"), &w.window));
+    QVERIFY(!video.isCapturing());
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QUICK_BACKEND", "software");
+    QGuiApplication app(argc, argv);
+    tst_WindowCapture test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_WindowCapture.moc"
