@@ -19,6 +19,12 @@ ApplicationWindow {
         CppShowImage {
             id: c_cppShowImage
             objectName: "c_cppShowImage"
+            informationCenter: c_cppInformationCenter
+
+            // Only the main window's item reports where the sonar lies on screen.
+            onSonarOriginXChanged: c_cppInformationCenter.sonarInScreenOriginX = sonarOriginX
+            onSonarOriginYChanged: c_cppInformationCenter.sonarInScreenOriginY = sonarOriginY
+            onScreenActualRatioChanged: c_cppInformationCenter.screenActualRatio = screenActualRatio
         }
 
         CppOpenCVCreateVideo {
@@ -33,6 +39,9 @@ ApplicationWindow {
     CppInformationCenter {
         id: c_cppInformationCenter
         objectName: "c_cppInformationCenter"
+        // The pipeline draws the picture for the image item's size.
+        showImageWidth: c_cppShowImage.width
+        showImageHeight: c_cppShowImage.height
     }
 
     CppIniInfo {
