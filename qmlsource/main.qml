@@ -73,6 +73,9 @@ ApplicationWindow {
         CppShowImage {
             id: c_cppShowImage
             objectName: "c_cppShowImage"
+            informationCenter: c_cppInformationCenter
+
+            // Only the main window's item reports where the sonar lies on screen.
             onSonarOriginXChanged: c_cppInformationCenter.sonarInScreenOriginX = sonarOriginX
             onSonarOriginYChanged: c_cppInformationCenter.sonarInScreenOriginY = sonarOriginY
             onScreenActualRatioChanged: c_cppInformationCenter.screenActualRatio = screenActualRatio

@@ -10,6 +10,7 @@ InformationCenter {
     property var m_warnMsgDialog: null
     property var m_showImage: null
 
+    // The pipeline draws the picture for the image item's size.
     showImageWidth: m_showImage ? m_showImage.width : 0
     showImageHeight: m_showImage ? m_showImage.height : 0
 

@@ -3,6 +3,7 @@
 #include "core/InformationCenter.h"
 #include "core/IniInfo.h"
 #include "datapath/PacketRing.h"
+#include "datapath/Processing.h"
 #include "datapath/UdpReceiver.h"
 #include "device/CmdDialog.h"
 #include "device/SearchDev.h"
@@ -31,6 +32,7 @@ MainWindow::MainWindow(QObject *rootObject, QObject *parent)
     m_packetRing = std::make_unique<PacketRing>(uint16_t(KtForwardSDK::kPacketSlotSize),
                                                 uint16_t(KtForwardSDK::kRingSlotCount));
     findSceneObjects();
+    startProcessing();
 
     if (m_informationCenter && m_cmdDialog && m_iniInfo)
         m_searchDev = std::make_unique<SearchDev>(*m_informationCenter, *m_cmdDialog, *m_iniInfo);
@@ -44,7 +46,11 @@ MainWindow::MainWindow(QObject *rootObject, QObject *parent)
                 startUdpReceiver(hub->hostIp());
         });
     }
+    connectProcessing();
     connectCommandLayer();
+    // The image area shows the empty sector before any data arrives.
+    if (m_processing)
+        emit m_processing->sigShowInitImg();
 }
 
 MainWindow::~MainWindow()
@@ -52,6 +58,9 @@ MainWindow::~MainWindow()
     // Every worker that pushes into or reads from the ring is joined before the ring goes.
     if (m_udpReceiver)
         m_udpReceiver->stop();
+    if (m_processing)
+        m_processing->stop();
+    m_processing.reset();
     m_udpReceiver.reset();
     m_packetRing.reset();
     m_searchDev.reset();
@@ -71,6 +80,35 @@ void MainWindow::findSceneObjects()
         qDebug() << "从qml 获取类失败" << " m_showImage ";
     }
     m_iniInfo = findSceneObject<IniInfo>(m_rootObject, QStringLiteral("c_cppIniInfo"));
+}
+
+void MainWindow::startProcessing()
+{
+    // Processing reports to the hub and takes its settings from it.
+    if (!m_informationCenter)
+        return;
+    m_processing = std::make_unique<Processing>(*m_packetRing, *m_informationCenter);
+    m_processing->start();
+}
+
+void MainWindow::connectProcessing()
+{
+    if (m_showImage && m_informationCenter) {
+        connect(m_showImage, &ShowImage::pixelRatioChanged, this, [this] {
+            m_informationCenter->setShowImagePixelRatio(m_showImage->pixelRatio());
+        });
+    }
+    if (!m_processing)
+        return;
+    if (m_showImage)
+        connect(m_processing.get(), &Processing::sigUpdatePixmap, m_showImage, &ShowImage::setPixmap);
+    // The command layer skips settings that the latest frame already carries.
+    if (m_cmdDialog)
+        connect(m_processing.get(), &Processing::sig_packageInfo, m_cmdDialog, &CmdDialog::getCurInfo);
+    connect(m_processing.get(), &Processing::sig_packageInfo, this,
+            [this](const KtForwardSDK::packageInfo &info) {
+                m_informationCenter->f_updatePackageInfo(info);
+            });
 }
 
 void MainWindow::startUdpReceiver(const QString &localAddress)

@@ -9,6 +9,7 @@ class CmdDialog;
 class InformationCenter;
 class IniInfo;
 class PacketRing;
+class Processing;
 class SearchDev;
 class ShowImage;
 class UdpReceiver;
@@ -27,6 +28,8 @@ private:
     void findSceneObjects();
     // Replaces the data receiver by one bound to localAddress.
     void startUdpReceiver(const QString &localAddress);
+    void startProcessing();
+    void connectProcessing();
     void connectCommandLayer();
 
     QObject *m_rootObject;
@@ -35,6 +38,7 @@ private:
     // Owned by the scene.
     InformationCenter *m_informationCenter = nullptr;
     IniInfo *m_iniInfo = nullptr;
+    std::unique_ptr<Processing> m_processing;
     CmdDialog *m_cmdDialog = nullptr;
     std::unique_ptr<SearchDev> m_searchDev;
     std::unique_ptr<UdpReceiver> m_udpReceiver;

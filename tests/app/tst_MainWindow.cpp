@@ -1,10 +1,18 @@
 #include "app/MainWindow.h"
 #include "common/LogCapture.h"
+#include "common/SonarFrames.h"
 #include "core/InformationCenter.h"
 #include "core/IniInfo.h"
+#include "datapath/ColorPalettes.h"
 #include "device/CmdDialog.h"
+#include "device/UdpCommandSender.h"
+#include "display/OpenCVCreateVideo.h"
+#include "display/ScreenShot.h"
+#include "display/ShowImage.h"
 
 #include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -13,6 +21,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -46,6 +55,26 @@ private:
     bool m_bound = false;
 };
 
+// Sends datagrams to a port on the loopback address, as a sonar would.
+bool sendTo(uint16_t port, const std::vector<QByteArray> &datagrams)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    bool sent = fd >= 0;
+    for (const QByteArray &d : datagrams) {
+        sent = sent
+            && ::sendto(fd, d.constData(), std::size_t(d.size()), 0,
+                        reinterpret_cast<sockaddr *>(&a), sizeof a)
+                == d.size();
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return sent;
+}
+
 // A stand-in for the scene: the application objects below a root object,
 // nested as the scene nests them.
 struct Scene
@@ -72,6 +101,7 @@ class tst_MainWindow : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void hubFollowsReceiverPort();
@@ -80,6 +110,7 @@ private slots:
     void missingHubIsLogged();
     void reconnectionByUserLevel_data();
     void reconnectionByUserLevel();
+    void liveFrameReachesImageItem();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -87,6 +118,18 @@ private:
 };
 
 // The settings object writes into the working directory.
+void tst_MainWindow::initTestCase()
+{
+    // The scene types, as the application registers them.
+    qmlRegisterType<CmdDialog>("CmdDialog.module", 1, 0, "CmdDialog");
+    qmlRegisterType<ShowImage>("ShowImage.module", 1, 0, "ShowImage");
+    qmlRegisterType<ScreenShot>("ScreenShot.module", 1, 0, "ScreenShot");
+    qmlRegisterType<IniInfo>("IniInfo.module", 1, 0, "IniInfo");
+    qmlRegisterType<InformationCenter>("InformationCenter.module", 1, 0, "InformationCenter");
+    qmlRegisterType<OpenCVCreateVideo>("OpenCVCreateVideo.module", 1, 0, "OpenCVCreateVideo");
+    qmlRegisterType<UdpCommandSender>("UdpCommandSender.module", 1, 0, "UdpCommandSender");
+}
+
 void tst_MainWindow::init()
 {
     QCOMPARE(qgetenv("VV_NETNS"), QByteArray("1"));
@@ -190,5 +233,58 @@ void tst_MainWindow::reconnectionByUserLevel()
     QCOMPARE(seen, reaction);
 }
 
-QTEST_GUILESS_MAIN(tst_MainWindow)
+
+// The application's scene and wiring: the start-up sector fills the image
+// item, and a frame sent to the data port reaches the item as a picture and
+// the state hub as frame properties, which the item's bindings follow.
+void tst_MainWindow::liveFrameReachesImageItem()
+{
+    QQmlApplicationEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("devName"),
+                                             QStringLiteral("Vantorviewer"));
+    engine.load(QUrl::fromLocalFile(QStringLiteral(VV_SOURCE_DIR "/qmlsource/main.qml")));
+    QCOMPARE(engine.rootObjects().size(), 1);
+    QObject *root = engine.rootObjects().first();
+    auto *item = root->findChild<ShowImage *>(QStringLiteral("c_cppShowImage"));
+    auto *hub = root->findChild<InformationCenter *>(QStringLiteral("c_cppInformationCenter"));
+    QVERIFY(item && hub);
+
+    // The fitted picture covers the item, give or take the last pixel the
+    // fitting truncates.
+    auto covers = [item](QSize size) {
+        const QSize s = item->picture().size();
+        return std::abs(s.width() - size.width()) <= 1 && std::abs(s.height() - size.height()) <= 1;
+    };
+    LogCapture log;
+    MainWindow mainWindow(root);
+    QTRY_VERIFY(covers(QSize(1024, 768)));
+    QCOMPARE(hub->showImageWidth(), 1024.0);
+    QCOMPARE(item->maxDist(), 90.0);
+    QCOMPARE(item->horAngle(), 60.0);
+    QTRY_COMPARE(log.countStartingWith(kPortLine.arg(5008).arg(QString())), 1);
+
+    SonarFrames::Beams beams;
+    beams.serial = 42;
+    QVERIFY(sendTo(5008, SonarFrames::beamFrame(beams, [](int) { return uint8_t(200); })));
+    QTRY_COMPARE(hub->frameSerialNum(), uint32_t(42));
+    QCOMPARE(item->horAngle(), 120.0);
+    QCOMPARE(item->maxDist(), 10.0);
+    QTRY_VERIFY(hub->screenActualRatio() > 40);
+
+    // Averaged with the empty buffer: 100 on the orange palette, 6 m out and
+    // 15 degrees left of the centre line (clear of rings and bearing lines).
+    const QImage picture = item->picture().toImage();
+    const double r = 6 * hub->screenActualRatio();
+    const double a = -15 * M_PI / 180;
+    const QPoint at(int(hub->sonarInScreenOriginX() + r * std::sin(a)),
+                    int(hub->sonarInScreenOriginY() - r * std::cos(a)));
+    QCOMPARE(picture.pixel(at), ColorTable::palette(ColorTable::Orange).at(100));
+
+    // A new window pixel ratio reaches the hub (the next paint sets the
+    // window's own ratio again).
+    item->setPixelRatio(1.5);
+    QCOMPARE(hub->showImagePixelRatio(), 1.5);
+}
+
+QTEST_MAIN(tst_MainWindow)
 #include "tst_MainWindow.moc"

@@ -4,6 +4,7 @@ its window is closed."""
 
 import os
 import sys
+import time
 import unittest
 
 from e2elib import App, Xvfb, artifact_dir
@@ -28,6 +29,16 @@ class StartupTest(unittest.TestCase):
         self.apps.append(app)
         return app
 
+    def wait_drawn(self, window, x, y, path, timeout=15):
+        """Waits until the pixel shows something other than the background."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            self.xvfb.screenshot(window, path)
+            if self.xvfb.pixel(path, x, y) != "srgb(0,29,65)":
+                return True
+            time.sleep(0.2)
+        return False
+
     def test_window_port_and_clean_exit(self):
         first = self.start()
         first.wait_log(PORT_LINE.format(5008))
@@ -36,8 +47,12 @@ class StartupTest(unittest.TestCase):
         self.assertEqual((geometry.width, geometry.height), (1024, 768))
 
         shot = os.path.join(artifact_dir(), "startup.png")
-        self.assertEqual(self.xvfb.wait_pixel(window, 512, 384, "srgb(0,29,65)", shot),
+        # Left of the sector, below the button row: window background.
+        self.assertEqual(self.xvfb.wait_pixel(window, 20, 300, "srgb(0,29,65)", shot),
                          "srgb(0,29,65)")
+        # The start-up picture: an empty 60-degree sector whose centre bearing
+        # line runs up the middle of the window.
+        self.assertTrue(self.wait_drawn(window, 512, 384, shot), shot)
 
         # A second station on the same computer gets the next port.
         second = self.start()

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "FrameMixer.h"
+#include "sdk/KtForwardImage.h"
+#include "sdk/packageInfo.h"
+
+#include <QImage>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+struct PlaybackCorrection;
+
+// Forms the 8-bit image of one frame by its kind: the fan of beam data, the
+// channel rectangle, the fan the head formed itself and decoded PNG/JPEG
+// images, each averaged over the last frames and corrected for playback.
+// Owns the working buffers, allocated once and touched only as far as a
+// frame needs them. Used by the processing worker alone.
+class FrameImageBuilder
+{
+public:
+    enum class Outcome {
+        NewImage,     // image holds the frame's picture (null when the frame has none)
+        KindNotDrawn, // no picture for this kind: the previous one stays
+        Dropped,      // the frame is not shown
+    };
+
+    static constexpr int kFanWidth = 968;
+    static constexpr int kSectorHeight = 512;
+    static constexpr std::size_t kImageBufferSize = 1280000;
+
+    FrameImageBuilder();
+    FrameImageBuilder(const FrameImageBuilder &) = delete;
+    FrameImageBuilder &operator=(const FrameImageBuilder &) = delete;
+
+    // Takes effect at the next frame; counts below 1 are refused.
+    void setMixCount(int count) { m_mixer.f_setMixMaxImgCount(count); }
+
+    // record is the frame's header; for PNG/JPEG frames its numPerRow and
+    // dataHeight become the decoded image's size. The image is unmirrored,
+    // uncoloured and owns its pixels.
+    Outcome build(KtForwardSDK::packageInfo &record, const uint8_t *data, std::size_t dataSize,
+                  const PlaybackCorrection &correction, QImage &image);
+
+    // The centred part of a fan image that a fan of the given radius and
+    // aperture (degrees) covers; the whole image for a full circle.
+    static QImage cropToFan(const QImage &image, double aperture, float radius);
+    // The size a decoded image is scaled down to so that it fits the image
+    // buffer and a header's 16-bit width and height; the size itself if it does.
+    static QSize fittedDecodedSize(QSize decoded);
+
+private:
+    template<typename T>
+    struct FreeDeleter
+    {
+        void operator()(T *p) const { std::free(p); }
+    };
+    template<typename T>
+    using Buffer = std::unique_ptr<T[], FreeDeleter<T>>;
+
+    Outcome beamImage(const KtForwardSDK::packageInfo &record, const uint8_t *data,
+                      std::size_t dataSize, const PlaybackCorrection &correction, QImage &image);
+    Outcome channelImage(const KtForwardSDK::packageInfo &record, const uint8_t *data,
+                         std::size_t dataSize, const PlaybackCorrection &correction, QImage &image);
+    Outcome fanImage(const KtForwardSDK::packageInfo &record, const uint8_t *data,
+                     std::size_t dataSize, const PlaybackCorrection &correction, QImage &image);
+    Outcome compressedImage(KtForwardSDK::packageInfo &record, const uint8_t *data,
+                            std::size_t dataSize, const PlaybackCorrection &correction,
+                            QImage &image);
+    bool mix(uint8_t *pixels, std::size_t n);
+
+    KtForwardSDK::KtForwardImage m_fanEngine;
+    FrameMixer m_mixer;
+    Buffer<uint8_t> m_fanBuffer;   // 968 x 968: kind 0
+    Buffer<uint8_t> m_imageBuffer; // kinds 2, 3 and 4
+    Buffer<uint8_t> m_byteBuffer;  // kind 1
+    Buffer<double> m_valueBuffer;  // kinds 1 and 2, one value per sample
+};

@@ -1,0 +1,350 @@
+#include "Processing.h"
+
+#include "PacketRing.h"
+#include "SonarPictureComposer.h"
+#include "SonarScreenshot.h"
+#include "core/InformationCenter.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+using namespace KtForwardSDK;
+
+Processing::Processing(PacketRing &packetRing, InformationCenter &informationCenter,
+                       QObject *parent)
+    : QObject(parent)
+    , m_packetRing(packetRing)
+    , m_hub(informationCenter)
+    , m_frameData(static_cast<uint8_t *>(std::calloc(m_assembler.frameBufferSize(), 1)))
+{
+    m_settings.margin = m_hub.showImageMargin();
+    readHub();
+    connectHub();
+}
+
+Processing::~Processing()
+{
+    stop();
+}
+
+void Processing::connectHub()
+{
+    InformationCenter *hub = &m_hub;
+    connect(this, &Processing::sigShowInitImg, this, &Processing::showInitImage);
+
+    // Settings the next frame uses.
+    connect(hub, &InformationCenter::userStatusChanged, this, &Processing::readHub);
+    connect(hub, &InformationCenter::isScreenProjectionChanged, this, &Processing::readHub);
+    connect(hub, &InformationCenter::screenProjectionWidthChanged, this, &Processing::readHub);
+    connect(hub, &InformationCenter::screenProjectionHeightChanged, this, &Processing::readHub);
+    connect(hub, &InformationCenter::screenProjectionPixelRatioChanged, this,
+            &Processing::readHub);
+
+    // Settings that change the picture on screen at once.
+    const auto redrawWith = [this] {
+        readHub();
+        requestRedraw();
+    };
+    connect(hub, &InformationCenter::colorTableChanged, this, redrawWith);
+    connect(hub, &InformationCenter::mirrorHorChanged, this, redrawWith);
+    connect(hub, &InformationCenter::isMirrorVecChanged, this, redrawWith);
+    // The scene sets its bindings after the hub is made: read them once it has.
+    QMetaObject::invokeMethod(this, redrawWith, Qt::QueuedConnection);
+    connect(hub, &InformationCenter::showImageWidthChanged, this, redrawWith);
+    connect(hub, &InformationCenter::showImageHeightChanged, this, redrawWith);
+    connect(hub, &InformationCenter::showImagePixelRatioChanged, this, redrawWith);
+    connect(hub, &InformationCenter::isShowSonarScaleChanged, this, redrawWith);
+
+    connect(hub, &InformationCenter::sigBrightnessOffset, this, &Processing::setBrightnessOffset);
+    connect(hub, &InformationCenter::sigGammaOffset, this, &Processing::setGammaOffset);
+    connect(hub, &InformationCenter::isReadingFileChanged, this, &Processing::readingFileChanged);
+    connect(hub, &InformationCenter::sigMixImgPixCount, this, &Processing::f_setMixMaxImgCount,
+            Qt::QueuedConnection);
+    connect(this, &Processing::sigIsDoaType, hub, &InformationCenter::slotsIsDoaData);
+    connect(
+        hub, &InformationCenter::sigScreenShotOnlySonar, this, [this] { saveScreenshot(false); },
+        Qt::QueuedConnection);
+    connect(
+        hub, &InformationCenter::sigScreenShotGrid, this, [this] { saveScreenshot(true); },
+        Qt::QueuedConnection);
+}
+
+void Processing::readHub()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    DisplaySettings &s = m_settings;
+    s.colorTable = m_hub.colorTable();
+    s.mirrorHorizontal = m_hub.isMirrorHor();
+    s.mirrorVertical = m_hub.isMirrorVec();
+    s.scaleOn = m_hub.isShowSonarScale();
+    s.plusUser = m_hub.f_userStatusIsPlus(m_hub.userStatus());
+    s.targetWidth = m_hub.showImageWidth();
+    s.targetHeight = m_hub.showImageHeight();
+    s.pixelRatio = m_hub.showImagePixelRatio();
+    s.screenProjection = m_hub.isScreenProjection();
+    s.projectionWidth = m_hub.screenProjectionWidth();
+    s.projectionHeight = m_hub.screenProjectionHeight();
+    s.projectionPixelRatio = m_hub.screenProjectionPixelRatio();
+}
+
+DisplaySettings Processing::settingsSnapshot() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_settings;
+}
+
+void Processing::f_setMixMaxImgCount(int inMixMaxImgCount)
+{
+    if (inMixMaxImgCount <= 0) {
+        // Ending the process over a bad panel value would lose a running
+        // recording; the current count stays.
+        qDebug() << "混合图片至少需要混合一张，即显示原图";
+        return;
+    }
+    m_mixCount.store(std::min(inMixMaxImgCount, 255));
+}
+
+void Processing::setBrightnessOffset(int offset)
+{
+    const double factor = PlaybackCorrection::brightnessFactorFor(offset);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_settings.playback.brightnessFactor = factor;
+    }
+    qDebug() << "亮度偏移：" << factor;
+}
+
+void Processing::setGammaOffset(const QString &text)
+{
+    bool ok = false;
+    double offset = text.toDouble(&ok);
+    if (!ok)
+        offset = 0;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_settings.playback.gammaOffset = offset;
+}
+
+void Processing::readingFileChanged()
+{
+    const bool reading = m_hub.isReadingFile();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_settings.playback.readingFile = reading;
+        // A playback starts with the recording's own brightness and gamma.
+        if (reading) {
+            m_settings.playback.brightnessFactor = 1.0;
+            m_settings.playback.gammaOffset = 0;
+        }
+    }
+    if (reading)
+        qDebug() << "亮度偏移：" << 1.0;
+}
+
+void Processing::showInitImage()
+{
+    packageInfo record{};
+    record.maxDist = 90.0f;
+    record.horAngleReso = 60.0f;
+    record.packType = kBeamData;
+    QImage image(640, 512, QImage::Format_ARGB32);
+    image.fill(SonarPictureComposer::background());
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_currentImage = image;
+        m_currentRecord = record;
+    }
+    requestRedraw();
+}
+
+void Processing::run()
+{
+    std::vector<uint8_t> packet(m_packetRing.slotSize());
+    int idlePasses = 0;
+    while (m_runFlag.load()) {
+        if (m_redrawRequested.load() && m_redrawRequested.exchange(false))
+            redraw();
+        if (!m_packetRing.takePacket(packet.data())) {
+            // Counted over all empty passes, not reset by packets.
+            if (++idlePasses == 10) {
+                idlePasses = 0;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            continue;
+        }
+        const int pushed = m_assembler.pushPacket(packet.data(), packet.size());
+        if (pushed == FrameAssembler::Rejected) {
+            qDebug() << "数据位宽错误，什么也不做，正常情况不会进入这个判断";
+            continue;
+        }
+        ++m_framePackets;
+        if (pushed == FrameAssembler::FrameCompleted)
+            frameCompleted(packet.data());
+    }
+}
+
+void Processing::frameCompleted(const uint8_t *completingPacket)
+{
+    packageInfo record{};
+    const std::size_t size = m_assembler.takeFrame(record, m_frameData.get());
+
+    // A packet of the next frame completes a frame that lost its last packet;
+    // it then counts for the next frame, not for this one.
+    const bool startsNextFrame = std::memcmp(&record, completingPacket, sizeof record) != 0;
+    const uint32_t received = m_framePackets - (startsNextFrame ? 1 : 0);
+    m_framePackets = startsNextFrame ? 1 : 0;
+
+    // More than three frames behind the ring: drop frames until caught up.
+    if (m_packetRing.unreadCount() > 3 * int(record.packNumPerFrame))
+        return;
+    const DisplaySettings settings = settingsSnapshot();
+    if (record.packType == kJpegImage && received != record.packNumPerFrame
+        && !settings.plusUser) {
+        qDebug() << "jpg 数据损坏，丢弃。数据总包数：" << record.packNumPerFrame
+                 << " 当前写入的包数：" << received;
+        return;
+    }
+    fProcessFrame(record, m_frameData.get(), size, settings);
+}
+
+void Processing::fProcessFrame(packageInfo record, const uint8_t *data, std::size_t size,
+                               const DisplaySettings &settings)
+{
+    const int mixCount = m_mixCount.load();
+    if (mixCount != m_appliedMixCount) {
+        m_builder.setMixCount(mixCount);
+        m_appliedMixCount = mixCount;
+    }
+    emit sigIsDoaType(record.packType == kDoaData);
+
+    QImage image;
+    const FrameImageBuilder::Outcome outcome
+        = m_builder.build(record, data, size, settings.playback, image);
+    if (outcome == FrameImageBuilder::Outcome::Dropped)
+        return;
+    const bool newImage = outcome == FrameImageBuilder::Outcome::NewImage;
+    if (newImage)
+        SonarPictureComposer::colour(image, settings.colorTable);
+
+    QImage current;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (newImage)
+            m_currentImage = image;
+        m_currentRecord = record;
+        current = m_currentImage;
+    }
+    if (current.isNull()) {
+        qDebug() << "声呐图片为空，不显示";
+        return;
+    }
+    fUpdate(current, record, settings);
+}
+
+void Processing::fUpdate(const QImage &image, const packageInfo &record,
+                         const DisplaySettings &settings)
+{
+    Publication publication;
+    publication.picture = SonarPictureComposer::compose(image, record, settings,
+                                                        SonarPictureComposer::Display::Main);
+    publication.geometry = fUpdateSonarScreenGeometry(image, record, settings);
+    if (settings.screenProjection)
+        publication.projection = fUpdateScreenProjectionPixmap(image, record, settings);
+    publish(std::move(publication));
+    emit sig_packageInfo(record);
+}
+
+QImage Processing::fUpdateScreenProjectionPixmap(const QImage &image, const packageInfo &record,
+                                                 const DisplaySettings &settings) const
+{
+    return SonarPictureComposer::compose(image, record, settings,
+                                         SonarPictureComposer::Display::Projection);
+}
+
+std::optional<SonarScreenGeometry>
+Processing::fUpdateSonarScreenGeometry(const QImage &image, const packageInfo &record,
+                                       const DisplaySettings &settings) const
+{
+    const auto geometry = SonarScreenGeometry::compute(
+        image.size(), settings.targetWidth, settings.targetHeight, settings.margin,
+        horizontalAperture(record), record.maxDist, settings.mirrorVertical);
+    if (!geometry)
+        qDebug() << "图片为空，计算声纳坐标失败";
+    return geometry;
+}
+
+void Processing::redraw()
+{
+    DisplaySettings settings;
+    QImage image;
+    packageInfo record;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        settings = m_settings;
+        image = m_currentImage;
+        record = m_currentRecord;
+    }
+    // Nothing shown yet: nothing to redraw.
+    if (image.isNull())
+        return;
+    fUpdate(image, record, settings);
+}
+
+void Processing::publish(Publication publication)
+{
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // A picture the GUI thread has not taken yet is replaced, not queued behind.
+        m_pending = std::move(publication);
+        post = !m_publishQueued;
+        m_publishQueued = true;
+    }
+    // Queued by name: the call event is made inside Qt, so nothing the worker
+    // allocates here is handed to the GUI thread outside our own lock.
+    if (post)
+        QMetaObject::invokeMethod(this, "publishPending", Qt::QueuedConnection);
+}
+
+void Processing::publishPending()
+{
+    Publication publication;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        publication = std::move(m_pending);
+        m_pending = Publication();
+        m_publishQueued = false;
+    }
+    if (publication.geometry) {
+        m_hub.setSonarInScreenOriginX(publication.geometry->originX);
+        m_hub.setSonarInScreenOriginY(publication.geometry->originY);
+        m_hub.setScreenActualRatio(publication.geometry->actualRatio);
+    }
+    emit sigUpdatePixmap(QPixmap::fromImage(publication.picture));
+    if (publication.projection)
+        emit sigUpdatescreenProjectionPixmap(QPixmap::fromImage(*publication.projection));
+}
+
+void Processing::saveScreenshot(bool withGrid)
+{
+    DisplaySettings settings;
+    QImage image;
+    packageInfo record;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        settings = m_settings;
+        image = m_currentImage;
+        record = m_currentRecord;
+    }
+    if (image.isNull())
+        return;
+    const QImage shot = withGrid ? SonarScreenshot::withGrid(image, record, settings)
+                                 : SonarScreenshot::onlySonar(image, record, settings);
+    SonarScreenshot::save(shot, QDateTime::currentDateTime());
+}

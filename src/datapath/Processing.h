@@ -1,0 +1,125 @@
+#pragma once
+
+#include "DisplaySettings.h"
+#include "FrameAssembler.h"
+#include "FrameImageBuilder.h"
+#include "SonarScreenGeometry.h"
+#include "WhileThread.h"
+#include "sdk/packageInfo.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPixmap>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class InformationCenter;
+class PacketRing;
+
+// The processing worker: takes packets from the ring, assembles frames,
+// forms each frame's image, averages, colours and mirrors it, draws the mask
+// and scales, and hands the finished picture and the frame's record to the
+// GUI thread. It redraws the last frame whenever a display setting changes.
+//
+// Threads. The object lives in the GUI thread, where its hub handlers keep a
+// DisplaySettings snapshot; the worker copies the snapshot once per frame
+// and never reads the hub. The snapshot, the current image and record and the
+// picture waiting for the GUI thread share one mutex, held only for copies.
+// Redraws are flagged by the GUI thread and drawn by the worker. Pictures
+// leave the worker as QImage; the GUI thread makes the pixmaps and writes
+// the sonar geometry into the hub.
+class Processing : public QObject, public WhileThread
+{
+    Q_OBJECT
+public:
+    Processing(PacketRing &packetRing, InformationCenter &informationCenter,
+               QObject *parent = nullptr);
+    ~Processing() override;
+
+public slots:
+    // Frames averaged into one picture, from the next frame on; 0 or less is
+    // refused (logged) and above 255 is limited to 255.
+    void f_setMixMaxImgCount(int inMixMaxImgCount);
+
+signals:
+    void sigUpdatePixmap(QPixmap sectorImage);
+    void sigUpdatescreenProjectionPixmap(QPixmap sectorImage);
+    void sig_packageInfo(KtForwardSDK::packageInfo a_curFrameInfo);
+    void sigIsDoaType(bool isDoa);
+    // Emitted by the composition root; answered with the start-up picture.
+    void sigShowInitImg();
+
+protected:
+    void run() override;
+
+private slots:
+    // GUI thread: shows the latest publication of the worker.
+    void publishPending();
+
+private:
+    // What the GUI thread shows of one processed frame or redraw.
+    struct Publication
+    {
+        QImage picture;
+        std::optional<QImage> projection;
+        std::optional<SonarScreenGeometry> geometry;
+    };
+
+    // Worker thread.
+    void frameCompleted(const uint8_t *completingPacket);
+    void fProcessFrame(KtForwardSDK::packageInfo record, const uint8_t *data, std::size_t size,
+                       const DisplaySettings &settings);
+    void fUpdate(const QImage &image, const KtForwardSDK::packageInfo &record,
+                 const DisplaySettings &settings);
+    QImage fUpdateScreenProjectionPixmap(const QImage &image,
+                                         const KtForwardSDK::packageInfo &record,
+                                         const DisplaySettings &settings) const;
+    std::optional<SonarScreenGeometry>
+    fUpdateSonarScreenGeometry(const QImage &image, const KtForwardSDK::packageInfo &record,
+                               const DisplaySettings &settings) const;
+    void redraw();
+    void publish(Publication publication);
+    DisplaySettings settingsSnapshot() const;
+
+    // GUI thread.
+    void connectHub();
+    void readHub();
+    void requestRedraw() { m_redrawRequested.store(true); }
+    void showInitImage();
+    void setBrightnessOffset(int offset);
+    void setGammaOffset(const QString &text);
+    void readingFileChanged();
+    void saveScreenshot(bool withGrid);
+
+    struct FreeDeleter
+    {
+        void operator()(uint8_t *p) const { std::free(p); }
+    };
+
+    PacketRing &m_packetRing;
+    InformationCenter &m_hub;
+
+    // Worker thread only.
+    FrameAssembler m_assembler;
+    FrameImageBuilder m_builder;
+    std::unique_ptr<uint8_t[], FreeDeleter> m_frameData;
+    static constexpr int kDefaultMixCount = 2;
+    uint32_t m_framePackets = 0; // accepted packets of the frame being collected
+    int m_appliedMixCount = kDefaultMixCount;
+
+    std::atomic<bool> m_redrawRequested{false};
+    std::atomic<int> m_mixCount{kDefaultMixCount};
+
+    mutable std::mutex m_mutex; // guards the members below
+    DisplaySettings m_settings;
+    QImage m_currentImage; // coloured, unmirrored, without overlays
+    KtForwardSDK::packageInfo m_currentRecord{};
+    Publication m_pending;
+    bool m_publishQueued = false;
+};
