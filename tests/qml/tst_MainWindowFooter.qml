@@ -1,0 +1,77 @@
+import QtQuick
+import QtTest
+import "../../qmlsource"
+
+TestCase {
+    name: "MainWindowFooter"
+
+    Component {
+        id: c_footerComponent
+        MainWindowFooter {
+            width: 1024
+            m_versionNum: "V5.6"
+            m_buildTime: "20260618"
+        }
+    }
+
+    function test_tipsKeepTheLatestFifty() {
+        var footer = createTemporaryObject(c_footerComponent, this)
+        verify(footer)
+        var model = footer.m_tipsListView.model
+        for (var i = 1; i <= 50; ++i)
+            footer.f_addTipsText("tip " + i)
+        compare(model.count, 50)
+        compare(model.get(0).m_text, "tip 1")
+
+        footer.f_addTipsText("tip 51")
+        compare(model.count, 50)
+        compare(model.get(0).m_text, "tip 2")
+        compare(model.get(49).m_text, "tip 51")
+
+        for (i = 52; i <= 120; ++i)
+            footer.f_addTipsText("tip " + i)
+        compare(model.count, 50)
+        compare(model.get(0).m_text, "tip 71")
+        compare(model.get(49).m_text, "tip 120")
+    }
+
+    function test_tipsListGrowsWhenExpanded() {
+        var footer = createTemporaryObject(c_footerComponent, this)
+        var list = footer.m_tipsListView
+        compare(list.height, 28)
+        footer.tipsExpanded = true
+        tryCompare(list, "height", 140, 1000)
+        footer.tipsExpanded = false
+        tryCompare(list, "height", 28, 1000)
+    }
+
+    function test_versionTextFollowsLevelAndRecording_data() {
+        return [
+            { tag: "developer", level: 0, saving: false, expected: "Plus V5.6 20260618" },
+            { tag: "developer recording", level: 0, saving: true, expected: "Pro V5.6 20260618" },
+            { tag: "special user", level: 1, saving: false, expected: "Pro V5.6 20260618" },
+            { tag: "standard user", level: 2, saving: true, expected: "Lite V5.6 20260618" }
+        ]
+    }
+    function test_versionTextFollowsLevelAndRecording(data) {
+        var footer = createTemporaryObject(c_footerComponent, this)
+        footer.m_userStatus = data.level
+        footer.m_isSavingFile = data.saving
+        compare(footer.m_versionText, data.expected)
+    }
+
+    function test_fileState_data() {
+        return [
+            { tag: "idle", saving: false, reading: false, expected: "" },
+            { tag: "saving", saving: true, reading: false, expected: "保存中" },
+            { tag: "reading", saving: false, reading: true, expected: "回放中" },
+            { tag: "both", saving: true, reading: true, expected: "保存回放中" }
+        ]
+    }
+    function test_fileState(data) {
+        var footer = createTemporaryObject(c_footerComponent, this)
+        footer.m_isSavingFile = data.saving
+        footer.m_isReadingFile = data.reading
+        compare(footer.m_fileStateText, data.expected)
+    }
+}

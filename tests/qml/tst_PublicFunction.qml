@@ -1,0 +1,109 @@
+import QtQuick
+import QtTest
+import "../../qmlsource/PublicFunction.js" as PublicFunction
+
+TestCase {
+    name: "PublicFunction"
+
+    function test_bytesCount_data() {
+        return [
+            { tag: "empty", text: "", expected: 0 },
+            { tag: "latin", text: "Sonar 1", expected: 7 },
+            { tag: "latin-1 upper half", text: "°ÿ", expected: 2 },
+            { tag: "chinese", text: "已连接", expected: 6 },
+            { tag: "mixed", text: "帧号：12", expected: 8 },
+            { tag: "just above latin-1", text: "\u0100", expected: 2 }
+        ]
+    }
+    function test_bytesCount(data) {
+        compare(PublicFunction.f_bytesCount(data.text), data.expected)
+    }
+
+    function test_fixed_data() {
+        return [
+            { tag: "trailing zero", num: 2.5, bits: 2, expected: "2.5" },
+            { tag: "all zeros", num: 3, bits: 2, expected: "3" },
+            { tag: "rounded", num: 1.005, bits: 1, expected: "1" },
+            { tag: "kept digits", num: 12.345, bits: 2, expected: "12.35" },
+            { tag: "no decimals", num: 120, bits: 0, expected: "120" },
+            { tag: "integer zeros stay", num: 100.0, bits: 3, expected: "100" },
+            { tag: "negative", num: -0.50, bits: 2, expected: "-0.5" },
+            { tag: "zero", num: 0, bits: 2, expected: "0" }
+        ]
+    }
+    function test_fixed(data) {
+        compare(PublicFunction.f_fixed(data.num, data.bits), data.expected)
+    }
+
+    function test_panelRatio_data() {
+        return [
+            { tag: "small", width: 800, expected: 0.36 },
+            { tag: "1024", width: 1024, expected: 0.36 },
+            { tag: "1025", width: 1025, expected: 0.3 },
+            { tag: "1440", width: 1440, expected: 0.3 },
+            { tag: "1441", width: 1441, expected: 0.25 },
+            { tag: "1600", width: 1600, expected: 0.25 },
+            { tag: "1920", width: 1920, expected: 0.25 }
+        ]
+    }
+    function test_panelRatio(data) {
+        compare(PublicFunction.f_panelRatio(data.width), data.expected)
+    }
+
+    function test_mainContentWidth_data() {
+        return [
+            { tag: "closed", width: 1024, open: false, expected: 1024 },
+            { tag: "open 1024", width: 1024, open: true, expected: 1024 * 0.64 },
+            { tag: "open 1440", width: 1440, open: true, expected: 1440 * 0.7 },
+            { tag: "open 1600", width: 1600, open: true, expected: 1200 }
+        ]
+    }
+    function test_mainContentWidth(data) {
+        fuzzyCompare(PublicFunction.f_mainContentWidth(data.width, data.open), data.expected, 1e-9)
+    }
+
+    function test_attitudeWarning_data() {
+        return [
+            { tag: "level", pitch: 0, roll: 0, expected: false },
+            { tag: "pitch 30", pitch: 30, roll: 0, expected: false },
+            { tag: "pitch 31", pitch: 31, roll: 0, expected: true },
+            { tag: "pitch -31", pitch: -31, roll: 0, expected: true },
+            { tag: "roll 30", pitch: 0, roll: 30, expected: false },
+            { tag: "roll 100", pitch: 0, roll: 100, expected: true },
+            { tag: "roll -100", pitch: 0, roll: -100, expected: true },
+            { tag: "roll 150", pitch: 0, roll: 150, expected: false },
+            { tag: "roll 160 upside down", pitch: 0, roll: 160, expected: false },
+            { tag: "roll 160 pitched", pitch: 40, roll: 160, expected: true }
+        ]
+    }
+    function test_attitudeWarning(data) {
+        compare(PublicFunction.f_attitudeWarning(data.pitch, data.roll), data.expected)
+    }
+
+    function test_versionText_data() {
+        return [
+            { tag: "developer", level: 0, saving: false, expected: "Plus V5.6 20260618" },
+            { tag: "developer recording", level: 0, saving: true, expected: "Pro V5.6 20260618" },
+            { tag: "special user", level: 1, saving: false, expected: "Pro V5.6 20260618" },
+            { tag: "special user recording", level: 1, saving: true, expected: "Pro V5.6 20260618" },
+            { tag: "standard user", level: 2, saving: false, expected: "Lite V5.6 20260618" },
+            { tag: "standard user recording", level: 2, saving: true, expected: "Lite V5.6 20260618" }
+        ]
+    }
+    function test_versionText(data) {
+        compare(PublicFunction.f_versionText(data.level, data.saving, "V5.6", "20260618"),
+                data.expected)
+    }
+
+    function test_withDbSuffix_data() {
+        return [
+            { tag: "plain", name: "file:///tmp/a", expected: "file:///tmp/a.DB" },
+            { tag: "upper", name: "file:///tmp/a.DB", expected: "file:///tmp/a.DB" },
+            { tag: "lower", name: "file:///tmp/a.db", expected: "file:///tmp/a.db" },
+            { tag: "other suffix", name: "file:///tmp/a.dbx", expected: "file:///tmp/a.dbx.DB" }
+        ]
+    }
+    function test_withDbSuffix(data) {
+        compare(PublicFunction.f_withDbSuffix(data.name), data.expected)
+    }
+}
