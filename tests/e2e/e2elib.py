@@ -124,3 +124,86 @@ def artifact_dir():
     path = os.environ.get("VV_E2E_ARTIFACTS", os.path.join(os.getcwd(), "e2e-artifacts"))
     os.makedirs(path, exist_ok=True)
     return path
+
+
+def click(display_name, window, x, y):
+    """A real left click at window coordinates (xdotool through the X server)."""
+    env = dict(os.environ, DISPLAY=display_name)
+    subprocess.run(["xdotool", "mousemove", "--window", str(window.id), str(x), str(y),
+                    "click", "1"], check=True, env=env)
+
+
+def move(display_name, window, x, y):
+    env = dict(os.environ, DISPLAY=display_name)
+    subprocess.run(["xdotool", "mousemove", "--window", str(window.id), str(x), str(y)],
+                   check=True, env=env)
+
+
+def resize(display_name, window, width, height):
+    env = dict(os.environ, DISPLAY=display_name)
+    subprocess.run(["xdotool", "windowsize", str(window.id), str(width), str(height)],
+                   check=True, env=env)
+
+
+def crop(png, x, y, w, h, path):
+    subprocess.run(["convert", png, "-crop", f"{w}x{h}+{x}+{y}", "+repage", path], check=True)
+    return path
+
+
+def mean_brightness(png, x, y, w, h):
+    """Mean of the region's grey levels, 0..1."""
+    out = subprocess.run(["convert", png, "-crop", f"{w}x{h}+{x}+{y}", "+repage",
+                          "-colorspace", "Gray", "-format", "%[fx:mean]", "info:"],
+                         check=True, capture_output=True, text=True).stdout.strip()
+    return float(out)
+
+
+def colour_share(png, x, y, w, h, colour, fuzz="20%"):
+    """Share (0..1) of the region's pixels close to the colour."""
+    out = subprocess.run(["convert", png, "-crop", f"{w}x{h}+{x}+{y}", "+repage",
+                          "-fuzz", fuzz, "-fill", "white", "-opaque", colour,
+                          "-fill", "black", "+opaque", "white",
+                          "-colorspace", "Gray", "-format", "%[fx:mean]", "info:"],
+                         check=True, capture_output=True, text=True).stdout.strip()
+    return float(out)
+
+
+def regions_differ(png_a, png_b, x, y, w, h):
+    """Number of pixels that differ between the same region of two screenshots."""
+    with tempfile.TemporaryDirectory() as tmp:
+        a = crop(png_a, x, y, w, h, os.path.join(tmp, "a.png"))
+        b = crop(png_b, x, y, w, h, os.path.join(tmp, "b.png"))
+        result = subprocess.run(["compare", "-metric", "AE", a, b, "null:"],
+                                capture_output=True, text=True)
+    return int(float(result.stderr.split()[0]))
+
+
+class Process:
+    """A helper program (the simulated head) with its output in a log file."""
+
+    def __init__(self, args, log_path):
+        self.log_path = log_path
+        self.log = open(log_path, "w")
+        self.proc = subprocess.Popen(args, stdout=self.log, stderr=subprocess.STDOUT)
+
+    def text(self):
+        with open(self.log_path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def wait_log(self, needle, timeout=15):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if needle in self.text():
+                return
+            time.sleep(0.1)
+        raise AssertionError(f"log never showed {needle!r}:\n{self.text()}")
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.log.close()
