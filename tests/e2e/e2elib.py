@@ -7,7 +7,7 @@ import subprocess
 import tempfile
 import time
 
-from Xlib import X, display as xdisplay, protocol
+from Xlib import X, display as xdisplay, error, protocol
 
 
 class Xvfb:
@@ -34,10 +34,15 @@ class Xvfb:
         found = []
 
         def walk(w):
-            name = w.get_wm_name()
+            # Windows come and go while the tree is walked (tool tips, start-up).
+            try:
+                name = w.get_wm_name()
+                children = w.query_tree().children
+            except (error.BadWindow, error.BadDrawable):
+                return
             if name:
                 found.append((name, w))
-            for child in w.query_tree().children:
+            for child in children:
                 walk(child)
 
         walk(self.x.screen().root)
@@ -47,9 +52,13 @@ class Xvfb:
         deadline = time.time() + timeout
         while time.time() < deadline:
             for name, w in self.windows():
-                attrs = w.get_attributes()
-                if name == title and attrs.map_state == X.IsViewable:
-                    return w
+                if name != title:
+                    continue
+                try:
+                    if w.get_attributes().map_state == X.IsViewable:
+                        return w
+                except (error.BadWindow, error.BadDrawable):
+                    pass
             time.sleep(0.1)
         raise AssertionError(f"no window titled {title!r} appeared")
 

@@ -15,8 +15,9 @@ SIM = os.environ["VV_SIM"]
 BACKGROUND = "srgb(0,29,65)"
 # The connect button: first of the row at x 10, y 5, min(58, 0.05 x 1024) high.
 CONNECT = (10 + 25, 5 + 25)
-# The status box hangs from the left edge below the button row.
-STATUS_BOX = (0, 66, 260, 130)
+# The status box hangs from the left edge below the button row (left of
+# the start-up sector's labels).
+STATUS_BOX = (0, 66, 150, 120)
 # Inside the fan of the simulated head (120 degrees): the middle, below the
 # far arc and above the apex.
 FAN_REGIONS = [(362, 250, 300, 250), (462, 135, 100, 30), (492, 560, 40, 40)]
