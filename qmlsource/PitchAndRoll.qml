@@ -59,10 +59,17 @@ Item {
         font.pixelSize: Math.max(12, c_gauge.width * 0.09)
         text: qsTr("提示:姿态偏角过大！")
     }
+    Rectangle {
+        anchors.fill: c_readings
+        anchors.margins: -3
+        radius: 4
+        color: "#000000"
+        opacity: 0.45
+    }
     Column {
+        id: c_readings
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottomMargin: parent.height * 0.12
         Text {
             color: "#ffff00"
             font.bold: true

@@ -21,9 +21,16 @@ Item {
         rotation: c_gauge.m_yaw
         smooth: true
     }
+    Rectangle {
+        anchors.fill: c_reading
+        anchors.margins: -3
+        radius: 4
+        color: "#000000"
+        opacity: 0.45
+    }
     Text {
+        id: c_reading
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: parent.height * 0.18
         anchors.horizontalCenter: parent.horizontalCenter
         color: "#ffff00"
         font.bold: true
