@@ -8,7 +8,7 @@ import time
 import unittest
 
 from e2elib import (App, Process, Xvfb, artifact_dir, click, colour_share, mean_brightness,
-                    move, regions_differ)
+                    move, regions_differ, resize)
 
 VIEWER = os.environ["VV_VIEWER"]
 SIM = os.environ["VV_SIM"]
@@ -27,7 +27,7 @@ class MainWindowTest(unittest.TestCase):
     def setUp(self):
         self.assertEqual(os.environ.get("VV_NETNS"), "1", "run through scripts/netns-run")
         self.out = artifact_dir()
-        self.xvfb = Xvfb()
+        self.xvfb = Xvfb("1920x1200x24")
         self.sim = Process([SIM, "--bind", os.environ["VV_PEER_IP"], "--name", "VTSIM-E2E"],
                            os.path.join(self.out, "mainwindow-sonar-sim.log"))
         self.sim.wait_log("sonar-sim ready")
@@ -79,6 +79,20 @@ class MainWindowTest(unittest.TestCase):
         time.sleep(1.5)
         later = self.shot(window, "mainwindow-connected-later.png")
         self.assertGreater(regions_differ(live, later, *STATUS_BOX), 0, later)
+
+        # At 1920 x 1080 the picture is drawn again for the larger image area:
+        # the fan reaches where the 1024-wide window had none of it.
+        resize(self.xvfb.name, window, 1920, 1080)
+        big_regions = [(860, 200, 200, 300), (300, 460, 60, 60), (1560, 460, 60, 60)]
+        deadline = time.time() + 10
+        big = None
+        while time.time() < deadline:
+            big = self.shot(window, "mainwindow-1920x1080.png")
+            if all(colour_share(big, *r, BACKGROUND, "4%") < 0.1 for r in big_regions):
+                break
+            time.sleep(0.5)
+        for region in big_regions:
+            self.assertLess(colour_share(big, *region, BACKGROUND, "4%"), 0.1, big)
 
         # Closing the window stops the head and switches its transmitter off.
         sim_log_before = len(self.sim.text())
