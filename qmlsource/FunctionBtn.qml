@@ -117,8 +117,9 @@ Row {
         target: c_functionBtn.m_hub
         ignoreUnknownSignals: true
         function onSigDelayConnect() { c_functionBtn.out = true }
+        // Read from the hub: the row's own binding may not have followed yet.
         function onConnectStatusChanged() {
-            if (c_functionBtn.m_connectStatus !== 2)
+            if (Number(c_functionBtn.m_hub.m_connectStatus) !== 2)
                 c_functionBtn.out = false
         }
     }

@@ -1,0 +1,269 @@
+import QtQuick
+import QtTest
+import "../../qmlsource"
+
+// The function-button row against a stand-in hub and command layer that
+// record what the buttons ask of them.
+Item {
+    id: c_root
+    width: 1024
+    height: 120
+
+    QtObject {
+        id: c_log
+        property var calls: []
+        function add(inCall) { calls = calls.concat([inCall]) }
+    }
+
+    Component {
+        id: c_hubComponent
+        QtObject {
+            property int m_userStatus: 2
+            property int m_connectStatus: 0
+            property bool isReadingFile: false
+            property bool isSavingFile: false
+            property bool isDoaData: false
+            property bool haveDoaMode: false
+            property bool isArm: false
+            property int packType: 0
+            property bool isMirrorHor: false
+            property bool isMirrorVec: false
+            property int colorTable: 1
+            property string deviceName: "HEAD"
+            signal sigDelayConnect()
+            // The hub's notify signal of m_connectStatus.
+            signal connectStatusChanged()
+            onM_connectStatusChanged: connectStatusChanged()
+            function sigCreateSearchThread(inCreate) { c_log.add("sigCreateSearchThread " + inCreate) }
+            function sigSearching(inSearching) { c_log.add("sigSearching " + inSearching) }
+            function sigStopSaveFile() { c_log.add("sigStopSaveFile") }
+            function sigStopReadFile() { c_log.add("sigStopReadFile") }
+            function sigTipsCMD(inMsg) { c_log.add("sigTipsCMD " + inMsg) }
+            function f_setConnectStatusTryConnect() { c_log.add("tryConnect"); m_connectStatus = 1 }
+            function f_setConnectStatusNone() { c_log.add("none"); m_connectStatus = 0 }
+        }
+    }
+    Component {
+        id: c_cmdComponent
+        QtObject {
+            function txSetting(inText) { c_log.add("txSetting " + inText) }
+            function startSetting(inValue) { c_log.add("startSetting " + inValue) }
+            function disconnected() { c_log.add("disconnected") }
+            function passiveDetection(inChoice) { c_log.add("passiveDetection " + inChoice) }
+        }
+    }
+    Component {
+        id: c_senderComponent
+        QtObject {
+            function sendStartStop(inStart) { c_log.add("sendStartStop " + inStart); return true }
+        }
+    }
+    Component {
+        id: c_receiverComponent
+        QtObject {
+            signal commandReceived(bool start)
+        }
+    }
+    Component {
+        id: c_footerComponent
+        QtObject {
+            property string m_sonarStatusText
+        }
+    }
+    Component {
+        id: c_rowComponent
+        FunctionBtn {
+            height: 50
+        }
+    }
+    Component {
+        id: c_spyComponent
+        SignalSpy {}
+    }
+
+    TestCase {
+        name: "FunctionBtn"
+        when: windowShown
+
+        // Buttons in row order.
+        readonly property int kConnect: 0
+        readonly property int kStart: 1
+        readonly property int kEmit: 2
+        readonly property int kMirrorHor: 8
+        readonly property int kMirrorVec: 9
+        readonly property int kSync: 11
+        readonly property int kColor: 12
+
+        function makeRow(inLevel, inConnectStatus) {
+            c_log.calls = []
+            var hub = createTemporaryObject(c_hubComponent, c_root,
+                                            { m_userStatus: inLevel, m_connectStatus: inConnectStatus })
+            var row = createTemporaryObject(c_rowComponent, c_root, {
+                m_hub: hub,
+                m_cmd: createTemporaryObject(c_cmdComponent, c_root),
+                m_udpSender: createTemporaryObject(c_senderComponent, c_root),
+                m_udpReceiver: createTemporaryObject(c_receiverComponent, c_root),
+                m_footer: createTemporaryObject(c_footerComponent, c_root)
+            })
+            waitForRendering(row)
+            c_log.calls = []
+            return row
+        }
+        function button(inRow, inIndex) {
+            return inRow.children[inIndex]
+        }
+        function press(inRow, inIndex) {
+            var b = button(inRow, inIndex)
+            verify(b.visible && b.enabled, "button " + inIndex + " usable")
+            mouseClick(b)
+        }
+
+        function test_connectFromNone_data() {
+            return [
+                { tag: "standard user", level: 2, dialog: 0 },
+                { tag: "special user", level: 1, dialog: 1 },
+                { tag: "developer", level: 0, dialog: 1 }
+            ]
+        }
+        function test_connectFromNone(data) {
+            var row = makeRow(data.level, 0)
+            var dialog = createTemporaryObject(c_spyComponent, c_root,
+                                               { target: row, signalName: "sigShowConnectDialog" })
+            press(row, kConnect)
+            compare(c_log.calls, ["sigCreateSearchThread true", "sigSearching true", "tryConnect"])
+            compare(dialog.count, data.dialog)
+            if (data.dialog)
+                compare(dialog.signalArguments[0][0], true)
+        }
+
+        function test_connectWhileConnectingStops() {
+            var row = makeRow(1, 1)
+            var dialog = createTemporaryObject(c_spyComponent, c_root,
+                                               { target: row, signalName: "sigShowConnectDialog" })
+            press(row, kConnect)
+            compare(c_log.calls, ["sigCreateSearchThread false", "none"])
+            compare(dialog.count, 1)
+            compare(dialog.signalArguments[0][0], false)
+        }
+
+        function test_connectWhileConnectedDisconnects() {
+            var row = makeRow(2, 2)
+            row.m_hub.sigDelayConnect()
+            compare(row.out, true)
+            press(row, kEmit)
+            compare(row.emitText, 255)
+            c_log.calls = []
+
+            press(row, kConnect)
+            compare(c_log.calls, ["txSetting 0", "startSetting 0", "disconnected", "none"])
+            compare(row.emitText, 0)
+            compare(row.out, false)
+        }
+
+        function test_transmitAtStandardLevelWaitsForTheGate() {
+            var row = makeRow(2, 2)
+            verify(!button(row, kEmit).enabled)
+            row.m_hub.sigDelayConnect()
+            press(row, kEmit)
+            compare(c_log.calls, ["txSetting 255"])
+            compare(row.emitText, 255)
+            compare(row.m_footer.m_sonarStatusText, "已发射")
+            press(row, kEmit)
+            compare(c_log.calls, ["txSetting 255", "txSetting 0"])
+            compare(row.emitText, 0)
+            compare(row.m_footer.m_sonarStatusText, "未发射")
+            // A lost connection closes the gate again.
+            row.m_hub.m_connectStatus = 0
+            compare(row.out, false)
+            verify(!button(row, kEmit).enabled)
+        }
+
+        function test_transmitAtOtherLevelsFollowsTheStartButton() {
+            var row = makeRow(1, 2)
+            verify(!button(row, kEmit).enabled)
+            press(row, kStart)
+            compare(c_log.calls, ["startSetting 1"])
+            compare(row.m_start, true)
+            compare(row.m_footer.m_sonarStatusText, "已启动")
+            verify(button(row, kEmit).enabled)
+            press(row, kStart)
+            compare(row.m_start, false)
+            compare(row.m_footer.m_sonarStatusText, "未启动")
+            verify(!button(row, kEmit).enabled)
+        }
+
+        function test_mirrorsDisabledForPackType5() {
+            var row = makeRow(2, 2)
+            verify(button(row, kMirrorHor).enabled)
+            verify(button(row, kMirrorVec).enabled)
+            row.m_hub.packType = 5
+            verify(!button(row, kMirrorHor).enabled)
+            verify(!button(row, kMirrorVec).enabled)
+        }
+
+        function test_remoteStartStopChecksButtonsWithoutSending() {
+            var row = makeRow(1, 2)
+            row.m_udpReceiver.commandReceived(true)
+            verify(button(row, kSync).checked)
+            verify(button(row, kStart).checked)
+            row.m_udpReceiver.commandReceived(false)
+            verify(!button(row, kSync).checked)
+            verify(!button(row, kStart).checked)
+            compare(c_log.calls, [])
+        }
+
+        function test_syncButtonSendsAndTips() {
+            var row = makeRow(0, 2)
+            press(row, kSync)
+            compare(c_log.calls, ["sendStartStop true", "sigTipsCMD 同步启动"])
+            press(row, kSync)
+            compare(c_log.calls.slice(2), ["sendStartStop false", "sigTipsCMD 同步停止"])
+        }
+
+        function pickColorTable(inRow, inTable) {
+            press(inRow, kColor)
+            var list = null
+            var kids = button(inRow, kColor).children
+            for (var i = 0; i < kids.length; ++i) {
+                if (kids[i].m_open !== undefined)
+                    list = kids[i]
+            }
+            verify(list)
+            tryCompare(list, "opacity", 1, 1000)
+            mouseClick(list, list.width / 2, list.height / 7 * (inTable + 0.5))
+            press(inRow, kColor)
+            tryCompare(list, "visible", false, 1000)
+        }
+
+        function test_displayChoicesSurviveARestart() {
+            var row = makeRow(2, 2)
+            var hub = row.m_hub
+            // Whatever an earlier run left is the starting point.
+            var hor = hub.isMirrorHor
+            var vec = hub.isMirrorVec
+            var table = hub.colorTable
+            var otherTable = (table + 3) % 7
+            press(row, kMirrorHor)
+            press(row, kMirrorVec)
+            pickColorTable(row, otherTable)
+            compare(hub.isMirrorHor, !hor)
+            compare(hub.isMirrorVec, !vec)
+            compare(hub.colorTable, otherTable)
+            row.destroy()
+            wait(50)
+
+            // A new row hands the stored choices to its hub.
+            var again = makeRow(2, 2)
+            compare(again.m_hub.isMirrorHor, !hor)
+            compare(again.m_hub.isMirrorVec, !vec)
+            compare(again.m_hub.colorTable, otherTable)
+
+            press(again, kMirrorHor)
+            press(again, kMirrorVec)
+            pickColorTable(again, table)
+            compare(again.m_hub.isMirrorHor, hor)
+            compare(again.m_hub.isMirrorVec, vec)
+            compare(again.m_hub.colorTable, table)
+        }
+    }
+}
