@@ -240,8 +240,12 @@ void tst_MainWindow::reconnectionByUserLevel()
 void tst_MainWindow::liveFrameReachesImageItem()
 {
     QQmlApplicationEngine engine;
-    engine.rootContext()->setContextProperty(QStringLiteral("devName"),
-                                             QStringLiteral("Vantorviewer"));
+    QQmlContext *context = engine.rootContext();
+    context->setContextProperty(QStringLiteral("devName"), QStringLiteral("Vantorviewer"));
+    context->setContextProperty(QStringLiteral("showLogo"), true);
+    context->setContextProperty(QStringLiteral("versionNum"), QStringLiteral("V0"));
+    context->setContextProperty(QStringLiteral("buildTime"), QStringLiteral("0"));
+    context->setContextProperty(QStringLiteral("c_udpCommandReceiver"), nullptr);
     engine.load(QUrl::fromLocalFile(QStringLiteral(VV_SOURCE_DIR "/qmlsource/main.qml")));
     QCOMPARE(engine.rootObjects().size(), 1);
     QObject *root = engine.rootObjects().first();
@@ -257,8 +261,10 @@ void tst_MainWindow::liveFrameReachesImageItem()
     };
     LogCapture log;
     MainWindow mainWindow(root);
-    QTRY_VERIFY(covers(QSize(1024, 768)));
+    // The image area is the window above its 28-pixel footer.
+    QTRY_VERIFY(covers(QSize(1024, 768 - 28)));
     QCOMPARE(hub->showImageWidth(), 1024.0);
+    QCOMPARE(hub->showImageHeight(), 740.0);
     QCOMPARE(item->maxDist(), 90.0);
     QCOMPARE(item->horAngle(), 60.0);
     QTRY_COMPARE(log.countStartingWith(kPortLine.arg(5008).arg(QString())), 1);
