@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 
 // Square icon button as high as its row: the icon fills it and shrinks while
-// pressed; the tool tip shows after hovering for a second.
+// pressed; hovering shows the tool tip for a second.
 Button {
     id: c_btn
     property url m_icon
@@ -18,7 +18,7 @@ Button {
     focusPolicy: Qt.NoFocus
 
     ToolTip.visible: m_toolTip !== "" && hovered
-    ToolTip.delay: 1000
+    ToolTip.timeout: 1000
     ToolTip.text: m_toolTip
 
     background: Item {}
