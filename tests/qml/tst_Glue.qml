@@ -1,0 +1,114 @@
+import QtQuick
+import QtTest
+import "../../qmlsource/CppClass"
+
+// The glue documents turn the hub's and the command layer's signals into
+// footer texts, tips, dialogs and the input mask.
+Item {
+    id: c_root
+
+    QtObject {
+        id: c_footer
+        property string m_sonarStatusText
+        property var tips: []
+        function f_addTipsText(inMsg) { tips = tips.concat([inMsg]) }
+    }
+    QtObject {
+        id: c_mask
+        property bool visible: false
+    }
+    QtObject {
+        id: c_dialog
+        property string title
+        property string m_text
+        property int opens: 0
+        function open() { ++opens }
+    }
+    Component {
+        id: c_hubComponent
+        CppInformationCenter {
+            m_footer: c_footer
+            m_forbiddenMask: c_mask
+            m_warnMsgDialog: c_dialog
+        }
+    }
+    Component {
+        id: c_cmdComponent
+        CppCmdDialog {
+            m_footer: c_footer
+            m_forbiddenMask: c_mask
+            m_warnMsgDialog: c_dialog
+            m_isLite: false
+        }
+    }
+
+    TestCase {
+        name: "Glue"
+
+        function init() {
+            c_footer.m_sonarStatusText = ""
+            c_footer.tips = []
+            c_mask.visible = false
+            c_dialog.title = ""
+            c_dialog.m_text = ""
+            c_dialog.opens = 0
+        }
+
+        function test_connectionStates() {
+            var hub = createTemporaryObject(c_hubComponent, c_root)
+            hub.deviceName = "HEAD-1"
+            hub.f_setConnectStatusTryConnect()
+            compare(c_footer.m_sonarStatusText, "连接中")
+            hub.f_setConnectStatusConnected()
+            compare(c_footer.m_sonarStatusText, "已连接")
+            hub.f_setConnectStatusNone()
+            compare(c_footer.m_sonarStatusText, "未连接")
+            compare(c_footer.tips, ["连接中", "已连接：HEAD-1", "点击连接声纳"])
+        }
+
+        function test_hubTipsDialogAndMask() {
+            var hub = createTemporaryObject(c_hubComponent, c_root)
+            hub.sigTipsCMD("tip")
+            compare(c_footer.tips, ["tip"])
+            hub.sigTipsDialog("标题", "内容")
+            compare(c_dialog.title, "标题")
+            compare(c_dialog.m_text, "内容")
+            compare(c_dialog.opens, 1)
+            hub.pauseWindow = true
+            compare(c_mask.visible, true)
+            hub.pauseWindow = false
+            compare(c_mask.visible, false)
+        }
+
+        function test_compassResults_data() {
+            return [
+                { tag: "failed", result: 0, text: "校准指南针失败" },
+                { tag: "calibrated", result: 1, text: "校准指南针成功" },
+                { tag: "pressure zeroed", result: 2, text: "压力归零成功" },
+                { tag: "timed out", result: 3, text: "操作超时" },
+                { tag: "unknown", result: 9, text: "操作超时" }
+            ]
+        }
+        function test_compassResults(data) {
+            var cmd = createTemporaryObject(c_cmdComponent, c_root)
+            c_mask.visible = true
+            cmd.sigCompassRes(data.result)
+            compare(c_dialog.title, "提示")
+            compare(c_dialog.m_text, data.text)
+            compare(c_dialog.opens, 1)
+            compare(c_mask.visible, false)
+        }
+
+        function test_commandReports() {
+            var cmd = createTemporaryObject(c_cmdComponent, c_root)
+            cmd.sig_cmdMsg("设置成功")
+            compare(c_footer.tips, ["设置成功"])
+            cmd.sigErrCirSet(0.5)
+            compare(c_dialog.title, "错误")
+            compare(c_dialog.m_text, "工作周期超出范围")
+            c_mask.visible = true
+            cmd.sigCloseForbiddenMask()
+            compare(c_mask.visible, false)
+        }
+    }
+}
