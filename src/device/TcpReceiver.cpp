@@ -76,8 +76,9 @@ void TcpReceiver::handleReceived(const uint8_t *data, std::size_t length)
         return;
     case DeviceReply::Result: {
         const QByteArray copy(reinterpret_cast<const char *>(data), int(kDeviceResultLength));
-        QMetaObject::invokeMethod(
-            this, [this, copy] { deliverResult(copy); }, Qt::QueuedConnection);
+        // Queued by name: the event carries its own copy of the argument and
+        // shares nothing with this thread once posted.
+        QMetaObject::invokeMethod(this, "deliverResult", Qt::QueuedConnection, Q_ARG(QByteArray, copy));
         return;
     }
     case DeviceReply::Version:

@@ -46,7 +46,7 @@ protected:
     void run() override;
 
 private:
-    void deliverResult(const QByteArray &reply);
+    Q_INVOKABLE void deliverResult(const QByteArray &reply);
 
     std::atomic<KtForwardSDK::TYPE_SOCKET> m_socket { KtForwardSDK::kInvalidSocket };
     // Written and read in the GUI thread only: the worker hands each reply

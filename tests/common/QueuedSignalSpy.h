@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QTest>
 #include <QVariant>
 
 // Records a signal emitted from a worker thread, in the test's own thread:
@@ -19,6 +20,12 @@ public:
     }
 
     qsizetype count() const { return calls.size(); }
+    // Processes events until a call arrives; false after timeoutMs without one.
+    bool wait(int timeoutMs)
+    {
+        const qsizetype before = calls.size();
+        return QTest::qWaitFor([&] { return calls.size() > before; }, timeoutMs);
+    }
     const QVariantList &at(qsizetype i) const { return calls.at(i); }
 
     QList<QVariantList> calls;

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include "common/QueuedSignalSpy.h"
 #include <QTest>
 #include <QThread>
 
@@ -67,7 +68,8 @@ void tst_TcpReceiver::fiveByteReplyArrivesUnchanged()
     QList<QByteArray> seen;
     connect(&receiver, &TcpReceiver::sigTcpRec, this,
         [&seen](char *reply) { seen << QByteArray(reply, 5); });
-    QSignalSpy versions(&receiver, &TcpReceiver::sigVersionInfo);
+    // Emitted on the receive thread: recorded through a queued connection.
+    QueuedSignalSpy versions(&receiver, &TcpReceiver::sigVersionInfo);
     receiver.setSocket(pair.receiverEnd());
     receiver.start();
     QVERIFY(pair.send(QByteArray("\x19\0OK\n", 5)));
@@ -114,7 +116,8 @@ void tst_TcpReceiver::versionAnswer()
     QFETCH(QString, version);
     SocketPair pair;
     TcpReceiver receiver(QStringLiteral("127.0.0.1"), 5007);
-    QSignalSpy versions(&receiver, &TcpReceiver::sigVersionInfo);
+    // Emitted on the receive thread: recorded through a queued connection.
+    QueuedSignalSpy versions(&receiver, &TcpReceiver::sigVersionInfo);
     QSignalSpy results(&receiver, &TcpReceiver::sigTcpRec);
     receiver.setSocket(pair.receiverEnd());
     receiver.start();
@@ -129,7 +132,8 @@ void tst_TcpReceiver::otherRepliesAreLoggedOnly()
 {
     SocketPair pair;
     TcpReceiver receiver(QStringLiteral("127.0.0.1"), 5007);
-    QSignalSpy versions(&receiver, &TcpReceiver::sigVersionInfo);
+    // Emitted on the receive thread: recorded through a queued connection.
+    QueuedSignalSpy versions(&receiver, &TcpReceiver::sigVersionInfo);
     QSignalSpy results(&receiver, &TcpReceiver::sigTcpRec);
     receiver.setSocket(pair.receiverEnd());
     receiver.start();
