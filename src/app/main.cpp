@@ -1,12 +1,7 @@
 #include "MainWindow.h"
-#include "device/CmdDialog.h"
-#include "core/InformationCenter.h"
-#include "core/IniInfo.h"
+#include "SceneTypes.h"
 #include "device/UdpCommandReceiver.h"
 #include "device/UdpCommandSender.h"
-#include "display/OpenCVCreateVideo.h"
-#include "display/ScreenShot.h"
-#include "display/ShowImage.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -14,7 +9,6 @@
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
-#include <QtQml/qqml.h>
 #include <QQuickStyle>
 
 int main(int argc, char *argv[])
@@ -24,15 +18,7 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/qmlsource/image/icon.png")));
     QApplication::setOrganizationName(QStringLiteral("nothing"));
 
-    // Scene types, in this order: CmdDialog, ShowImage, ScreenShot, IniInfo,
-    // InformationCenter, OpenCVCreateVideo, UdpCommandSender.
-    qmlRegisterType<CmdDialog>("CmdDialog.module", 1, 0, "CmdDialog");
-    qmlRegisterType<ShowImage>("ShowImage.module", 1, 0, "ShowImage");
-    qmlRegisterType<ScreenShot>("ScreenShot.module", 1, 0, "ScreenShot");
-    qmlRegisterType<IniInfo>("IniInfo.module", 1, 0, "IniInfo");
-    qmlRegisterType<InformationCenter>("InformationCenter.module", 1, 0, "InformationCenter");
-    qmlRegisterType<OpenCVCreateVideo>("OpenCVCreateVideo.module", 1, 0, "OpenCVCreateVideo");
-    qmlRegisterType<UdpCommandSender>("UdpCommandSender.module", 1, 0, "UdpCommandSender");
+    registerSceneTypes();
 
     auto *engine = new QQmlApplicationEngine();
     QQmlContext *context = engine->rootContext();

@@ -279,21 +279,19 @@ Processing::fUpdateSonarScreenGeometry(const QImage &image, const packageInfo &r
     return geometry;
 }
 
+Processing::Shown Processing::shown() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return {m_settings, m_currentImage, m_currentRecord};
+}
+
 void Processing::redraw()
 {
-    DisplaySettings settings;
-    QImage image;
-    packageInfo record;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        settings = m_settings;
-        image = m_currentImage;
-        record = m_currentRecord;
-    }
+    const Shown last = shown();
     // Nothing shown yet: nothing to redraw.
-    if (image.isNull())
+    if (last.image.isNull())
         return;
-    fUpdate(image, record, settings);
+    fUpdate(last.image, last.record, last.settings);
 }
 
 void Processing::publish(Publication publication)
@@ -333,18 +331,10 @@ void Processing::publishPending()
 
 void Processing::saveScreenshot(bool withGrid)
 {
-    DisplaySettings settings;
-    QImage image;
-    packageInfo record;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        settings = m_settings;
-        image = m_currentImage;
-        record = m_currentRecord;
-    }
-    if (image.isNull())
+    const Shown last = shown();
+    if (last.image.isNull())
         return;
-    const QImage shot = withGrid ? SonarScreenshot::withGrid(image, record, settings)
-                                 : SonarScreenshot::onlySonar(image, record, settings);
+    const QImage shot = withGrid ? SonarScreenshot::withGrid(last.image, last.record, last.settings)
+                                 : SonarScreenshot::onlySonar(last.image, last.record, last.settings);
     SonarScreenshot::save(shot, QDateTime::currentDateTime());
 }

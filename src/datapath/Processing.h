@@ -96,6 +96,14 @@ private:
     void setGammaOffset(const QString &text);
     void readingFileChanged();
     void saveScreenshot(bool withGrid);
+    // The settings, image and record last shown, copied under the lock.
+    struct Shown
+    {
+        DisplaySettings settings;
+        QImage image;
+        KtForwardSDK::packageInfo record{};
+    };
+    Shown shown() const;
 
     struct FreeDeleter
     {

@@ -1,13 +1,11 @@
 #include "app/MainWindow.h"
+#include "app/SceneTypes.h"
 #include "common/LogCapture.h"
 #include "common/SonarFrames.h"
 #include "core/InformationCenter.h"
 #include "core/IniInfo.h"
 #include "datapath/ColorPalettes.h"
 #include "device/CmdDialog.h"
-#include "device/UdpCommandSender.h"
-#include "display/OpenCVCreateVideo.h"
-#include "display/ScreenShot.h"
 #include "display/ShowImage.h"
 
 #include <QDir>
@@ -120,14 +118,7 @@ private:
 // The settings object writes into the working directory.
 void tst_MainWindow::initTestCase()
 {
-    // The scene types, as the application registers them.
-    qmlRegisterType<CmdDialog>("CmdDialog.module", 1, 0, "CmdDialog");
-    qmlRegisterType<ShowImage>("ShowImage.module", 1, 0, "ShowImage");
-    qmlRegisterType<ScreenShot>("ScreenShot.module", 1, 0, "ScreenShot");
-    qmlRegisterType<IniInfo>("IniInfo.module", 1, 0, "IniInfo");
-    qmlRegisterType<InformationCenter>("InformationCenter.module", 1, 0, "InformationCenter");
-    qmlRegisterType<OpenCVCreateVideo>("OpenCVCreateVideo.module", 1, 0, "OpenCVCreateVideo");
-    qmlRegisterType<UdpCommandSender>("UdpCommandSender.module", 1, 0, "UdpCommandSender");
+    registerSceneTypes();
 }
 
 void tst_MainWindow::init()
