@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 
         fromRecorder = !fromRecorder;
         const bool taken = fromRecorder ? ring.takeRecorderPacket(slot.data()) : ring.takePacket(slot.data());
-        if (taken && assembler.pushPacket(slot.data()) == FrameAssembler::FrameCompleted) {
+        bool complete = taken && assembler.pushPacket(slot.data()) == FrameAssembler::FrameCompleted;
+        for (; complete; complete = assembler.completePendingFrame()) {
             packageInfo header{};
             FUZZ_CHECK(assembler.takeFrame(header, frame.data()) <= kFrameBuffer);
         }

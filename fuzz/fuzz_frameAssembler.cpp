@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
         const std::size_t length = got < kPacketHeaderSize + payload ? got : kPacketSlotSize;
         const int result = assembler.pushPacket(slot.data(), length);
         FUZZ_CHECK(result >= -1 && result <= 1);
-        if (result == FrameAssembler::FrameCompleted) {
+        for (bool complete = result == FrameAssembler::FrameCompleted; complete;
+             complete = assembler.completePendingFrame()) {
             packageInfo header{};
             const std::size_t taken = assembler.takeFrame(header, frame.data());
             FUZZ_CHECK(taken <= kFrameBuffer);

@@ -39,6 +39,10 @@ int FrameAssembler::pushPacket(const uint8_t *packet, std::size_t size)
     if (offset + length > m_frameBufferSize)
         return Rejected;
 
+    // A pending frame its caller did not take is completed now, as it would
+    // otherwise be lost under the new packet.
+    if (m_pendingComplete)
+        completePendingFrame();
     const uint8_t *payload = packet + kPacketHeaderSize;
     Slot &collecting = m_slots[m_collecting];
     const uint16_t expected = collecting.header.packNumPerFrame;
@@ -63,7 +67,19 @@ int FrameAssembler::pushPacket(const uint8_t *packet, std::size_t size)
     // A packet of another frame: the frame in progress lost its last packet.
     completeFrame();
     store(m_slots[m_collecting], header, payload, offset, length);
+    // Left in the collecting slot, a whole one-packet frame would be taken
+    // for the start of the next and overwritten.
+    m_pendingComplete = header.packNumPerFrame == 1;
     return FrameCompleted;
+}
+
+bool FrameAssembler::completePendingFrame()
+{
+    if (!m_pendingComplete)
+        return false;
+    m_pendingComplete = false;
+    completeFrame();
+    return true;
 }
 
 void FrameAssembler::store(Slot &slot, const packageInfo &header, const uint8_t *payload,

@@ -28,6 +28,12 @@ public:
     // buffer, which holds frameBufferSize() bytes. Returns the bytes copied.
     std::size_t takeFrame(KtForwardSDK::packageInfo &header, uint8_t *data) const;
 
+    // A one-packet frame that arrives right after a frame that lost its last
+    // packet completes two frames with one push: the push reports the older
+    // one, and this completes the newer one for a second takeFrame. Returns
+    // whether there was such a frame; call it after every FrameCompleted.
+    bool completePendingFrame();
+
     // The size takeFrame copies for the completed frame.
     std::size_t completedFrameSize() const;
     std::size_t frameBufferSize() const { return m_frameBufferSize; }
@@ -49,4 +55,5 @@ private:
     const std::size_t m_frameBufferSize;
     Slot m_slots[2];
     int m_collecting = 0;
+    bool m_pendingComplete = false;
 };

@@ -184,8 +184,11 @@ void Processing::run()
             continue;
         }
         ++m_framePackets;
-        if (pushed == FrameAssembler::FrameCompleted)
+        if (pushed == FrameAssembler::FrameCompleted) {
             frameCompleted(packet.data());
+            if (m_assembler.completePendingFrame())
+                frameCompleted(packet.data());
+        }
     }
 }
 

@@ -94,6 +94,12 @@ void tst_FrameAssembler::pushSequence_data()
         << std::vector<Packet>{{7, 0, 3}, {7, 1, 3}, {8, 0, 3}, {8, 1, 3}, {8, 2, 3}}
         << std::vector<int>{0, 0, 1, 0, 1}
         << std::vector<Frame>{{7, 1, {f7p0, f7p1, 0}}, {8, 2, {f8p0, f8p1, f8p2}}};
+    // Both frames are delivered: frame 7 by the push, frame 8 as the pending one.
+    QTest::newRow("one-packet frame after a lost last packet")
+        << std::vector<Packet>{{7, 0, 3}, {7, 1, 3}, {8, 0, 1}, {9, 0, 1}}
+        << std::vector<int>{0, 0, 1, 1}
+        << std::vector<Frame>{{7, 1, {f7p0, f7p1, 0}}, {8, 0, {fillOf({8, 0, 1})}},
+                              {9, 0, {fillOf({9, 0, 1})}}};
     QTest::newRow("lost middle packet reads zero")
         << std::vector<Packet>{{1, 0, 3}, {1, 2, 3}} << std::vector<int>{0, 1}
         << std::vector<Frame>{{1, 2, {f1p0, 0, f1p2}}};
@@ -138,18 +144,19 @@ void tst_FrameAssembler::pushSequence()
     for (std::size_t i = 0; i < packets.size(); ++i) {
         const auto slot = makePacket(packets[i]);
         QCOMPARE(assembler.pushPacket(slot.data()), results[i]);
-        if (results[i] != 1 || nextFrame >= frames.size())
-            continue;
-
-        const Frame &want = frames[nextFrame++];
-        packageInfo header{};
-        const std::size_t size = assembler.takeFrame(header, frameData.data());
-        QCOMPARE(header.frameSerialNum, want.frame);
-        QCOMPARE(header.packSerialNum, want.lastSerial);
-        QCOMPARE(size, want.fills.size() * kPayload);
-        for (std::size_t k = 0; k < want.fills.size(); ++k) {
-            for (std::size_t b = 0; b < kPayload; ++b)
-                QCOMPARE(frameData[k * kPayload + b], want.fills[k]);
+        // A push can complete a second frame, taken after the first.
+        for (bool complete = results[i] == 1; complete && nextFrame < frames.size();
+             complete = assembler.completePendingFrame()) {
+            const Frame &want = frames[nextFrame++];
+            packageInfo header{};
+            const std::size_t size = assembler.takeFrame(header, frameData.data());
+            QCOMPARE(header.frameSerialNum, want.frame);
+            QCOMPARE(header.packSerialNum, want.lastSerial);
+            QCOMPARE(size, want.fills.size() * kPayload);
+            for (std::size_t k = 0; k < want.fills.size(); ++k) {
+                for (std::size_t b = 0; b < kPayload; ++b)
+                    QCOMPARE(frameData[k * kPayload + b], want.fills[k]);
+            }
         }
     }
     QCOMPARE(nextFrame, frames.size());
