@@ -2,32 +2,80 @@
 windows. Every test runs inside a private network namespace (see
 scripts/netns-run), which CTest sets up."""
 
+import faulthandler
 import os
 import subprocess
 import tempfile
 import time
+
+# A test that hangs prints where it hangs, well before CTest's time-out.
+faulthandler.dump_traceback_later(100, exit=True)
 
 from Xlib import X, display as xdisplay, error, protocol
 
 
 class Xvfb:
     def __init__(self, size="1280x1024x24"):
-        read_fd, write_fd = os.pipe()
+        # Tests run in parallel, each in its own network namespace, but the X
+        # socket files in /tmp/.X11-unix are shared: two servers left to pick
+        # their own number would both take :0, and a client could reach the
+        # other test's server. A lock file per number keeps them apart.
+        self.number, self._lock = self._claim_display_number()
+        self.name = f":{self.number}"
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", size, "-nolisten", "tcp"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as f:
-            number = f.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        self.name = ":" + number
-        self.x = xdisplay.Display(self.name)
+            ["Xvfb", self.name, "-screen", "0", size, "-nolisten", "tcp"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.time() + 15
+        while True:
+            try:
+                self.x = xdisplay.Display(self.name)
+                break
+            except Exception:
+                if time.time() > deadline or self.proc.poll() is not None:
+                    self._release()
+                    raise RuntimeError(f"Xvfb {self.name} did not start")
+                time.sleep(0.1)
+
+    @staticmethod
+    def _claim_display_number():
+        for number in range(120, 600):
+            lock = f"/tmp/.vv-e2e-display-{number}.lock"
+            try:
+                fd = os.open(lock, os.O_CREAT | os.O_EXCL | os.O_WRONLY, 0o644)
+            except FileExistsError:
+                # A lock left by a test that was killed is taken over.
+                try:
+                    with open(lock) as f:
+                        os.kill(int(f.read().strip() or 0), 0)
+                    continue
+                except (ProcessLookupError, ValueError):
+                    os.unlink(lock)
+                    try:
+                        fd = os.open(lock, os.O_CREAT | os.O_EXCL | os.O_WRONLY, 0o644)
+                    except FileExistsError:
+                        continue
+                except PermissionError:
+                    continue
+            if os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
+                os.close(fd)
+                os.unlink(lock)
+                continue
+            os.write(fd, str(os.getpid()).encode())
+            os.close(fd)
+            return number, lock
+        raise RuntimeError("no free display number")
+
+    def _release(self):
+        try:
+            os.unlink(self._lock)
+        except FileNotFoundError:
+            pass
 
     def close(self):
         self.x.close()
         self.proc.terminate()
         self.proc.wait(timeout=10)
+        self._release()
 
     def windows(self):
         """(title, window) for every named top-level window."""
@@ -56,6 +104,7 @@ class Xvfb:
                     continue
                 try:
                     if w.get_attributes().map_state == X.IsViewable:
+                        w.vv_title = title
                         return w
                 except (error.BadWindow, error.BadDrawable):
                     pass
@@ -71,9 +120,31 @@ class Xvfb:
         window.send_event(event)
         self.x.flush()
 
+    def _window_area(self, window):
+        """(x, y, width, height) of a window on the screen; the window of the
+        same title when this one has gone (Qt may replace the native window
+        after mapping it)."""
+        title = None
+        for attempt in range(50):
+            try:
+                geometry = window.get_geometry()
+                origin = window.translate_coords(self.x.screen().root, 0, 0)
+                return -origin.x, -origin.y, geometry.width, geometry.height
+            except (error.BadWindow, error.BadDrawable):
+                if title is None:
+                    title = getattr(window, "vv_title", None) or "Vantorviewer"
+                time.sleep(0.1)
+                window = self.wait_window(title)
+        raise AssertionError("the window keeps disappearing")
+
     def screenshot(self, window, path):
-        subprocess.run(["import", "-display", self.name, "-window", str(window.id), path],
-                       check=True)
+        """Saves the window's area of the screen. The shot is taken of the root
+        window: given a window id that no longer exists, `import` would wait
+        for someone to pick a window with the mouse."""
+        x, y, width, height = self._window_area(window)
+        subprocess.run(["import", "-display", self.name, "-window", "root",
+                        "-crop", f"{width}x{height}+{x}+{y}", "+repage", path],
+                       check=True, timeout=30)
 
     def wait_pixel(self, window, x, y, expected, path, timeout=15):
         """Screenshots the window until the pixel shows the expected colour
@@ -90,7 +161,7 @@ class Xvfb:
 
     def pixel(self, png, x, y):
         out = subprocess.run(["convert", png, "-format", f"%[pixel:p{{{x},{y}}}]", "info:"],
-                             check=True, capture_output=True, text=True).stdout.strip()
+                             check=True, capture_output=True, text=True, timeout=30).stdout.strip()
         return out
 
 
