@@ -2,6 +2,7 @@
 
 #include "DatagramIntake.h"
 #include "PacketRing.h"
+#include "SocketOptions.h"
 
 #include <QDebug>
 
@@ -12,11 +13,6 @@
 
 #include <cerrno>
 #include <cstring>
-
-namespace {
-constexpr int kReceiveBufferBytes = 0xA00000;
-constexpr int kReceiveTimeoutMs = 50;
-}
 
 UdpReceiver::UdpReceiver(PacketRing &packetRing, const QString &localAddress, QObject *parent)
     : QObject(parent)
@@ -38,12 +34,7 @@ int UdpReceiver::openSocket(uint16_t &boundPort)
         qWarning().noquote() << "接收声纳数据的 socket 创建失败：" << std::strerror(errno);
         return -1;
     }
-    int bufferBytes = kReceiveBufferBytes;
-    // SO_RCVBUF is capped by net.core.rmem_max; a privileged process may exceed it.
-    if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &bufferBytes, sizeof bufferBytes) != 0)
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bufferBytes, sizeof bufferBytes);
-    timeval timeout{0, kReceiveTimeoutMs * 1000};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    setUdpReceiveOptions(fd);
 
     sockaddr_in local{};
     local.sin_family = AF_INET;

@@ -1,5 +1,7 @@
 #include "UdpSerchDev.h"
 
+#include "datapath/SocketOptions.h"
+
 #include "sdk/DeviceInfoRecord.h"
 #include "sdk/DiscoveryProtocol.h"
 
@@ -15,7 +17,6 @@
 #include <thread>
 
 namespace {
-constexpr int kReceiveBufferBytes = 0xA00000;
 constexpr auto kPause = std::chrono::milliseconds(50);
 
 sockaddr_in ipv4(const QString &address, uint16_t port)
@@ -49,11 +50,7 @@ int UdpSerchDev::makeSocket()
     if (fd < 0)
         return fd;
     const int on = 1;
-    int bufferBytes = kReceiveBufferBytes;
-    if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &bufferBytes, sizeof bufferBytes) != 0)
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bufferBytes, sizeof bufferBytes);
-    timeval timeout{0, 50 * 1000};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    setUdpReceiveOptions(fd);
     ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     return fd;

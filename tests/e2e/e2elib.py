@@ -165,16 +165,14 @@ class Xvfb:
         return out
 
 
-class App:
-    """The viewer, started on a display, with its log collected."""
+class Process:
+    """A program run by a test, with its output collected in a log file."""
 
-    def __init__(self, binary, display_name, workdir=None, args=()):
-        self.workdir = workdir or tempfile.mkdtemp(prefix="vv-e2e-")
-        self.log_path = os.path.join(self.workdir, "app.log")
-        self.log = open(self.log_path, "w")
-        env = dict(os.environ, DISPLAY=display_name, QT_QPA_PLATFORM="xcb")
-        self.proc = subprocess.Popen([binary, *args], cwd=self.workdir, env=env,
-                                     stdout=self.log, stderr=subprocess.STDOUT)
+    def __init__(self, args, log_path, cwd=None, env=None):
+        self.log_path = log_path
+        self.log = open(log_path, "w")
+        self.proc = subprocess.Popen(args, cwd=cwd, env=env, stdout=self.log,
+                                     stderr=subprocess.STDOUT)
 
     def text(self):
         with open(self.log_path, encoding="utf-8", errors="replace") as f:
@@ -185,15 +183,38 @@ class App:
         while time.time() < deadline:
             if needle in self.text():
                 return
+            # A program that has ended writes nothing more.
             if self.proc.poll() is not None:
                 break
             time.sleep(0.1)
         raise AssertionError(f"log never showed {needle!r}:\n{self.text()}")
 
+    def kill(self):
+        """Ends the program, asking first (the simulated head closes its sockets)."""
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.log.close()
+
+
+class App(Process):
+    """The viewer, started on a display in a working directory of its own."""
+
+    def __init__(self, binary, display_name, workdir=None, args=()):
+        self.workdir = workdir or tempfile.mkdtemp(prefix="vv-e2e-")
+        env = dict(os.environ, DISPLAY=display_name, QT_QPA_PLATFORM="xcb")
+        super().__init__([binary, *args], os.path.join(self.workdir, "app.log"),
+                         cwd=self.workdir, env=env)
+
     def wait_exit(self, timeout=10):
         return self.proc.wait(timeout=timeout)
 
     def kill(self):
+        # No closing handler at the end of a test: the viewer is killed outright.
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
@@ -256,34 +277,3 @@ def regions_differ(png_a, png_b, x, y, w, h):
         result = subprocess.run(["compare", "-metric", "AE", a, b, "null:"],
                                 capture_output=True, text=True)
     return int(float(result.stderr.split()[0]))
-
-
-class Process:
-    """A helper program (the simulated head) with its output in a log file."""
-
-    def __init__(self, args, log_path):
-        self.log_path = log_path
-        self.log = open(log_path, "w")
-        self.proc = subprocess.Popen(args, stdout=self.log, stderr=subprocess.STDOUT)
-
-    def text(self):
-        with open(self.log_path, encoding="utf-8", errors="replace") as f:
-            return f.read()
-
-    def wait_log(self, needle, timeout=15):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            if needle in self.text():
-                return
-            time.sleep(0.1)
-        raise AssertionError(f"log never showed {needle!r}:\n{self.text()}")
-
-    def kill(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        self.log.close()
