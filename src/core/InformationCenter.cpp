@@ -810,7 +810,9 @@ void InformationCenter::updateDeviceNameFromPacket(const char (&field)[15])
 {
     // Runs per frame: compare in place and build a new string only when the name moved.
     const QUtf8StringView name = nameInField(field, sizeof field);
-    if (QAnyStringView::equal(name, m_deviceName))
+    // A record without a name (the start-up picture's, redrawn after a connect)
+    // says nothing about the device: it must not wipe the name its answer gave.
+    if (name.isEmpty() || QAnyStringView::equal(name, m_deviceName))
         return;
     setDeviceName(name.toString());
 }

@@ -474,6 +474,11 @@ void tst_InformationCenter::packageNameWithoutTerminator()
     hub.f_updatePackageInfo(header.info());
     QCOMPARE(hub.deviceName(), QStringLiteral("S2"));
     QCOMPARE(spy.count(), 1);
+
+    // A nameless record (the start-up picture's) keeps the known name.
+    hub.f_updatePackageInfo(KtForwardSDK::packageInfo{});
+    QCOMPARE(hub.deviceName(), QStringLiteral("S2"));
+    QCOMPARE(spy.count(), 1);
 }
 
 void tst_InformationCenter::deviceInfoModes_data()
