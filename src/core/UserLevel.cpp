@@ -1,6 +1,7 @@
 #include "UserLevel.h"
 
 #include <QCommandLineParser>
+#include <QRegularExpression>
 
 namespace UserLevel {
 
@@ -44,9 +45,10 @@ StartOptions parseArguments(const QStringList &arguments)
                        "(also Lite, Pro, Plus). It decides which controls are shown."),
         QStringLiteral("standard|special|developer"), QStringLiteral("standard"));
     parser.addOption(levelOption);
-    // Without an application object the parser cannot name the program.
+    // Help is given before the application object exists, which would name
+    // the program: the name is put in here.
     options.helpText = parser.helpText().replace(
-        QStringLiteral("<executable_name>"), QStringLiteral("vantorviewer"));
+        QRegularExpression(QStringLiteral("^Usage: \\S+")), QStringLiteral("Usage: vantorviewer"));
 
     if (!parser.parse(arguments)) {
         options.error = parser.errorText();
