@@ -168,7 +168,7 @@ Rectangle {
             anchors.topMargin: 8
             x: 10
             width: parent.width - 20
-            height: parent.height - c_list.height - 20
+            height: Math.min(40, parent.height - c_list.height - 20)
             spacing: 8
             Text {
                 text: "IP:"
@@ -190,6 +190,7 @@ Rectangle {
                 objectName: "searchButton"
                 width: 90
                 height: parent.height
+                m_pixelSize: 16
                 text: c_connect.m_searching ? qsTr("停止") : qsTr("查找")
                 onClicked: c_connect.f_search()
             }
@@ -197,6 +198,7 @@ Rectangle {
                 objectName: "connectButton"
                 width: 90
                 height: parent.height
+                m_pixelSize: 16
                 text: c_connect.m_tryConnecting ? qsTr("停止") : qsTr("连接")
                 onClicked: c_connect.f_connectOrStop()
             }

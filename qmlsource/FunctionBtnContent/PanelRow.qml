@@ -25,6 +25,7 @@ Item {
 
     Text {
         id: c_label
+        objectName: "label_" + c_row.m_key
         visible: c_row.m_labelled
         width: c_row.m_labelWidth
         height: parent.height

@@ -133,6 +133,7 @@ Rectangle {
         height: parent.height * 0.055
         color: "#001d41"
         Text {
+            objectName: "settingTitle"
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr(" 设置")

@@ -18,8 +18,6 @@ Item {
     property alias value: c_slider.value
     readonly property alias pressed: c_slider.pressed
     readonly property alias m_slider: c_slider
-    // Extra content at the right half of the slider area (the work mode's frequency).
-    property alias m_overlay: c_overlay.data
 
     // The user let go of the slider somewhere other than where it was taken.
     signal sigMoved(real value)
@@ -81,10 +79,6 @@ Item {
             } else if (value !== c_sliderRow.m_pressValue) {
                 c_sliderRow.sigMoved(value)
             }
-        }
-        Item {
-            id: c_overlay
-            anchors.fill: parent
         }
     }
     Image {

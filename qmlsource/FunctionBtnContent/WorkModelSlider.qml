@@ -13,7 +13,9 @@ SliderRow {
     m_icon: "../image/Fc.png"
     m_toolTip: qsTr("模式")
     m_hasTriangles: false
-    m_valueBoxWidth: 0
+    // The right half shows the centre frequency instead of a value.
+    m_valueBoxWidth: width / 2
+    m_valueText: m_playback ? "" : f_frequencyText(m_frequency)
     from: 0
     to: m_playback ? 1 : Math.max(0, (m_hub ? Number(m_hub.workModeNum) : 0) - 1)
     stepSize: 1
@@ -44,21 +46,6 @@ SliderRow {
     }
 
     onSigMoved: (inValue) => f_change(Math.round(inValue))
-
-    m_overlay: Text {
-        objectName: "frequencyText"
-        visible: !c_workMode.m_playback
-        x: parent.width / 2
-        width: parent.width / 2
-        height: parent.height
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        text: c_workMode.f_frequencyText(c_workMode.m_frequency)
-        color: "#ffff00"
-        font.family: "Courier"
-        font.pointSize: 10
-        font.bold: true
-    }
 
     Connections {
         target: c_workMode.m_hub

@@ -19,6 +19,7 @@ Item {
             property real maxDist: 90
             property int aesaModeFlag: 0
             property int aesaMode: 0
+            property bool isShowSonarScale: true
             function sigMixImgPixCount(inCount) {}
         }
     }
@@ -48,9 +49,10 @@ Item {
             return [
                 { tag: "English", index: 1, code: "en_US",
                   labels: [" Sensor Calibration", " Version Information", " Firmware Upgrade", "Range(m):",
-                           "Filter Parameter:", "Language:"] },
+                           "Filter Parameter:", "Language:"], title: " Settings", range: "Range(m):" },
                 { tag: "Chinese", index: 0, code: "zh_CN",
-                  labels: [" 压力校准", " 版本信息", " 升级程序", "作用距离(m)：", "滤波参数：", "语言："] }
+                  labels: [" 压力校准", " 版本信息", " 升级程序", "作用距离(m)：", "滤波参数：", "语言："],
+                  title: " 设置", range: "作用距离(m)：" }
             ]
         }
         function test_languageRowSwitchesLive(data) {
@@ -67,6 +69,9 @@ Item {
             combo.activated(data.index)
             compare(_mLanguageSet.getCurrentLanguage(), data.code)
             compare(panel.m_standardUserSetting.f_rowLabels(), data.labels)
+            // The texts on screen change at once, without rebuilding the panel.
+            compare(findChild(panel, "settingTitle").text, data.title)
+            compare(findChild(panel.m_standardUserSetting, "label_range").text, data.range)
             compare(combo.currentIndex, data.index)
             // Switched elsewhere (the other list, or the next start): the row follows.
             _mLanguageSet.setLanguage(data.index === 0 ? "en_US" : "zh_CN")

@@ -239,7 +239,10 @@ Item {
         }
         function test_frequencyText(data) {
             var w = make(c_workModeComponent, 0, { frequency: data.f })
-            compare(findChild(w, "frequencyText").text, data.text)
+            compare(valueText(w), data.text)
+            w.m_hub.isReadingFile = true
+            compare(valueText(w), "")
+            compare(w.to, 1)
         }
     }
 }
