@@ -29,6 +29,8 @@ PanelList {
     property real m_mp4Progress: -1
     property real m_evdProgress: -1
     property string m_pendingConversion: ""
+    // Choosing the entry already shown changes nothing.
+    property int m_demodulationIndex: 1
 
     function f_label(key) {
         switch (key) {
@@ -98,6 +100,9 @@ PanelList {
             c_fileDialog.open()
             break
         case "demodulation":
+            if (a === m_demodulationIndex)
+                break
+            m_demodulationIndex = a
             m_hub.demodulation = !m_hub.demodulation
             if (m_panel && m_panel.m_showImage)
                 m_panel.m_showImage.isDemodulation = !m_panel.m_showImage.isDemodulation

@@ -484,6 +484,21 @@ Item {
             tryCompare(panel, "visible", false)
         }
 
+        function test_demodulationViewTogglesOnChange() {
+            var panel = makePanel(0)
+            waitForRendering(panel)
+            var combo = control(panel.m_showSetting, "combo_demodulation")
+            compare(combo.currentIndex, 1)
+            combo.activated(1)
+            compare(panel.m_hub.demodulation, false)
+            combo.currentIndex = 0
+            combo.activated(0)
+            compare(panel.m_hub.demodulation, true)
+            combo.currentIndex = 1
+            combo.activated(1)
+            compare(panel.m_hub.demodulation, false)
+        }
+
         function test_displaySwitches() {
             var panel = makePanel(0)
             waitForRendering(panel)
