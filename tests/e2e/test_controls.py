@@ -154,6 +154,8 @@ class ControlsTest(unittest.TestCase):
         click(self.xvfb.name, window, geo.combo_x(), geo.row_y(5))
         time.sleep(0.4)
         keys(self.xvfb.name, "Down", "Return")
+        # The footer's connection state changes language at once.
+        app.wait_log("qml: 状态： Connected", timeout=5)
         time.sleep(0.8)
         move(self.xvfb.name, window, *CONNECT)
         time.sleep(0.8)
