@@ -20,9 +20,8 @@ int main(int argc, char *argv[])
     // Help needs no display, so it is answered before the application exists.
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0) {
-            std::fputs(qPrintable(UserLevel::parseArguments({QStringLiteral("vantorviewer"),
-                           QStringLiteral("--help")}).helpText),
-                stdout);
+            const QStringList help { QStringLiteral("vantorviewer"), QStringLiteral("--help") };
+            std::fputs(qPrintable(UserLevel::parseArguments(help).helpText), stdout);
             return 0;
         }
     }

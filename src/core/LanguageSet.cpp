@@ -22,7 +22,7 @@ LanguageSet::LanguageSet(QCoreApplication *application, QQmlEngine *engine, QObj
     , m_application(application)
     , m_engine(engine)
     , m_currentLanguage(kChinese)
-    , m_languages{kChinese, kEnglish}
+    , m_languages { kChinese, kEnglish }
 {
     loadLanguageSetting();
 }

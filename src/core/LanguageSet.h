@@ -11,8 +11,7 @@ class QQmlEngine;
 // Switches the interface between Simplified Chinese (the source texts) and
 // English while the application runs, and remembers the choice for the next
 // start. One translator is reused for every switch.
-class LanguageSet : public QObject
-{
+class LanguageSet : public QObject {
     Q_OBJECT
 public:
     // The engine may be null (classes only, no scene to retranslate).

@@ -37,8 +37,8 @@ StartOptions parseArguments(const QStringList &arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Viewer and controller for a forward-looking multibeam imaging sonar."));
-    const QCommandLineOption helpOption(
-        {QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit."));
+    const QCommandLineOption helpOption({ QStringLiteral("h"), QStringLiteral("help") },
+        QStringLiteral("Show this help and exit."));
     parser.addOption(helpOption);
     const QCommandLineOption levelOption(QStringLiteral("user-level"),
         QStringLiteral("User level for this run: standard (default), special or developer "
@@ -65,8 +65,9 @@ StartOptions parseArguments(const QStringList &arguments)
     }
     const auto level = fromText(parser.value(levelOption));
     if (!level) {
-        options.error = QStringLiteral("Unknown user level: %1 (use standard, special or developer)")
-                            .arg(parser.value(levelOption));
+        options.error
+            = QStringLiteral("Unknown user level: %1 (use standard, special or developer)")
+                  .arg(parser.value(levelOption));
         return options;
     }
     options.level = *level;

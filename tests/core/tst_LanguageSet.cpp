@@ -11,8 +11,7 @@
 // The language switcher against the catalogues the build compiled into the
 // resources. The expected texts are kept apart from the catalogue sources, in
 // tests/core/data, one row per catalogue entry.
-class tst_LanguageSet : public QObject
-{
+class tst_LanguageSet : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -57,7 +56,7 @@ void tst_LanguageSet::initTestCase()
             continue;
         const QStringList fields = line.split('\t');
         QCOMPARE(fields.size(), 3);
-        m_entries.append({fields[0], fields[1], fields[2]});
+        m_entries.append({ fields[0], fields[1], fields[2] });
     }
 }
 
@@ -130,10 +129,18 @@ void tst_LanguageSet::unknownCodeKeepsCurrentAndStoresIt_data()
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("english");
-    QTest::newRow("de_DE after English") << "en_US" << "de_DE" << "Range";
-    QTest::newRow("de_DE after Chinese") << "zh_CN" << "de_DE" << "距离";
-    QTest::newRow("empty after English") << "en_US" << "" << "Range";
-    QTest::newRow("en_us (case) after Chinese") << "zh_CN" << "en_us" << "距离";
+    QTest::newRow("de_DE after English") << "en_US"
+                                         << "de_DE"
+                                         << "Range";
+    QTest::newRow("de_DE after Chinese") << "zh_CN"
+                                         << "de_DE"
+                                         << "距离";
+    QTest::newRow("empty after English") << "en_US"
+                                         << ""
+                                         << "Range";
+    QTest::newRow("en_us (case) after Chinese") << "zh_CN"
+                                                << "en_us"
+                                                << "距离";
 }
 
 void tst_LanguageSet::unknownCodeKeepsCurrentAndStoresIt()

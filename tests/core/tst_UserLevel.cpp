@@ -5,8 +5,7 @@
 using Status = InformationCenter::UserStatus;
 Q_DECLARE_METATYPE(Status)
 
-class tst_UserLevel : public QObject
-{
+class tst_UserLevel : public QObject {
     Q_OBJECT
 private slots:
     void arguments_data();
@@ -22,16 +21,16 @@ void tst_UserLevel::arguments_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<Status>("level");
-    QTest::newRow("none") << QStringList{} << Status::Lite;
-    QTest::newRow("standard") << QStringList{"--user-level", "standard"} << Status::Lite;
-    QTest::newRow("special") << QStringList{"--user-level", "special"} << Status::Pro;
-    QTest::newRow("developer") << QStringList{"--user-level", "developer"} << Status::Plus;
-    QTest::newRow("equals form") << QStringList{"--user-level=developer"} << Status::Plus;
-    QTest::newRow("Lite") << QStringList{"--user-level", "Lite"} << Status::Lite;
-    QTest::newRow("Pro") << QStringList{"--user-level", "Pro"} << Status::Pro;
-    QTest::newRow("Plus") << QStringList{"--user-level", "Plus"} << Status::Plus;
-    QTest::newRow("upper case") << QStringList{"--user-level", "SPECIAL"} << Status::Pro;
-    QTest::newRow("last wins") << QStringList{"--user-level", "pro", "--user-level", "plus"}
+    QTest::newRow("none") << QStringList {} << Status::Lite;
+    QTest::newRow("standard") << QStringList { "--user-level", "standard" } << Status::Lite;
+    QTest::newRow("special") << QStringList { "--user-level", "special" } << Status::Pro;
+    QTest::newRow("developer") << QStringList { "--user-level", "developer" } << Status::Plus;
+    QTest::newRow("equals form") << QStringList { "--user-level=developer" } << Status::Plus;
+    QTest::newRow("Lite") << QStringList { "--user-level", "Lite" } << Status::Lite;
+    QTest::newRow("Pro") << QStringList { "--user-level", "Pro" } << Status::Pro;
+    QTest::newRow("Plus") << QStringList { "--user-level", "Plus" } << Status::Plus;
+    QTest::newRow("upper case") << QStringList { "--user-level", "SPECIAL" } << Status::Pro;
+    QTest::newRow("last wins") << QStringList { "--user-level", "pro", "--user-level", "plus" }
                                << Status::Plus;
 }
 
@@ -39,7 +38,7 @@ void tst_UserLevel::arguments()
 {
     QFETCH(QStringList, args);
     QFETCH(Status, level);
-    const auto options = UserLevel::parseArguments(QStringList{"vantorviewer"} + args);
+    const auto options = UserLevel::parseArguments(QStringList { "vantorviewer" } + args);
     QVERIFY2(options.error.isEmpty(), qPrintable(options.error));
     QVERIFY(!options.showHelp);
     QCOMPARE(options.level, level);
@@ -48,17 +47,17 @@ void tst_UserLevel::arguments()
 void tst_UserLevel::refused_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::newRow("unknown level") << QStringList{"--user-level", "admin"};
-    QTest::newRow("empty level") << QStringList{"--user-level", ""};
-    QTest::newRow("missing value") << QStringList{"--user-level"};
-    QTest::newRow("unknown option") << QStringList{"--level", "developer"};
-    QTest::newRow("stray argument") << QStringList{"developer"};
+    QTest::newRow("unknown level") << QStringList { "--user-level", "admin" };
+    QTest::newRow("empty level") << QStringList { "--user-level", "" };
+    QTest::newRow("missing value") << QStringList { "--user-level" };
+    QTest::newRow("unknown option") << QStringList { "--level", "developer" };
+    QTest::newRow("stray argument") << QStringList { "developer" };
 }
 
 void tst_UserLevel::refused()
 {
     QFETCH(QStringList, args);
-    const auto options = UserLevel::parseArguments(QStringList{"vantorviewer"} + args);
+    const auto options = UserLevel::parseArguments(QStringList { "vantorviewer" } + args);
     QVERIFY(!options.error.isEmpty());
     // A refused start never falls back to a level the operator did not ask for silently.
     QVERIFY(!options.showHelp);
@@ -66,7 +65,7 @@ void tst_UserLevel::refused()
 
 void tst_UserLevel::helpListsTheOption()
 {
-    const auto options = UserLevel::parseArguments({"vantorviewer", "--help"});
+    const auto options = UserLevel::parseArguments({ "vantorviewer", "--help" });
     QVERIFY(options.showHelp);
     QVERIFY(options.helpText.contains("--user-level"));
     QVERIFY(options.helpText.contains("standard|special|developer"));

@@ -306,6 +306,21 @@ Item {
             compare(input.text, "90")
         }
 
+        // A work cycle the command layer refuses (too short for the range):
+        // the input shows the sonar's cycle again, not the refused text.
+        function test_cycleRefusedShowsTheSonarsValueAgain() {
+            var panel = makePanel(1)
+            panel.m_tabBar.currentIndex = 0
+            var list = panel.m_workingParameters
+            list.f_showRow("cycle")
+            waitForRendering(panel)
+            var input = typeAndSet(list, "cycle", "0.01")
+            compare(c_log.calls, ["periodSetting 0.01"])
+            compare(input.text, "0.1")
+            mouseClick(control(list, "auto_cycle"))
+            compare(c_log.calls, ["periodSetting 0.01", "periodSetting 0"])
+        }
+
         function test_rangeStoredByLevel_data() {
             return [
                 { tag: "special user", level: 1, stored: 75 },
