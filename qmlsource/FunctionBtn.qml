@@ -118,9 +118,12 @@ Row {
         ignoreUnknownSignals: true
         function onSigDelayConnect() { c_functionBtn.out = true }
         // Read from the hub: the row's own binding may not have followed yet.
+        // Every connection restores the transmitter to off, and a lost one
+        // leaves its state unknown: the button shows it off either way.
         function onConnectStatusChanged() {
             if (Number(c_functionBtn.m_hub.m_connectStatus) !== 2)
                 c_functionBtn.out = false
+            c_functionBtn.emitText = 0
         }
     }
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import "CppClass"
 import "MyStyle"
+import "FunctionBtnContent"
 import "PublicFunction.js" as PublicFunction
 
 ApplicationWindow {
@@ -11,7 +12,7 @@ ApplicationWindow {
     property real mainContentWidth: width
     readonly property real panelRatio: PublicFunction.f_panelRatio(width)
     // The attitude switch of the display settings shows the attitude gauges.
-    property bool m_posture: false
+    readonly property bool m_posture: c_setting.m_posture
 
     readonly property bool m_isConnected: Number(c_cppInformationCenter.m_connectStatus) === 2
     readonly property int m_userStatus: Number(c_cppInformationCenter.m_userStatus)
@@ -96,6 +97,7 @@ ApplicationWindow {
             m_rootWindow: root
             m_isSettingsOpen: root.isSettingsOpen
             onSigToggleSettings: root.f_setSettingsOpen(!root.isSettingsOpen)
+            onSigShowConnectDialog: (inShow) => c_connectToSonar.visible = inShow
         }
 
         Logo {
@@ -129,6 +131,53 @@ ApplicationWindow {
         }
 
         // The work-mode, gamma, brightness and range sliders stack at the bottom left.
+        Column {
+            anchors.left: parent.left
+            anchors.bottom: parent.bottom
+            anchors.leftMargin: 10
+            anchors.bottomMargin: 10
+            spacing: 4
+            z: 2
+            WorkModelSlider {
+                id: c_workModelSlider
+                width: Math.max(150, mainContent.width * 0.382 * 0.5)
+                height: mainContent.height * 0.05
+                m_hub: c_cppInformationCenter
+                m_cmd: c_cppCmdDialog
+                visible: to > 0 && !c_cppInformationCenter.isDoaData
+                enabled: root.m_isConnected && !c_cppInformationCenter.isReadingFile
+            }
+            GammaSlider {
+                id: c_gammaSlider
+                width: Math.max(210, mainContent.width * 0.382 * 0.7)
+                height: mainContent.height * 0.05
+                m_hub: c_cppInformationCenter
+                m_cmd: c_cppCmdDialog
+                m_iniInfo: c_cppIniInfo
+                visible: !c_cppInformationCenter.isDoaData
+                enabled: root.m_isConnected || c_cppInformationCenter.isReadingFile
+            }
+            GeneralSlider {
+                id: c_generalSlider
+                width: Math.max(255, mainContent.width * 0.382 * 0.85)
+                height: mainContent.height * 0.05
+                m_hub: c_cppInformationCenter
+                m_cmd: c_cppCmdDialog
+                m_iniInfo: c_cppIniInfo
+                visible: !c_cppInformationCenter.isDoaData
+                enabled: root.m_isConnected || c_cppInformationCenter.isReadingFile
+            }
+            MaxDistSlider {
+                id: c_maxDistSlider
+                width: Math.max(300, mainContent.width * 0.382)
+                height: mainContent.height * 0.05
+                m_hub: c_cppInformationCenter
+                m_cmd: c_cppCmdDialog
+                m_iniInfo: c_cppIniInfo
+                visible: !c_cppInformationCenter.isDoaData
+                enabled: root.m_isConnected && !c_cppInformationCenter.isReadingFile
+            }
+        }
 
         PitchAndRoll {
             id: c_pitchAndRoll
@@ -164,6 +213,11 @@ ApplicationWindow {
             visible: c_cppInformationCenter.vt25DModeFlag === 1
         }
 
+        ConnectToSonar {
+            id: c_connectToSonar
+            m_hub: c_cppInformationCenter
+        }
+
         CppOpenCVCreateVideo {
             id: c_CppOpenCVCreateVideo
         }
@@ -171,6 +225,22 @@ ApplicationWindow {
         CppUdpCommandSender {
             id: c_CppUdpCommandSender
         }
+    }
+
+    Setting {
+        id: c_setting
+        anchors.right: parent.right
+        height: parent.height
+        m_rootWindow: root
+        m_hub: c_cppInformationCenter
+        m_cmd: c_cppCmdDialog
+        m_iniInfo: c_cppIniInfo
+        m_languageSet: typeof _mLanguageSet !== "undefined" ? _mLanguageSet : null
+        m_functionBtn: c_functionBtn
+        m_forbiddenMask: c_forbiddenMask
+        m_warnMsgDialog: c_warnMsgDialog
+        m_messageDialog: c_myMessageDialogStyle
+        m_showImage: c_cppShowImage
     }
 
     ForbiddenMask {

@@ -32,24 +32,36 @@ InformationCenter {
         m_warnMsgDialog.open()
     }
     onSigTotalFrame: (inTotalFrame) => console.log("回放文件总帧数：", inTotalFrame)
+    function f_connectStatusText() {
+        switch (Number(m_connectStatus)) {
+        case 2: return qsTr("已连接")
+        case 1: return qsTr("连接中")
+        }
+        return qsTr("未连接")
+    }
     onConnectStatusChanged: {
+        if (m_footer)
+            m_footer.m_sonarStatusText = f_connectStatusText()
         switch (Number(m_connectStatus)) {
         case 2:
-            if (m_footer)
-                m_footer.m_sonarStatusText = qsTr("已连接")
             f_tip(qsTr("已连接：") + deviceName)
             f_updateMaxRange(workMode)
             break
         case 1:
-            if (m_footer)
-                m_footer.m_sonarStatusText = qsTr("连接中")
             f_tip(qsTr("连接中"))
             break
         default:
-            if (m_footer)
-                m_footer.m_sonarStatusText = qsTr("未连接")
             f_tip(qsTr("点击连接声纳"))
             break
+        }
+    }
+    // A new language shows at once in the footer's connection state too.
+    property Connections m_languageConnections: Connections {
+        target: typeof _mLanguageSet !== "undefined" ? _mLanguageSet : null
+        ignoreUnknownSignals: true
+        function onLanguageChanged() {
+            if (c_hub.m_footer)
+                c_hub.m_footer.m_sonarStatusText = c_hub.f_connectStatusText()
         }
     }
     onWorkModeChanged: {

@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 #include "SceneTypes.h"
+#include "core/LanguageSet.h"
+#include "core/UserLevel.h"
 #include "device/UdpCommandReceiver.h"
 #include "device/UdpCommandSender.h"
 
@@ -11,9 +13,29 @@
 #include <QQmlContext>
 #include <QQuickStyle>
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
+    // Help needs no display, so it is answered before the application exists.
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0) {
+            const QStringList help { QStringLiteral("vantorviewer"), QStringLiteral("--help") };
+            std::fputs(qPrintable(UserLevel::parseArguments(help).helpText), stdout);
+            return 0;
+        }
+    }
+
     auto *app = new QApplication(argc, argv);
+    // The application has taken its own options (-platform and the like) out.
+    const UserLevel::StartOptions options = UserLevel::parseArguments(app->arguments());
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n%s", qPrintable(options.error), qPrintable(options.helpText));
+        delete app;
+        return 2;
+    }
+    // Before the scene exists: its hub starts at this level.
+    InformationCenter::setStartUserStatus(options.level);
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/qmlsource/image/icon.png")));
     QApplication::setOrganizationName(QStringLiteral("nothing"));
@@ -22,9 +44,11 @@ int main(int argc, char *argv[])
 
     auto *engine = new QQmlApplicationEngine();
     QQmlContext *context = engine->rootContext();
+    auto *languageSet = new LanguageSet(app, engine);
+    context->setContextProperty(QStringLiteral("_mLanguageSet"), languageSet);
     context->setContextProperty(QStringLiteral("showLogo"), true);
     context->setContextProperty(QStringLiteral("devName"), QStringLiteral("Vantorviewer"));
-    context->setContextProperty(QStringLiteral("userType"), QStringLiteral("Lite"));
+    context->setContextProperty(QStringLiteral("userType"), UserLevel::levelName(options.level));
     context->setContextProperty(QStringLiteral("versionNum"), QStringLiteral("V5.6"));
     context->setContextProperty(QStringLiteral("buildTime"), QStringLiteral("20260618"));
 
@@ -41,6 +65,7 @@ int main(int argc, char *argv[])
     delete mainWindow;
     delete rootObject;
     delete component;
+    delete languageSet;
     delete engine;
     delete app;
     return result;

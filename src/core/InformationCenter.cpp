@@ -41,6 +41,8 @@ QUtf8StringView nameInField(const char *field, std::size_t size)
     return QUtf8StringView(field, qsizetype(qstrnlen(field, size)));
 }
 
+InformationCenter::UserStatus g_startUserStatus = InformationCenter::UserStatus::Lite;
+
 constexpr const char *kDemodulationWord = "00000000000001000000010000000011";
 
 } // namespace
@@ -54,8 +56,18 @@ InformationCenter::InformationCenter(QObject *parent)
     setIsReadingFile(false);
     setIsSavingFile(false);
     m_connectStatus = ConnectStatus::None;
-    m_userStatus = UserStatus::Lite;
+    m_userStatus = g_startUserStatus;
     m_colorTable = ColorTable::Orange;
+}
+
+void InformationCenter::setStartUserStatus(UserStatus status)
+{
+    g_startUserStatus = status;
+}
+
+InformationCenter::UserStatus InformationCenter::startUserStatus()
+{
+    return g_startUserStatus;
 }
 
 template<typename T>

@@ -171,6 +171,11 @@ public:
 
     explicit InformationCenter(QObject *parent = nullptr);
 
+    // The level every hub starts with; the start-up sets it from the
+    // command line before the scene creates its hub.
+    static void setStartUserStatus(UserStatus status);
+    static UserStatus startUserStatus();
+
     uint8_t packType() const { return m_packType; }
     uint8_t dataWidth() const { return m_dataWidth; }
     uint32_t packTime1() const { return m_packTime1; }

@@ -206,7 +206,11 @@ class App(Process):
 
     def __init__(self, binary, display_name, workdir=None, args=()):
         self.workdir = workdir or tempfile.mkdtemp(prefix="vv-e2e-")
-        env = dict(os.environ, DISPLAY=display_name, QT_QPA_PLATFORM="xcb")
+        # The language and display choices live in the user's settings store:
+        # each viewer keeps them in its working directory, so a restart in the
+        # same directory finds them and nothing reaches the real user's.
+        env = dict(os.environ, DISPLAY=display_name, QT_QPA_PLATFORM="xcb",
+                   XDG_CONFIG_HOME=os.path.join(self.workdir, "config"))
         super().__init__([binary, *args], os.path.join(self.workdir, "app.log"),
                          cwd=self.workdir, env=env)
 
@@ -232,6 +236,30 @@ def click(display_name, window, x, y):
     env = dict(os.environ, DISPLAY=display_name)
     subprocess.run(["xdotool", "mousemove", "--window", str(window.id), str(x), str(y),
                     "click", "1"], check=True, env=env)
+
+
+def drag(display_name, window, x0, y0, x1, y1, steps=8):
+    """A real drag with the left button held, in small moves."""
+    env = dict(os.environ, DISPLAY=display_name)
+    run = lambda *a: subprocess.run(["xdotool", *a], check=True, env=env)
+    run("mousemove", "--window", str(window.id), str(x0), str(y0))
+    run("mousedown", "1")
+    for k in range(1, steps + 1):
+        run("mousemove", "--window", str(window.id),
+            str(int(x0 + (x1 - x0) * k / steps)), str(int(y0 + (y1 - y0) * k / steps)))
+        time.sleep(0.03)
+    run("mouseup", "1")
+
+
+def keys(display_name, *names):
+    """Real key presses (xdotool key names: ctrl+a, Down, Return)."""
+    env = dict(os.environ, DISPLAY=display_name)
+    subprocess.run(["xdotool", "key", "--delay", "60", *names], check=True, env=env)
+
+
+def type_text(display_name, text):
+    env = dict(os.environ, DISPLAY=display_name)
+    subprocess.run(["xdotool", "type", "--delay", "60", text], check=True, env=env)
 
 
 def move(display_name, window, x, y):

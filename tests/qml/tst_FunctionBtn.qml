@@ -160,6 +160,26 @@ Item {
             compare(row.out, false)
         }
 
+        // Every connection restores the transmitter to off (power 0); the
+        // button must not keep showing it on across a reconnection.
+        function test_transmitShownOffAfterReconnection_data() {
+            return [
+                { tag: "standard user", level: 2 },
+                { tag: "special user", level: 1 },
+                { tag: "developer", level: 0 }
+            ]
+        }
+        function test_transmitShownOffAfterReconnection(data) {
+            var row = makeRow(data.level, 2)
+            row.emitText = 255
+            row.m_hub.m_connectStatus = 0
+            row.m_hub.m_connectStatus = 1
+            row.emitText = 255
+            row.m_hub.m_connectStatus = 2
+            compare(row.emitText, 0)
+            compare(c_log.calls.filter(function (c) { return c.indexOf("txSetting") === 0 }), [])
+        }
+
         function test_transmitAtStandardLevelWaitsForTheGate() {
             var row = makeRow(2, 2)
             verify(!button(row, kEmit).enabled)

@@ -66,6 +66,29 @@ Item {
             compare(c_footer.tips, ["连接中", "已连接：HEAD-1", "点击连接声纳"])
         }
 
+        // Texts already in the tips list keep their language; the connection
+        // state in the footer follows a switch at once.
+        function test_connectionStateFollowsTheLanguage_data() {
+            return [
+                { tag: "none", state: 0, english: "Disconnect", chinese: "未连接" },
+                { tag: "connecting", state: 1, english: "Connecting", chinese: "连接中" },
+                { tag: "connected", state: 2, english: "Connected", chinese: "已连接" }
+            ]
+        }
+        function test_connectionStateFollowsTheLanguage(data) {
+            var hub = createTemporaryObject(c_hubComponent, c_root)
+            if (data.state === 1)
+                hub.f_setConnectStatusTryConnect()
+            else if (data.state === 2)
+                hub.f_setConnectStatusConnected()
+            var tips = c_footer.tips
+            _mLanguageSet.setLanguage("en_US")
+            compare(c_footer.m_sonarStatusText, data.english)
+            _mLanguageSet.setLanguage("zh_CN")
+            compare(c_footer.m_sonarStatusText, data.chinese)
+            compare(c_footer.tips, tips)
+        }
+
         function test_hubTipsDialogAndMask() {
             var hub = createTemporaryObject(c_hubComponent, c_root)
             hub.sigTipsCMD("tip")

@@ -1,15 +1,19 @@
 #include "core/InformationCenter.h"
+#include "core/LanguageSet.h"
 #include "device/CmdDialog.h"
 
 #include <QCoreApplication>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QStandardPaths>
 #include <QtQml/qqml.h>
 #include <QtQuickTest>
 
-// The scene keeps display choices in the native settings store; tests keep
-// theirs apart from the user's. The glue documents need the two registered
-// types they wrap.
+// The scene keeps display choices and the language in the native settings
+// store; tests keep theirs apart from the user's. The glue documents need the
+// two registered types they wrap, the panels the language switcher.
 class Setup : public QObject
 {
     Q_OBJECT
@@ -20,7 +24,18 @@ public slots:
         QCoreApplication::setOrganizationName(QStringLiteral("vantorviewer-tests"));
         qmlRegisterType<CmdDialog>("CmdDialog.module", 1, 0, "CmdDialog");
         qmlRegisterType<InformationCenter>("InformationCenter.module", 1, 0, "InformationCenter");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
     }
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        // Each test document starts in Chinese, as a first run does.
+        QSettings(QStringLiteral("YourCompany"), QStringLiteral("YourApp")).clear();
+        auto *languageSet = new LanguageSet(QCoreApplication::instance(), engine, engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("_mLanguageSet"), languageSet);
+    }
+
+private:
+    QTemporaryDir m_settingsDir;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(qml, Setup)

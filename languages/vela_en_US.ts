@@ -1,0 +1,1065 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="zh_CN">
+<context>
+    <name>AvoidCollisionText</name>
+    <message>
+        <source>强度</source>
+        <translation>Intensity</translation>
+    </message>
+</context>
+<context>
+    <name>CmdDialog</name>
+    <message>
+        <source>连接失败：</source>
+        <translation>Connection failed:</translation>
+    </message>
+    <message>
+        <source>连接成功：</source>
+        <translation>Connection successful:</translation>
+    </message>
+    <message>
+        <source>断开连接</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>停止启动</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>启动</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>设置同步模式：</source>
+        <translation>Set synchronization mode:</translation>
+    </message>
+    <message>
+        <source>设置工作周期：</source>
+        <translation>Set work cycle:</translation>
+    </message>
+    <message>
+        <source>工作周期设置有误，请重新设置</source>
+        <translation>The work cycle setting is incorrect, please reset it</translation>
+    </message>
+    <message>
+        <source>设置作用距离失败</source>
+        <translation>Set range failed</translation>
+    </message>
+    <message>
+        <source>设置作用距离：</source>
+        <translation>Set range:</translation>
+    </message>
+    <message>
+        <source>设置周期失败</source>
+        <translation>Set cycle failed</translation>
+    </message>
+    <message>
+        <source>设置发射功率：</source>
+        <translation>Set transmitting power:</translation>
+    </message>
+    <message>
+        <source>停止被动检测</source>
+        <translation>Stop passive detection</translation>
+    </message>
+    <message>
+        <source>被动检测</source>
+        <translation>Passive detection</translation>
+    </message>
+    <message>
+        <source>设置信号模式失败</source>
+        <translation>Set signal mode failed</translation>
+    </message>
+    <message>
+        <source>设置tvg失败</source>
+        <translation>Set tvg failed</translation>
+    </message>
+    <message>
+        <source>设置tvg：</source>
+        <translation>Set tvg:</translation>
+    </message>
+    <message>
+        <source>设置声速失败</source>
+        <translation>Set sound velocity failed</translation>
+    </message>
+    <message>
+        <source>上传数据源失败：</source>
+        <translation>Upload source failed:</translation>
+    </message>
+    <message>
+        <source>设置窗函数失败</source>
+        <translation>Set window function failed</translation>
+    </message>
+    <message>
+        <source>设置高级TVG失败</source>
+        <translation>Set manual TVG failed</translation>
+    </message>
+    <message>
+        <source>设置亮度失败</source>
+        <translation>Set Brightness failed</translation>
+    </message>
+    <message>
+        <source>设置动态改善失败</source>
+        <translation>Set dynamic improvement failed</translation>
+    </message>
+    <message>
+        <source>设置接收ip和端口失败</source>
+        <translation>Set receiving IP and port failed</translation>
+    </message>
+    <message>
+        <source>设置接收ip和端口成功</source>
+        <translation>Set receiving IP and port successful</translation>
+    </message>
+    <message>
+        <source> 接收端口：</source>
+        <translation> Port:</translation>
+    </message>
+    <message>
+        <source>设置距离分辨率失败</source>
+        <translation>Set range resolution failed</translation>
+    </message>
+    <message>
+        <source>设置角度分辨率失败</source>
+        <translation>Set angle resolution failed</translation>
+    </message>
+    <message>
+        <source>设置伽马系数失败</source>
+        <translation>Set gamma failed</translation>
+    </message>
+    <message>
+        <source>设置静态IP使能失败</source>
+        <translation>Set static IP enablement failed</translation>
+    </message>
+    <message>
+        <source>设置工作模式失败</source>
+        <translation>Set working mode failed</translation>
+    </message>
+    <message>
+        <source>UTC授时失败</source>
+        <translation>UTC timing failed</translation>
+    </message>
+    <message>
+        <source>UTC授时</source>
+        <translation>UTC time service</translation>
+    </message>
+    <message>
+        <source>设置发射模式模式失败</source>
+        <translation>Set transmitter mode failed</translation>
+    </message>
+    <message>
+        <source>设置发射模式：</source>
+        <translation>Set transmitter mode:</translation>
+    </message>
+    <message>
+        <source>设置垂直开角失败</source>
+        <translation>Set vertical opening angle failed</translation>
+    </message>
+    <message>
+        <source>设置垂直开角：</source>
+        <translation>Set vertical opening angle:</translation>
+    </message>
+    <message>
+        <source>保存配置失败</source>
+        <translation>Save configuration failed</translation>
+    </message>
+    <message>
+        <source>保存配置成功</source>
+        <translation>Save configuration successful</translation>
+    </message>
+    <message>
+        <source>恢复出厂失败</source>
+        <translation>Reset failed</translation>
+    </message>
+    <message>
+        <source>恢复出厂成功</source>
+        <translation>Reset successful</translation>
+    </message>
+    <message>
+        <source>设置trx25DDirectionAngle：</source>
+        <translation>Set trx25DDirectionAngle:</translation>
+    </message>
+    <message>
+        <source>设置频率失败</source>
+        <translation>Set frequency failed</translation>
+    </message>
+    <message>
+        <source>设置被动检测频率失败</source>
+        <translation>Set passive detection frequency failed</translation>
+    </message>
+    <message>
+        <source>设置firN失败</source>
+        <translation>Set firN failed</translation>
+    </message>
+    <message>
+        <source>连接已断开</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>查询版本失败，请重试</source>
+        <translation>Version query failed, please try again</translation>
+    </message>
+    <message>
+        <source>设置udp数据上传失败</source>
+        <translation>Set udp data upload failed</translation>
+    </message>
+    <message>
+        <source>设置udp数据上传：</source>
+        <translation>Set udp data upload:</translation>
+    </message>
+    <message>
+        <source>设置默认ip失败</source>
+        <translation>Set default IP address failed</translation>
+    </message>
+    <message>
+        <source>设置信号模式：</source>
+        <translation>Set signal mode:</translation>
+    </message>
+    <message>
+        <source>版本信息</source>
+        <translation>Version Information</translation>
+    </message>
+    <message>
+        <source>查询版本号超时，请重试</source>
+        <translation>Version number query timeout, please try again</translation>
+    </message>
+    <message>
+        <source>设置同步模式失败</source>
+        <translation>Set synchronization mode failed</translation>
+    </message>
+    <message>
+        <source>设置工作周期失败</source>
+        <translation>Set work cycle failed</translation>
+    </message>
+    <message>
+        <source>设置同步延迟失败</source>
+        <translation>Set synchronization delay failed</translation>
+    </message>
+    <message>
+        <source>设置同步延迟：</source>
+        <translation>Set synchronization delay:</translation>
+    </message>
+    <message>
+        <source>设置声速：</source>
+        <translation>Set sound velocity:</translation>
+    </message>
+    <message>
+        <source>上传数据源：</source>
+        <translation>Upload source:</translation>
+    </message>
+    <message>
+        <source>设置窗函数：</source>
+        <translation>Set window function:</translation>
+    </message>
+    <message>
+        <source>设置高级TVG：</source>
+        <translation>Set manual TVG:</translation>
+    </message>
+    <message>
+        <source>设置亮度：</source>
+        <translation>Set brightness:</translation>
+    </message>
+    <message>
+        <source>设置动态改善：</source>
+        <translation>Set dynamic improvement:</translation>
+    </message>
+    <message>
+        <source>接收ip：</source>
+        <translation>Receive IP address:</translation>
+    </message>
+    <message>
+        <source>设置距离分辨率：</source>
+        <translation>Set range resolution:</translation>
+    </message>
+    <message>
+        <source>设置伽马系数：</source>
+        <translation>Set gamma:</translation>
+    </message>
+    <message>
+        <source>设置静态IP使能：</source>
+        <translation>Set static IP enablement:</translation>
+    </message>
+    <message>
+        <source>设置工作模式：</source>
+        <translation>Set working mode:</translation>
+    </message>
+    <message>
+        <source>设置trx25DDirectionAngle失败</source>
+        <translation>Set trx25DDirectionAngle failed</translation>
+    </message>
+    <message>
+        <source>设置频率：</source>
+        <translation>Set frequency:</translation>
+    </message>
+    <message>
+        <source>设置被动检测频率：</source>
+        <translation>Set passive detection frequency:</translation>
+    </message>
+    <message>
+        <source>设置firN：</source>
+        <translation>Set firN:</translation>
+    </message>
+    <message>
+        <source>设置默认ip：</source>
+        <translation>Set default IP address:</translation>
+    </message>
+    <message>
+        <source>设置中值滤波失败</source>
+        <translation>Set filter failed</translation>
+    </message>
+    <message>
+        <source>中值滤波：</source>
+        <translation>Filter:</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectToSonar</name>
+    <message>
+        <source> 连接声呐</source>
+        <translation> Connect Sonar</translation>
+    </message>
+    <message>
+        <source>连接中</source>
+        <translation>Connecting</translation>
+    </message>
+    <message>
+        <source>搜索中</source>
+        <translation>Searching</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop Search</translation>
+    </message>
+    <message>
+        <source>查找</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>ip地址格式错误，例如：192.168.1.100</source>
+        <translation>The ip address format is incorrect, for example: 192.168.1.100</translation>
+    </message>
+</context>
+<context>
+    <name>CppCmdDialog</name>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>tcp连接异常，请重新建立连接</source>
+        <translation>The TCP connection is abnormal, please re-establish the connection</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Tips</translation>
+    </message>
+    <message>
+        <source>校准指南针失败</source>
+        <translation>Compass Calibration Failed</translation>
+    </message>
+    <message>
+        <source>校准指南针成功</source>
+        <translation>Compass Calibration Successful</translation>
+    </message>
+    <message>
+        <source>压力归零成功</source>
+        <translation>Sensor Calibration Successful</translation>
+    </message>
+    <message>
+        <source>操作超时</source>
+        <translation>Operation Timeout</translation>
+    </message>
+    <message>
+        <source>工作周期超出范围</source>
+        <translation>Work cycle is out of range</translation>
+    </message>
+</context>
+<context>
+    <name>CppInformationCenter</name>
+    <message>
+        <source>已连接</source>
+        <translation>Connected</translation>
+    </message>
+    <message>
+        <source>已连接：</source>
+        <translation>Connected:</translation>
+    </message>
+    <message>
+        <source>连接中</source>
+        <translation>Connecting</translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>点击连接声纳</source>
+        <translation>Connect Sonar</translation>
+    </message>
+</context>
+<context>
+    <name>DirectionAndAngle</name>
+    <message>
+        <source>开角：</source>
+        <translation>Angle:</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>set</translation>
+    </message>
+    <message>
+        <source>朝向：</source>
+        <translation>Orientation:</translation>
+    </message>
+</context>
+<context>
+    <name>FileRead</name>
+    <message>
+        <source>回放数据：</source>
+        <translation>Playback data:</translation>
+    </message>
+    <message>
+        <source>结束回放</source>
+        <translation>Stop Playback</translation>
+    </message>
+</context>
+<context>
+    <name>FileSave</name>
+    <message>
+        <source>保存数据：</source>
+        <translation>Save data:</translation>
+    </message>
+    <message>
+        <source>保存数据完成</source>
+        <translation>The data is saved</translation>
+    </message>
+</context>
+<context>
+    <name>FunctionBtn</name>
+    <message>
+        <source>选择文件</source>
+        <translation>Choose File</translation>
+    </message>
+    <message>
+        <source>DB文件 (*.DB)</source>
+        <translation>DB file (*.DB)</translation>
+    </message>
+    <message>
+        <source>选择文件夹</source>
+        <translation>Choose Folder</translation>
+    </message>
+    <message>
+        <source>断开</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>启动</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>已启动</source>
+        <translation>Started</translation>
+    </message>
+    <message>
+        <source>未启动</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>发射</source>
+        <translation>Transmitter Enable</translation>
+    </message>
+    <message>
+        <source>关闭发射</source>
+        <translation>Transmitter Disable</translation>
+    </message>
+    <message>
+        <source>已发射</source>
+        <translation>Transmitter Enable</translation>
+    </message>
+    <message>
+        <source>未发射</source>
+        <translation>Transmitter Disable</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>回放</source>
+        <translation>Playback</translation>
+    </message>
+    <message>
+        <source>停止回放</source>
+        <translation>Stop Playback</translation>
+    </message>
+    <message>
+        <source>测距</source>
+        <translation>Ranging</translation>
+    </message>
+    <message>
+        <source>截屏</source>
+        <translation>Capture</translation>
+    </message>
+    <message>
+        <source>窗口</source>
+        <translation>Window</translation>
+    </message>
+    <message>
+        <source>图像</source>
+        <translation>Image</translation>
+    </message>
+    <message>
+        <source>网格</source>
+        <translation>Grid</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>水平翻转</source>
+        <translation>Flip Horizontal</translation>
+    </message>
+    <message>
+        <source>垂直翻转</source>
+        <translation>Flip Vertical</translation>
+    </message>
+    <message>
+        <source>色板</source>
+        <translation>Color Pattern</translation>
+    </message>
+    <message>
+        <source>同步启动</source>
+        <translation>Synchronous Start</translation>
+    </message>
+    <message>
+        <source>同步停止</source>
+        <translation>Synchronous Stop</translation>
+    </message>
+</context>
+<context>
+    <name>GammaSlider</name>
+    <message>
+        <source>对比度</source>
+        <translation>Gamma</translation>
+    </message>
+</context>
+<context>
+    <name>GeneralSlider</name>
+    <message>
+        <source>亮度</source>
+        <translation>Brightness</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindowFooter</name>
+    <message>
+        <source>未连接</source>
+        <translation>Disconnect</translation>
+    </message>
+    <message>
+        <source>保存回放中</source>
+        <translation>Saving Replay</translation>
+    </message>
+    <message>
+        <source>保存中</source>
+        <translation>Saving</translation>
+    </message>
+    <message>
+        <source>回放中</source>
+        <translation>Replaying</translation>
+    </message>
+</context>
+<context>
+    <name>MaxDistSlider</name>
+    <message>
+        <source>距离</source>
+        <translation>Range</translation>
+    </message>
+</context>
+<context>
+    <name>MySettingBtnStyle</name>
+    <message>
+        <source>设置</source>
+        <translation>set</translation>
+    </message>
+</context>
+<context>
+    <name>Processing</name>
+    <message>
+        <source>DB 转 mp4 开始</source>
+        <translation>DB to mp4 conversion started</translation>
+    </message>
+    <message>
+        <source>DB 转 mp4 结束</source>
+        <translation>DB to mp4 conversion completed</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectionScreen</name>
+    <message>
+        <source>提示</source>
+        <translation>Tips</translation>
+    </message>
+    <message>
+        <source>投屏失败，请检查是否有外接显示屏</source>
+        <translation>Screen projection failed, please check whether there is an external display</translation>
+    </message>
+</context>
+<context>
+    <name>ReadFileCtl</name>
+    <message>
+        <source>上一帧</source>
+        <translation>Previous Frame</translation>
+    </message>
+    <message>
+        <source>播放</source>
+        <translation>Playback</translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>下一帧</source>
+        <translation>Next Frame</translation>
+    </message>
+    <message>
+        <source>倍速</source>
+        <translation>Speed</translation>
+    </message>
+</context>
+<context>
+    <name>SearchDev</name>
+    <message>
+        <source>提示</source>
+        <translation>Tips</translation>
+    </message>
+    <message>
+        <source>断开并重新建立连接</source>
+        <translation>Disconnect and reconnect</translation>
+    </message>
+    <message>
+        <source>无网络</source>
+        <translation>No network</translation>
+    </message>
+    <message>
+        <source>连接超时：</source>
+        <translation>Connection timeout:</translation>
+    </message>
+    <message>
+        <source>连接失败</source>
+        <translation>Connection failed</translation>
+    </message>
+</context>
+<context>
+    <name>SensorMsg</name>
+    <message>
+        <source>深度：</source>
+        <translation>Depth:</translation>
+    </message>
+</context>
+<context>
+    <name>Setting</name>
+    <message>
+        <source> 设置</source>
+        <translation> Settings</translation>
+    </message>
+    <message>
+        <source>工作参数</source>
+        <translation>Parameter</translation>
+    </message>
+    <message>
+        <source>声呐配置</source>
+        <translation>Configuration</translation>
+    </message>
+    <message>
+        <source>显示设置</source>
+        <translation>Display</translation>
+    </message>
+</context>
+<context>
+    <name>ShowSetting</name>
+    <message>
+        <source>投屏：</source>
+        <translation>Projection Screen:</translation>
+    </message>
+    <message>
+        <source>避碰显示：</source>
+        <translation>Collision Avoidance Display:</translation>
+    </message>
+    <message>
+        <source>姿态显示：</source>
+        <translation>Attitude Indicator Display:</translation>
+    </message>
+    <message>
+        <source>折线：</source>
+        <translation>Broken Line:</translation>
+    </message>
+    <message>
+        <source>网格：</source>
+        <translation>Grid:</translation>
+    </message>
+    <message>
+        <source>DB 转 evd 开始</source>
+        <translation>DB to evd conversion started</translation>
+    </message>
+    <message>
+        <source>DB 转 evd 结束</source>
+        <translation>DB to evd conversion completed</translation>
+    </message>
+    <message>
+        <source>解调数据显示方式：</source>
+        <translation>Demodulation Data Display Mode:</translation>
+    </message>
+    <message>
+        <source>扇形</source>
+        <translation>Sector</translation>
+    </message>
+    <message>
+        <source>全屏</source>
+        <translation>Full Screen</translation>
+    </message>
+    <message>
+        <source>DB文件 (*.DB)</source>
+        <translation>DB file (*.DB)</translation>
+    </message>
+    <message>
+        <source>DB 转 evd：</source>
+        <translation>DB to evd:</translation>
+    </message>
+    <message>
+        <source>语言：</source>
+        <translation>Language:</translation>
+    </message>
+    <message>
+        <source>DB转图片：</source>
+        <translation>DB to image:</translation>
+    </message>
+    <message>
+        <source>滤波参数：</source>
+        <translation>Filter Parameter:</translation>
+    </message>
+    <message>
+        <source>DB 转 mp4：</source>
+        <translation>DB to mp4:</translation>
+    </message>
+    <message>
+        <source>选择文件</source>
+        <translation>Choose File</translation>
+    </message>
+</context>
+<context>
+    <name>SonarConfig</name>
+    <message>
+        <source> 指南针校准</source>
+        <translation> Compass Calibration</translation>
+    </message>
+    <message>
+        <source>确认校准</source>
+        <translation>Confirm Calibration</translation>
+    </message>
+    <message>
+        <source>确定要开始校准?这将需要100秒,在此过程中将无法进行任何操作!</source>
+        <translation>Are you sure you want to start calibration? This will take 100 seconds, during which no operation will be possible!</translation>
+    </message>
+    <message>
+        <source> 压力校准</source>
+        <translation> Sensor Calibration</translation>
+    </message>
+    <message>
+        <source> 保存配置</source>
+        <translation> Save Configuration</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>启动状态下无法保存！</source>
+        <translation>Cannot save in start state!</translation>
+    </message>
+    <message>
+        <source> 恢复出厂配置</source>
+        <translation> Restore Factory Settings</translation>
+    </message>
+    <message>
+        <source> 授时</source>
+        <translation> Time Service</translation>
+    </message>
+    <message>
+        <source> 版本信息</source>
+        <translation> Version Information</translation>
+    </message>
+    <message>
+        <source> 升级程序</source>
+        <translation> Firmware Upgrade</translation>
+    </message>
+    <message>
+        <source>程序升级已完成，请重新上电</source>
+        <translation>The program upgrade has been completed. Please power on the device again</translation>
+    </message>
+    <message>
+        <source>正在升级程序，请稍候</source>
+        <translation>The program is being upgraded. Please wait a moment</translation>
+    </message>
+</context>
+<context>
+    <name>SonarStatusMsg</name>
+    <message>
+        <source>帧号：</source>
+        <translation>Frame:</translation>
+    </message>
+    <message>
+        <source>最大值通道：</source>
+        <translation>Maximum Value Channel:</translation>
+    </message>
+</context>
+<context>
+    <name>StandardUserSetting</name>
+    <message>
+        <source> 指南针校准</source>
+        <translation> Compass Calibration</translation>
+    </message>
+    <message>
+        <source>确认校准</source>
+        <translation>Confirm Calibration</translation>
+    </message>
+    <message>
+        <source>确定要开始校准?这将需要100秒,在此过程中将无法进行任何操作!</source>
+        <translation>Are you sure you want to start calibration? This will take 100 seconds, during which no operation will be possible!</translation>
+    </message>
+    <message>
+        <source> 压力校准</source>
+        <translation> Sensor Calibration</translation>
+    </message>
+    <message>
+        <source> 版本信息</source>
+        <translation> Version Information</translation>
+    </message>
+    <message>
+        <source> 升级程序</source>
+        <translation> Firmware Upgrade</translation>
+    </message>
+    <message>
+        <source>程序升级已完成，请重新上电</source>
+        <translation>The program upgrade has been completed. Please power on the device again</translation>
+    </message>
+    <message>
+        <source>正在升级程序，请稍候</source>
+        <translation>The program is being upgraded. Please wait a moment</translation>
+    </message>
+    <message>
+        <source>作用距离(m)：</source>
+        <translation>Range(m):</translation>
+    </message>
+    <message>
+        <source>发射模式：</source>
+        <translation>Transmitter Mode:</translation>
+    </message>
+    <message>
+        <source>宽波束1</source>
+        <translation>Wide Beam 1</translation>
+    </message>
+    <message>
+        <source>宽波束2</source>
+        <translation>Wide Beam 2</translation>
+    </message>
+    <message>
+        <source>窄波束</source>
+        <translation>Narrow Beam</translation>
+    </message>
+    <message>
+        <source>语言：</source>
+        <translation>Language:</translation>
+    </message>
+    <message>
+        <source>滤波参数：</source>
+        <translation>Filter Parameter:</translation>
+    </message>
+</context>
+<context>
+    <name>WarnMsgDialog</name>
+    <message>
+        <source>提示</source>
+        <translation>Tips</translation>
+    </message>
+</context>
+<context>
+    <name>WorkModelSlider</name>
+    <message>
+        <source>模式</source>
+        <translation>Mode</translation>
+    </message>
+</context>
+<context>
+    <name>WorkingParameters</name>
+    <message>
+        <source>同步模式：</source>
+        <translation>Synchronous:</translation>
+    </message>
+    <message>
+        <source>信号模式：</source>
+        <translation>Signal:</translation>
+    </message>
+    <message>
+        <source>窗函数：</source>
+        <translation>Window Func:</translation>
+    </message>
+    <message>
+        <source>udp数据上传：</source>
+        <translation>udp Upload:</translation>
+    </message>
+    <message>
+        <source>上传数据源：</source>
+        <translation>Upload Source:</translation>
+    </message>
+    <message>
+        <source>动态改善：</source>
+        <translation>Improve:</translation>
+    </message>
+    <message>
+        <source>静态IP使能：</source>
+        <translation>Fixed IP Enable:</translation>
+    </message>
+    <message>
+        <source>发射模式：</source>
+        <translation>Transmitter Mode:</translation>
+    </message>
+    <message>
+        <source>宽波束1</source>
+        <translation>Wide Beam 1</translation>
+    </message>
+    <message>
+        <source>宽波束2</source>
+        <translation>Wide Beam 2</translation>
+    </message>
+    <message>
+        <source>窄波束</source>
+        <translation>Narrow Beam</translation>
+    </message>
+    <message>
+        <source>中值滤波：</source>
+        <translation>Filter:</translation>
+    </message>
+    <message>
+        <source>作用距离(m)：</source>
+        <translation>Range(m):</translation>
+    </message>
+    <message>
+        <source>亮度设置：</source>
+        <translation>Brightness:</translation>
+    </message>
+    <message>
+        <source>同步延迟(s)：</source>
+        <translation>Synchronous Delay:</translation>
+    </message>
+    <message>
+        <source>中心频率(kHz)：</source>
+        <translation>Frequency(kHz):</translation>
+    </message>
+    <message>
+        <source>声速(m/s)：</source>
+        <translation>Sound Velocity(m/s):</translation>
+    </message>
+    <message>
+        <source>开角(°)：</source>
+        <translation>Angle(°):</translation>
+    </message>
+    <message>
+        <source>doa频率：</source>
+        <translation>doaFrequency:</translation>
+    </message>
+    <message>
+        <source>doa角度：</source>
+        <translation>doaAngle:</translation>
+    </message>
+    <message>
+        <source>TVG高级：</source>
+        <translation>Manual TVG:</translation>
+    </message>
+    <message>
+        <source>距离分辨率(mm)：</source>
+        <translation>Range Resolution(mm):</translation>
+    </message>
+    <message>
+        <source>工作周期(s/帧)：</source>
+        <translation>Cycle(s/frame):</translation>
+    </message>
+    <message>
+        <source>自动</source>
+        <translation>auto</translation>
+    </message>
+    <message>
+        <source>发射功率：</source>
+        <translation>Transmitting Power:</translation>
+    </message>
+    <message>
+        <source>声呐静态IP：</source>
+        <translation>Fixed IP Setting:</translation>
+    </message>
+    <message>
+        <source>此操作会修改声纳设备的ip！</source>
+        <translation>This operation will modify the ip of the sonar device!</translation>
+    </message>
+    <message>
+        <source>ip地址格式错误，例如：192.168.1.100</source>
+        <translation>The ip address format is incorrect, for example: 192.168.1.100</translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>启动状态下无法修改ip！</source>
+        <translation>The IP cannot be modified when it is in the startup state!</translation>
+    </message>
+    <message>
+        <source>接收IP：</source>
+        <translation>Received IP:</translation>
+    </message>
+    <message>
+        <source> 端口：</source>
+        <translation> Port:</translation>
+    </message>
+    <message>
+        <source>相控发射模式：</source>
+        <translation>Phase Control:</translation>
+    </message>
+    <message>
+        <source>波束24°</source>
+        <translation>Beam24°</translation>
+    </message>
+    <message>
+        <source>波束12°</source>
+        <translation>Beam12°</translation>
+    </message>
+    <message>
+        <source>波束6°</source>
+        <translation>Beam6°</translation>
+    </message>
+    <message>
+        <source>接收机程序升级：</source>
+        <translation>Receiver Upgrade:</translation>
+    </message>
+    <message>
+        <source>升级</source>
+        <translation>set</translation>
+    </message>
+    <message>
+        <source>检测阈值：</source>
+        <translation>Threshold Detection:</translation>
+    </message>
+</context>
+</TS>

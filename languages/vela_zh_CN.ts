@@ -1,0 +1,1065 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN" sourcelanguage="zh_CN">
+<context>
+    <name>AvoidCollisionText</name>
+    <message>
+        <source>强度</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CmdDialog</name>
+    <message>
+        <source>连接失败：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>连接成功：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>断开连接</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>停止启动</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>启动</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置同步模式：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置工作周期：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>工作周期设置有误，请重新设置</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置作用距离失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置作用距离：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置周期失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置发射功率：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>停止被动检测</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>被动检测</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置信号模式失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置tvg失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置tvg：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置声速失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>上传数据源失败：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置窗函数失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置高级TVG失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置亮度失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置动态改善失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置接收ip和端口失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置接收ip和端口成功</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> 接收端口：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置距离分辨率失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置角度分辨率失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置伽马系数失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置静态IP使能失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置工作模式失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTC授时失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>UTC授时</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置发射模式模式失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置发射模式：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置垂直开角失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置垂直开角：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>保存配置失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>保存配置成功</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>恢复出厂失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>恢复出厂成功</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置trx25DDirectionAngle：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置频率失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置被动检测频率失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置firN失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>连接已断开</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>查询版本失败，请重试</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置udp数据上传失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置udp数据上传：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置默认ip失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置信号模式：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>版本信息</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>查询版本号超时，请重试</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置同步模式失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置工作周期失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置同步延迟失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置同步延迟：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置声速：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>上传数据源：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置窗函数：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置高级TVG：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置亮度：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置动态改善：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>接收ip：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置距离分辨率：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置伽马系数：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置静态IP使能：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置工作模式：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置trx25DDirectionAngle失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置频率：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置被动检测频率：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置firN：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置默认ip：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置中值滤波失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>中值滤波：</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ConnectToSonar</name>
+    <message>
+        <source> 连接声呐</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>连接中</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>搜索中</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>查找</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ip地址格式错误，例如：192.168.1.100</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CppCmdDialog</name>
+    <message>
+        <source>错误</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>tcp连接异常，请重新建立连接</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>校准指南针失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>校准指南针成功</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>压力归零成功</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>操作超时</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>工作周期超出范围</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CppInformationCenter</name>
+    <message>
+        <source>已连接</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>已连接：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>连接中</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>未连接</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>点击连接声纳</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>DirectionAndAngle</name>
+    <message>
+        <source>开角：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>朝向：</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FileRead</name>
+    <message>
+        <source>回放数据：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>结束回放</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FileSave</name>
+    <message>
+        <source>保存数据：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>保存数据完成</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FunctionBtn</name>
+    <message>
+        <source>选择文件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DB文件 (*.DB)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>选择文件夹</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>断开</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>连接</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>启动</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>已启动</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>未启动</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>发射</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>关闭发射</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>已发射</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>未发射</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>回放</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>停止回放</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>测距</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>截屏</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>窗口</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>图像</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>网格</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>水平翻转</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>垂直翻转</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>色板</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>同步启动</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>同步停止</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>GammaSlider</name>
+    <message>
+        <source>对比度</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>GeneralSlider</name>
+    <message>
+        <source>亮度</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MainWindowFooter</name>
+    <message>
+        <source>未连接</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>保存回放中</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>保存中</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>回放中</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MaxDistSlider</name>
+    <message>
+        <source>距离</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MySettingBtnStyle</name>
+    <message>
+        <source>设置</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Processing</name>
+    <message>
+        <source>DB 转 mp4 开始</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DB 转 mp4 结束</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ProjectionScreen</name>
+    <message>
+        <source>提示</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>投屏失败，请检查是否有外接显示屏</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ReadFileCtl</name>
+    <message>
+        <source>上一帧</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>播放</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>暂停</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>下一帧</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>倍速</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SearchDev</name>
+    <message>
+        <source>提示</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>断开并重新建立连接</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无网络</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>连接超时：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>连接失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SensorMsg</name>
+    <message>
+        <source>深度：</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Setting</name>
+    <message>
+        <source> 设置</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>工作参数</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>声呐配置</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>显示设置</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ShowSetting</name>
+    <message>
+        <source>投屏：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>避碰显示：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>姿态显示：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>折线：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>网格：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DB 转 evd 开始</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DB 转 evd 结束</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>解调数据显示方式：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>扇形</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>全屏</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DB文件 (*.DB)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DB 转 evd：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>语言：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DB转图片：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>滤波参数：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DB 转 mp4：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>选择文件</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SonarConfig</name>
+    <message>
+        <source> 指南针校准</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>确认校准</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>确定要开始校准?这将需要100秒,在此过程中将无法进行任何操作!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> 压力校准</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> 保存配置</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>启动状态下无法保存！</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> 恢复出厂配置</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> 授时</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> 版本信息</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> 升级程序</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>程序升级已完成，请重新上电</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>正在升级程序，请稍候</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SonarStatusMsg</name>
+    <message>
+        <source>帧号：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>最大值通道：</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>StandardUserSetting</name>
+    <message>
+        <source> 指南针校准</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>确认校准</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>确定要开始校准?这将需要100秒,在此过程中将无法进行任何操作!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> 压力校准</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> 版本信息</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> 升级程序</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>程序升级已完成，请重新上电</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>正在升级程序，请稍候</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>作用距离(m)：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>发射模式：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>宽波束1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>宽波束2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>窄波束</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>语言：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>滤波参数：</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WarnMsgDialog</name>
+    <message>
+        <source>提示</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WorkModelSlider</name>
+    <message>
+        <source>模式</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WorkingParameters</name>
+    <message>
+        <source>同步模式：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>信号模式：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>窗函数：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>udp数据上传：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>上传数据源：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>动态改善：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>静态IP使能：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>发射模式：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>宽波束1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>宽波束2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>窄波束</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>中值滤波：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>作用距离(m)：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>亮度设置：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>同步延迟(s)：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>中心频率(kHz)：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>声速(m/s)：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>开角(°)：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>doa频率：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>doa角度：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>TVG高级：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>距离分辨率(mm)：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>工作周期(s/帧)：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>自动</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>发射功率：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>声呐静态IP：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>此操作会修改声纳设备的ip！</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>ip地址格式错误，例如：192.168.1.100</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>警告</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>启动状态下无法修改ip！</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>接收IP：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> 端口：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>相控发射模式：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>波束24°</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>波束12°</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>波束6°</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>接收机程序升级：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>升级</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>检测阈值：</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+</TS>

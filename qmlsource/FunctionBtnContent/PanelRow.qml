@@ -1,0 +1,444 @@
+import QtQuick
+import QtQuick.Controls
+import "../MyStyle"
+
+// One row of a settings list: a label on the left and the control its kind
+// names on the right. The list document gives the texts, the shown values and
+// the actions by the row's key; an input or drop-down shows the hub's value
+// except while the user is working in it.
+Item {
+    id: c_row
+    property var m_list: null
+    property string m_key
+    property string m_kind
+    property int m_chars: 10
+
+    readonly property real m_rowHeight: m_list ? m_list.m_rowHeight : 36
+    readonly property int m_fontSize: m_list ? m_list.m_fontSize : 18
+    readonly property bool m_labelled: m_kind !== "action"
+    readonly property real m_labelWidth: m_labelled ? width * 0.42 : 0
+    readonly property real m_areaWidth: width - m_labelWidth - 4
+
+    objectName: "row_" + m_key
+    height: m_rowHeight
+    enabled: m_list ? m_list.f_rowEnabled(m_key) : true
+
+    Text {
+        id: c_label
+        objectName: "label_" + c_row.m_key
+        visible: c_row.m_labelled
+        width: c_row.m_labelWidth
+        height: parent.height
+        text: c_row.m_list ? c_row.m_list.f_label(c_row.m_key) : ""
+        font.pixelSize: c_row.m_fontSize
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: 9
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        color: "#102a43"
+        opacity: c_row.enabled ? 1 : 0.5
+    }
+
+    Loader {
+        id: c_control
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        width: c_row.m_labelled ? c_row.m_areaWidth : c_row.width
+        height: c_row.m_rowHeight
+        sourceComponent: {
+            switch (c_row.m_kind) {
+            case "combo": return c_comboComponent
+            case "input": return c_inputComponent
+            case "inputAuto": return c_inputComponent
+            case "tvg": return c_tvgComponent
+            case "address": return c_addressComponent
+            case "phase": return c_phaseComponent
+            case "switch": return c_switchComponent
+            case "action": return c_actionComponent
+            case "button": return c_buttonComponent
+            case "file": return c_fileComponent
+            case "selector": return c_selectorComponent
+            }
+            return null
+        }
+    }
+
+    function f_value() { return m_list ? m_list.f_value(m_key) : undefined }
+    function f_act(a, b, c) { if (m_list) m_list.f_action(m_key, a, b, c) }
+
+    Component {
+        id: c_comboComponent
+        Item {
+            id: c_ctl0
+            // The row: the loader's parent.
+            property var m_row: parent ? parent.parent : null
+            MyComboBoxStyle {
+                id: c_combo
+                objectName: "combo_" + c_ctl0.m_row.m_key
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(parent.width, 0.6 * c_ctl0.m_row.m_rowHeight * 9)
+                height: Math.min(c_ctl0.m_row.m_rowHeight - 4, 30)
+                m_pixelSize: Math.min(c_ctl0.m_row.m_fontSize, height * 0.6)
+                model: c_ctl0.m_row.m_list ? c_ctl0.m_row.m_list.f_options(c_ctl0.m_row.m_key) : []
+                currentIndex: c_ctl0.m_row.m_list ? (c_ctl0.m_row.m_list.f_initial(c_ctl0.m_row.m_key) ?? 0) : 0
+                onActivated: (index) => c_ctl0.m_row.f_act(index, textAt(index))
+                Binding on currentIndex {
+                    when: !c_combo.activeFocus && !c_combo.popup.visible
+                          && c_ctl0.m_row.f_value() !== undefined
+                    value: c_ctl0.m_row.f_value()
+                    restoreMode: Binding.RestoreNone
+                }
+            }
+        }
+    }
+
+    Component {
+        id: c_inputComponent
+        Item {
+            id: c_ctl1
+            // The row: the loader's parent.
+            property var m_row: parent ? parent.parent : null
+            readonly property bool m_hasAuto: c_ctl1.m_row.m_kind === "inputAuto"
+            readonly property bool m_valid: c_ctl1.m_row.m_list && c_ctl1.m_row.m_list.f_inputValid
+                                            ? c_ctl1.m_row.m_list.f_inputValid(c_ctl1.m_row.m_key, c_input.text) : true
+            MyTextInputStyle {
+                id: c_input
+                objectName: "input_" + c_ctl1.m_row.m_key
+                anchors.left: parent.left
+                anchors.right: c_set.left
+                anchors.rightMargin: 4
+                anchors.verticalCenter: parent.verticalCenter
+                height: Math.min(c_ctl1.m_row.m_rowHeight - 4, 30)
+                font.pixelSize: Math.min(c_ctl1.m_row.m_fontSize, height * 0.6)
+                maximumLength: c_ctl1.m_row.m_chars
+                text: c_ctl1.m_row.m_list ? (c_ctl1.m_row.m_list.f_initial(c_ctl1.m_row.m_key) ?? "") : ""
+                color: c_ctl1.m_valid ? "#1a4d99" : "red"
+                Binding on text {
+                    when: !c_input.activeFocus && c_ctl1.m_row.f_value() !== undefined
+                    value: String(c_ctl1.m_row.f_value())
+                    restoreMode: Binding.RestoreNone
+                }
+                onAccepted: c_set.clicked()
+            }
+            MySettingBtnStyle {
+                id: c_set
+                objectName: "set_" + c_ctl1.m_row.m_key
+                anchors.right: c_ctl1.m_hasAuto ? c_auto.left : parent.right
+                anchors.rightMargin: c_ctl1.m_hasAuto ? 4 : 0
+                anchors.verticalCenter: parent.verticalCenter
+                height: Math.min(c_ctl1.m_row.m_rowHeight - 4, 30)
+                enabled: c_ctl1.m_valid
+                onClicked: {
+                    c_ctl1.m_row.f_act(c_input.text)
+                    // Show what the sonar holds again, not what was typed.
+                    c_input.focus = false
+                }
+            }
+            OnlyTextBtnStyle {
+                id: c_auto
+                objectName: "auto_" + c_ctl1.m_row.m_key
+                visible: c_ctl1.m_hasAuto
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: visible ? 56 : 0
+                height: Math.min(c_ctl1.m_row.m_rowHeight - 4, 30)
+                text: c_ctl1.m_row.m_list ? c_ctl1.m_row.m_list.f_buttonText(c_ctl1.m_row.m_key) : ""
+                enabled: c_ctl1.m_valid
+                onClicked: {
+                    c_ctl1.m_row.f_act(undefined, "auto")
+                    c_input.focus = false
+                }
+            }
+        }
+    }
+
+    Component {
+        id: c_tvgComponent
+        Item {
+            id: c_tvg
+            // The row: the loader's parent.
+            property var m_row: parent ? parent.parent : null
+            readonly property bool m_editing: c_a.activeFocus || c_b.activeFocus || c_c.activeFocus
+            readonly property var m_values: c_tvg.m_row.f_value() || ["", "", ""]
+            readonly property real m_cell: (width - c_tvgSet.width - 16) / 3
+            // None of the three refreshes while any of them is being edited.
+            MyTextInputStyle {
+                id: c_a
+                objectName: "input_" + c_tvg.m_row.m_key + 0
+                x: 0 * (c_tvg.m_cell + 4)
+                anchors.verticalCenter: parent.verticalCenter
+                width: c_tvg.m_cell
+                height: Math.min(c_tvg.m_row.m_rowHeight - 4, 30)
+                font.pixelSize: Math.min(c_tvg.m_row.m_fontSize, height * 0.6)
+                maximumLength: 6
+                Binding on text {
+                    when: !c_tvg.m_editing
+                    value: String(c_tvg.m_values[0])
+                    restoreMode: Binding.RestoreNone
+                }
+            }
+            MyTextInputStyle {
+                id: c_b
+                objectName: "input_" + c_tvg.m_row.m_key + 1
+                x: 1 * (c_tvg.m_cell + 4)
+                anchors.verticalCenter: parent.verticalCenter
+                width: c_tvg.m_cell
+                height: Math.min(c_tvg.m_row.m_rowHeight - 4, 30)
+                font.pixelSize: Math.min(c_tvg.m_row.m_fontSize, height * 0.6)
+                maximumLength: 6
+                Binding on text {
+                    when: !c_tvg.m_editing
+                    value: String(c_tvg.m_values[1])
+                    restoreMode: Binding.RestoreNone
+                }
+            }
+            MyTextInputStyle {
+                id: c_c
+                objectName: "input_" + c_tvg.m_row.m_key + 2
+                x: 2 * (c_tvg.m_cell + 4)
+                anchors.verticalCenter: parent.verticalCenter
+                width: c_tvg.m_cell
+                height: Math.min(c_tvg.m_row.m_rowHeight - 4, 30)
+                font.pixelSize: Math.min(c_tvg.m_row.m_fontSize, height * 0.6)
+                maximumLength: 6
+                Binding on text {
+                    when: !c_tvg.m_editing
+                    value: String(c_tvg.m_values[2])
+                    restoreMode: Binding.RestoreNone
+                }
+            }
+            MySettingBtnStyle {
+                id: c_tvgSet
+                objectName: "set_" + c_tvg.m_row.m_key
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                height: Math.min(c_tvg.m_row.m_rowHeight - 4, 30)
+                onClicked: {
+                    c_tvg.m_row.f_act(c_a.text, c_b.text, c_c.text)
+                    c_a.focus = false
+                    c_b.focus = false
+                    c_c.focus = false
+                }
+            }
+        }
+    }
+
+    Component {
+        id: c_addressComponent
+        Item {
+            id: c_addr
+            // The row: the loader's parent.
+            property var m_row: parent ? parent.parent : null
+            readonly property bool m_editing: c_ip.activeFocus || c_port.activeFocus
+            readonly property var m_values: c_addr.m_row.f_value() || ["", ""]
+            readonly property real m_free: width - c_addrSet.width - 8
+            MyTextInputStyle {
+                id: c_ip
+                objectName: "input_" + c_addr.m_row.m_key
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                width: c_addr.m_free * 0.75
+                height: Math.min(c_addr.m_row.m_rowHeight - 4, 30)
+                font.pixelSize: 17
+                maximumLength: 15
+                Binding on text {
+                    when: !c_addr.m_editing
+                    value: String(c_addr.m_values[0])
+                    restoreMode: Binding.RestoreNone
+                }
+            }
+            MyTextInputStyle {
+                id: c_port
+                objectName: "port_" + c_addr.m_row.m_key
+                anchors.left: c_ip.right
+                anchors.leftMargin: 4
+                anchors.verticalCenter: parent.verticalCenter
+                width: c_addr.m_free * 0.25
+                height: Math.min(c_addr.m_row.m_rowHeight - 4, 30)
+                font.pixelSize: 17
+                maximumLength: 5
+                Binding on text {
+                    when: !c_addr.m_editing
+                    value: String(c_addr.m_values[1])
+                    restoreMode: Binding.RestoreNone
+                }
+            }
+            MySettingBtnStyle {
+                id: c_addrSet
+                objectName: "set_" + c_addr.m_row.m_key
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                height: Math.min(c_addr.m_row.m_rowHeight - 4, 30)
+                onClicked: {
+                    c_addr.m_row.f_act(c_ip.text, c_port.text)
+                    c_ip.focus = false
+                    c_port.focus = false
+                }
+            }
+        }
+    }
+
+    Component {
+        id: c_phaseComponent
+        Item {
+            id: c_ctl4
+            // The row: the loader's parent.
+            property var m_row: parent ? parent.parent : null
+            MyComboBoxStyle {
+                id: c_phaseCombo
+                objectName: "combo_" + c_ctl4.m_row.m_key
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(c_ctl4.m_row.m_rowHeight * 3, parent.width * 0.45)
+                height: Math.min(c_ctl4.m_row.m_rowHeight - 4, 30)
+                m_pixelSize: Math.min(c_ctl4.m_row.m_fontSize, height * 0.6)
+                model: c_ctl4.m_row.m_list ? c_ctl4.m_row.m_list.f_options(c_ctl4.m_row.m_key) : []
+            }
+            MyTextInputStyle {
+                id: c_phaseInput
+                objectName: "input_" + c_ctl4.m_row.m_key
+                anchors.left: c_phaseCombo.right
+                anchors.leftMargin: 4
+                anchors.right: c_phaseSet.left
+                anchors.rightMargin: 4
+                anchors.verticalCenter: parent.verticalCenter
+                height: Math.min(c_ctl4.m_row.m_rowHeight - 4, 30)
+                font.pixelSize: Math.min(c_ctl4.m_row.m_fontSize, height * 0.6)
+                maximumLength: 5
+                text: "0"
+                readOnly: c_phaseCombo.currentIndex !== 0
+            }
+            MySettingBtnStyle {
+                id: c_phaseSet
+                objectName: "set_" + c_ctl4.m_row.m_key
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                height: Math.min(c_ctl4.m_row.m_rowHeight - 4, 30)
+                onClicked: {
+                    c_ctl4.m_row.f_act(c_phaseCombo.currentIndex, c_phaseInput.text)
+                    c_phaseInput.text = String(c_ctl4.m_row.m_list.f_value(c_ctl4.m_row.m_key + "Clamped"))
+                }
+            }
+        }
+    }
+
+    Component {
+        id: c_switchComponent
+        Item {
+            id: c_ctl5
+            // The row: the loader's parent.
+            property var m_row: parent ? parent.parent : null
+            SwitchButton {
+                id: c_switch
+                objectName: "switch_" + c_ctl5.m_row.m_key
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: c_ctl5.m_row.m_rowHeight * 2
+                height: c_ctl5.m_row.m_rowHeight * 0.65
+                // The switch flips itself on a click; the hub's value still wins.
+                Binding on checked {
+                    value: c_ctl5.m_row.f_value() === true
+                    restoreMode: Binding.RestoreNone
+                }
+                onToggled: (inChecked) => c_ctl5.m_row.f_act(inChecked)
+            }
+        }
+    }
+
+    Component {
+        id: c_actionComponent
+        IconBtnStyle2 {
+            id: c_action
+            // The row: the loader's parent.
+            property var m_row: parent ? parent.parent : null
+            objectName: "action_" + c_action.m_row.m_key
+            width: parent ? parent.width : 0
+            height: c_action.m_row.m_rowHeight
+            contentItem: Row {
+                spacing: 6
+                Image {
+                    width: c_action.m_row.m_rowHeight
+                    height: c_action.m_row.m_rowHeight
+                    source: c_action.m_row.m_list ? c_action.m_row.m_list.f_icon(c_action.m_row.m_key) : ""
+                    sourceSize: Qt.size(64, 64)
+                    scale: c_action.pressed ? 0.8 : 1
+                }
+                Text {
+                    height: c_action.m_row.m_rowHeight
+                    width: c_action.width - c_action.m_row.m_rowHeight - 6
+                    text: c_action.m_row.m_list ? c_action.m_row.m_list.f_label(c_action.m_row.m_key) : ""
+                    font.pixelSize: c_action.m_row.m_fontSize
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 9
+                    verticalAlignment: Text.AlignVCenter
+                    color: "#102a43"
+                }
+            }
+            onClicked: c_action.m_row.f_act()
+        }
+    }
+
+    Component {
+        id: c_buttonComponent
+        Item {
+            id: c_ctl7
+            // The row: the loader's parent.
+            property var m_row: parent ? parent.parent : null
+            OnlyTextBtnStyle {
+                objectName: "button_" + c_ctl7.m_row.m_key
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(parent.width, 120)
+                height: Math.min(c_ctl7.m_row.m_rowHeight - 4, 30)
+                text: c_ctl7.m_row.m_list ? c_ctl7.m_row.m_list.f_buttonText(c_ctl7.m_row.m_key) : ""
+                onClicked: c_ctl7.m_row.f_act()
+            }
+        }
+    }
+
+    Component {
+        id: c_fileComponent
+        Item {
+            id: c_ctl8
+            // The row: the loader's parent.
+            property var m_row: parent ? parent.parent : null
+            readonly property real m_progress: c_ctl8.m_row.f_value() === undefined ? -1 : c_ctl8.m_row.f_value()
+            OnlyTextBtnStyle {
+                objectName: "button_" + c_ctl8.m_row.m_key
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(parent.width, 140)
+                height: Math.min(c_ctl8.m_row.m_rowHeight - 4, 30)
+                text: c_ctl8.m_row.m_list ? c_ctl8.m_row.m_list.f_buttonText(c_ctl8.m_row.m_key) : ""
+                enabled: !(c_ctl8.m_row.m_list && c_ctl8.m_row.m_list.f_busy && c_ctl8.m_row.m_list.f_busy(c_ctl8.m_row.m_key))
+                onClicked: c_ctl8.m_row.f_act()
+                ProgressDisc {
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.height
+                    height: parent.height
+                    visible: c_ctl8.m_progress >= 0
+                    m_ratio: Math.max(0, c_ctl8.m_progress)
+                }
+            }
+        }
+    }
+
+    Component {
+        id: c_selectorComponent
+        Item {
+            id: c_ctl9
+            // The row: the loader's parent.
+            property var m_row: parent ? parent.parent : null
+            FilterSelector {
+                objectName: "selector_" + c_ctl9.m_row.m_key
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(parent.width, 0.6 * c_ctl9.m_row.m_rowHeight * 9)
+                height: Math.min(c_ctl9.m_row.m_rowHeight - 4, 30)
+                onChosen: (digit) => c_ctl9.m_row.f_act(digit)
+            }
+        }
+    }
+}

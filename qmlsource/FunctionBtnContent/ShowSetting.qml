@@ -1,0 +1,164 @@
+import QtQuick
+import QtQuick.Dialogs
+import Qt.labs.settings
+
+// Display settings for the developer and special-user levels: projection,
+// overlays, frame mixing, conversions of records and the language.
+PanelList {
+    id: c_show
+    m_deviceRows: false
+    m_rowDefs: [
+        { key: "projection", kind: "switch" },
+        { key: "avoidCollision", kind: "switch" },
+        { key: "posture", kind: "switch", levels: "D" },
+        { key: "chart", kind: "switch", levels: "D" },
+        { key: "grid", kind: "switch" },
+        { key: "filter", kind: "selector" },
+        { key: "toMp4", kind: "file" },
+        { key: "toEvd", kind: "file" },
+        { key: "demodulation", kind: "combo", levels: "D" },
+        { key: "language", kind: "combo" }
+    ]
+
+    // The attitude gauges of the main window follow this switch.
+    property bool m_posture: false
+    property bool m_projection: false
+    property bool m_avoidCollision: false
+    property bool m_chart: false
+    // Conversion progress, -1 while none runs.
+    property real m_mp4Progress: -1
+    property real m_evdProgress: -1
+    property string m_pendingConversion: ""
+    // Choosing the entry already shown changes nothing.
+    property int m_demodulationIndex: 1
+
+    function f_label(key) {
+        switch (key) {
+        case "projection": return qsTr("投屏：")
+        case "avoidCollision": return qsTr("避碰显示：")
+        case "posture": return qsTr("姿态显示：")
+        case "chart": return qsTr("折线：")
+        case "grid": return qsTr("网格：")
+        case "filter": return qsTr("滤波参数：")
+        case "toMp4": return qsTr("DB 转 mp4：")
+        case "toEvd": return qsTr("DB 转 evd：")
+        case "demodulation": return qsTr("解调数据显示方式：")
+        case "language": return qsTr("语言：")
+        }
+        return ""
+    }
+    function f_options(key) {
+        switch (key) {
+        case "demodulation": return [qsTr("扇形"), qsTr("全屏")]
+        case "language": return ["简体中文", "English"]
+        }
+        return []
+    }
+    function f_buttonText(key) { return qsTr("选择文件") }
+    function f_icon(key) { return "" }
+    function f_initial(key) { return key === "demodulation" ? 1 : undefined }
+    function f_busy(key) { return key === "toEvd" && m_evdProgress >= 0 }
+    function f_value(key) {
+        switch (key) {
+        case "projection": return m_projection
+        case "avoidCollision": return m_avoidCollision
+        case "posture": return m_posture
+        case "chart": return m_chart
+        case "grid": return m_hub ? m_hub.isShowSonarScale === true : true
+        case "toMp4": return m_mp4Progress < 0 ? undefined : m_mp4Progress
+        case "toEvd": return m_evdProgress < 0 ? undefined : m_evdProgress
+        case "language": return m_panel ? m_panel.f_languageIndex(m_panel.m_languageRevision) : 0
+        }
+        return undefined
+    }
+    function f_action(key, a, b) {
+        switch (key) {
+        case "projection":
+            m_projection = a
+            if (m_hub.isScreenProjection)
+                m_hub.sigStopScreenProjection()
+            else
+                m_hub.sigStartScreenProjection()
+            break
+        case "avoidCollision":
+            m_avoidCollision = a
+            m_hub.isAvoidCollision = !m_hub.isAvoidCollision
+            break
+        case "posture": m_posture = a; break
+        case "chart":
+            m_chart = a
+            m_hub.isDemodulatingChart = !m_hub.isDemodulatingChart
+            break
+        case "grid":
+            m_hub.isShowSonarScale = !m_hub.isShowSonarScale
+            c_displaySettings.isShowSonarScale = m_hub.isShowSonarScale
+            break
+        case "filter": m_hub.sigMixImgPixCount(Number(a)); break
+        case "toMp4":
+        case "toEvd":
+            m_pendingConversion = key
+            c_fileDialog.open()
+            break
+        case "demodulation":
+            if (a === m_demodulationIndex)
+                break
+            m_demodulationIndex = a
+            m_hub.demodulation = !m_hub.demodulation
+            if (m_panel && m_panel.m_showImage)
+                m_panel.m_showImage.isDemodulation = !m_panel.m_showImage.isDemodulation
+            break
+        case "language": m_panel.f_chooseLanguage(a, b); break
+        }
+    }
+
+    Settings {
+        id: c_displaySettings
+        category: "Display"
+        property bool isShowSonarScale: true
+    }
+
+    FileDialog {
+        id: c_fileDialog
+        title: qsTr("选择文件")
+        fileMode: FileDialog.OpenFiles
+        // Linux names are case-sensitive: take both spellings of the suffix.
+        nameFilters: [qsTr("DB文件 (*.DB)").replace("*.DB", "*.DB *.db")]
+        onAccepted: {
+            var urls = []
+            for (var i = 0; i < selectedFiles.length; ++i)
+                urls.push(String(selectedFiles[i]))
+            if (c_show.m_pendingConversion === "toMp4") {
+                c_show.m_hub.sigDBToMP4(urls)
+                console.log("DB转mp4")
+                c_show.m_mp4Progress = 0
+            } else {
+                c_show.m_evdProgress = 0
+                c_show.m_hub.sigDBToEvd(urls)
+                c_show.m_hub.sigTipsCMD(qsTr("DB 转 evd 开始"))
+                console.log("DB转evd")
+            }
+        }
+    }
+
+    Component.onCompleted: {
+        if (m_hub)
+            m_hub.isShowSonarScale = c_displaySettings.isShowSonarScale
+    }
+
+    Connections {
+        target: c_show.m_hub
+        ignoreUnknownSignals: true
+        function onSigNoScreen() { c_show.m_projection = false }
+        function onSigDBToMP4ChangedRatio(inRatio) {
+            c_show.m_mp4Progress = inRatio >= 0.99 ? -1 : inRatio
+        }
+        function onSigEvdTransformProcess(inProcess) {
+            if (inProcess >= 0.99) {
+                c_show.m_evdProgress = -1
+                c_show.m_hub.sigTipsCMD(qsTr("DB 转 evd 结束"))
+            } else {
+                c_show.m_evdProgress = inProcess
+            }
+        }
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTranslator>
+
+class QCoreApplication;
+class QQmlEngine;
+
+// Switches the interface between Simplified Chinese (the source texts) and
+// English while the application runs, and remembers the choice for the next
+// start. One translator is reused for every switch.
+class LanguageSet : public QObject {
+    Q_OBJECT
+public:
+    // The engine may be null (classes only, no scene to retranslate).
+    LanguageSet(QCoreApplication *application, QQmlEngine *engine, QObject *parent = nullptr);
+    ~LanguageSet() override;
+
+    Q_INVOKABLE void setLanguage(const QString &language);
+    Q_INVOKABLE int getLanguageIdx(const QString &language) const;
+    Q_INVOKABLE QString getLanguageName(int idx) const;
+    Q_INVOKABLE QString getCurrentLanguage() const { return m_currentLanguage; }
+    Q_INVOKABLE void saveLanguageSetting();
+    Q_INVOKABLE void loadLanguageSetting();
+
+signals:
+    void languageChanged();
+
+private:
+    QCoreApplication *m_application;
+    QQmlEngine *m_engine;
+    QTranslator m_translator;
+    QString m_currentLanguage;
+    QStringList m_languages;
+    bool m_installed = false;
+};

@@ -1,0 +1,77 @@
+#include "UserLevel.h"
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+
+namespace UserLevel {
+
+std::optional<InformationCenter::UserStatus> fromText(const QString &text)
+{
+    using Status = InformationCenter::UserStatus;
+    const QString word = text.trimmed().toLower();
+    if (word == QLatin1String("standard") || word == QLatin1String("lite"))
+        return Status::Lite;
+    if (word == QLatin1String("special") || word == QLatin1String("pro"))
+        return Status::Pro;
+    if (word == QLatin1String("developer") || word == QLatin1String("plus"))
+        return Status::Plus;
+    return std::nullopt;
+}
+
+QString levelName(InformationCenter::UserStatus level)
+{
+    switch (level) {
+    case InformationCenter::UserStatus::Plus:
+        return QStringLiteral("Plus");
+    case InformationCenter::UserStatus::Pro:
+        return QStringLiteral("Pro");
+    case InformationCenter::UserStatus::Lite:
+        break;
+    }
+    return QStringLiteral("Lite");
+}
+
+StartOptions parseArguments(const QStringList &arguments)
+{
+    StartOptions options;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Viewer and controller for a forward-looking multibeam imaging sonar."));
+    const QCommandLineOption helpOption({ QStringLiteral("h"), QStringLiteral("help") },
+        QStringLiteral("Show this help and exit."));
+    parser.addOption(helpOption);
+    const QCommandLineOption levelOption(QStringLiteral("user-level"),
+        QStringLiteral("User level for this run: standard (default), special or developer "
+                       "(also Lite, Pro, Plus). It decides which controls are shown."),
+        QStringLiteral("standard|special|developer"), QStringLiteral("standard"));
+    parser.addOption(levelOption);
+    // Help is given before the application object exists, which would name
+    // the program: the name is put in here.
+    options.helpText = parser.helpText().replace(
+        QRegularExpression(QStringLiteral("^Usage: \\S+")), QStringLiteral("Usage: vantorviewer"));
+
+    if (!parser.parse(arguments)) {
+        options.error = parser.errorText();
+        return options;
+    }
+    if (parser.isSet(helpOption)) {
+        options.showHelp = true;
+        return options;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        options.error = QStringLiteral("Unexpected argument: %1")
+                            .arg(parser.positionalArguments().constFirst());
+        return options;
+    }
+    const auto level = fromText(parser.value(levelOption));
+    if (!level) {
+        options.error
+            = QStringLiteral("Unknown user level: %1 (use standard, special or developer)")
+                  .arg(parser.value(levelOption));
+        return options;
+    }
+    options.level = *level;
+    return options;
+}
+
+} // namespace UserLevel

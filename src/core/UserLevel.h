@@ -1,0 +1,33 @@
+#pragma once
+
+#include "InformationCenter.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The user level is fixed for a run by the start option "--user-level"; it is
+// read before the scene (and with it the state hub) exists, so that every
+// panel model is built for that level from the start.
+namespace UserLevel {
+
+// "standard", "special", "developer" or the hub's own names "Lite", "Pro",
+// "Plus" (letter case ignored); anything else has no level.
+std::optional<InformationCenter::UserStatus> fromText(const QString &text);
+
+// "Plus", "Pro" or "Lite".
+QString levelName(InformationCenter::UserStatus level);
+
+struct StartOptions {
+    InformationCenter::UserStatus level = InformationCenter::UserStatus::Lite;
+    bool showHelp = false;
+    QString error; // not empty when the arguments are refused
+    QString helpText;
+};
+
+// Parses the process arguments (program name first). Runs without an
+// application object, so "--help" works without a display.
+StartOptions parseArguments(const QStringList &arguments);
+
+} // namespace UserLevel

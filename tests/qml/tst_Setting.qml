@@ -1,0 +1,539 @@
+import QtQuick
+import QtTest
+import "../../qmlsource/FunctionBtnContent"
+
+// The settings side panel against stand-ins for the hub, the command layer,
+// the settings object and the language switcher that record what the rows
+// ask of them.
+Item {
+    id: c_root
+    width: 1024
+    height: 768
+
+    QtObject {
+        id: c_log
+        property var calls: []
+        function add(inCall) { calls = calls.concat([inCall]) }
+    }
+
+    Component {
+        id: c_hubComponent
+        QtObject {
+            property int m_userStatus: 2
+            property int m_connectStatus: 2
+            property bool isReadingFile: false
+            property real maxDist: 90
+            property int aesaModeFlag: 0
+            property int aesaMode: 0
+            property int syncModel: 0
+            property int sigModel: 0
+            property int windowFunc: 0
+            property int packType: 0
+            property int dynImprove: 0
+            property int brightness: 20
+            property real syncDelay: 0
+            property real acousticVelocity: 1500
+            property real horAngleReso: 120
+            property real distReso: 0.01
+            property real workCycle: 0.1
+            property int power: 0
+            property string dstIp: "10.77.0.2"
+            property string hostIp: "10.77.0.1"
+            property string hostUdpPort: "5008"
+            property bool isScreenProjection: false
+            property bool isAvoidCollision: false
+            property bool isDemodulatingChart: false
+            property bool isShowSonarScale: true
+            property bool demodulation: false
+            signal sigNoScreen()
+            function sigMixImgPixCount(inCount) { c_log.add("sigMixImgPixCount " + inCount) }
+            function sigStartScreenProjection() { c_log.add("sigStartScreenProjection") }
+            function sigStopScreenProjection() { c_log.add("sigStopScreenProjection") }
+            function sigTipsCMD(inMsg) { c_log.add("sigTipsCMD " + inMsg) }
+        }
+    }
+    Component {
+        id: c_cmdComponent
+        QtObject {
+            property bool isUpdateApp: false
+            property bool m_updateAccepted: true
+            function maxSetting(t) { c_log.add("maxSetting " + t) }
+            function luminSetting(t) { c_log.add("luminSetting " + t) }
+            function txSetting(t) { c_log.add("txSetting " + t) }
+            function periodSetting(t) { c_log.add("periodSetting " + t) }
+            function syncSetting(v) { c_log.add("syncSetting " + v) }
+            function dataSetting(v) { c_log.add("dataSetting " + v) }
+            function faesaModeSetting(t) { c_log.add("faesaModeSetting " + t) }
+            function adtvgSetting(a, b, c) { c_log.add("adtvgSetting " + a + " " + b + " " + c) }
+            function saveConfigInfo() { c_log.add("saveConfigInfo") }
+            function pressZeroSetting() { c_log.add("pressZeroSetting") }
+            function getVersionInfo() { c_log.add("getVersionInfo") }
+            function compassSetting() { c_log.add("compassSetting") }
+            function setDevDefaultIp(t) { c_log.add("setDevDefaultIp " + t) }
+            function ipAndPortSetting(a, b) { c_log.add("ipAndPortSetting " + a + " " + b) }
+            function updateApp() { c_log.add("updateApp"); isUpdateApp = m_updateAccepted; return m_updateAccepted }
+        }
+    }
+    Component {
+        id: c_iniComponent
+        QtObject {
+            property real curDist: 0
+            property int brightness: 0
+            property real gamma: 0
+        }
+    }
+    Component {
+        id: c_languageComponent
+        QtObject {
+            property string m_current: "zh_CN"
+            property var m_codes: ["zh_CN", "en_US"]
+            signal languageChanged()
+            function setLanguage(inCode) {
+                c_log.add("setLanguage " + inCode)
+                if (m_codes.indexOf(inCode) >= 0)
+                    m_current = inCode
+                languageChanged()
+            }
+            function getLanguageIdx(inCode) { return Math.max(0, m_codes.indexOf(inCode)) }
+            function getLanguageName(inIdx) { return inIdx >= 0 && inIdx < 2 ? m_codes[inIdx] : "zh_CN" }
+            function getCurrentLanguage() { return m_current }
+        }
+    }
+    Component {
+        id: c_windowComponent
+        QtObject {
+            property bool isSettingsOpen: true
+            property real width: 1024
+            property real mainContentWidth: 1024 * 0.64
+            function f_setSettingsOpen(inOpen) { isSettingsOpen = inOpen; mainContentWidth = inOpen ? width * 0.64 : width }
+        }
+    }
+    Component {
+        id: c_functionBtnComponent
+        QtObject {
+            property bool m_start: false
+            property int emitText: 0
+        }
+    }
+    Component {
+        id: c_dialogComponent
+        QtObject {
+            property string title
+            property string m_text
+            property string text
+            property string m_sonarDefaultIp
+            property var m_function: null
+            property int opened: 0
+            function open() { opened += 1 }
+        }
+    }
+    Component {
+        id: c_maskComponent
+        QtObject { property bool visible: false }
+    }
+    Component {
+        id: c_settingComponent
+        Setting {
+            height: 700
+        }
+    }
+
+    TestCase {
+        name: "Setting"
+        when: windowShown
+
+        function makePanel(inLevel, inHubValues) {
+            c_log.calls = []
+            var values = inHubValues || {}
+            values.m_userStatus = inLevel
+            var hub = createTemporaryObject(c_hubComponent, c_root, values)
+            var panel = createTemporaryObject(c_settingComponent, c_root, {
+                m_rootWindow: createTemporaryObject(c_windowComponent, c_root),
+                m_hub: hub,
+                m_cmd: createTemporaryObject(c_cmdComponent, c_root),
+                m_iniInfo: createTemporaryObject(c_iniComponent, c_root),
+                m_languageSet: createTemporaryObject(c_languageComponent, c_root),
+                m_functionBtn: createTemporaryObject(c_functionBtnComponent, c_root),
+                m_forbiddenMask: createTemporaryObject(c_maskComponent, c_root),
+                m_warnMsgDialog: createTemporaryObject(c_dialogComponent, c_root),
+                m_messageDialog: createTemporaryObject(c_dialogComponent, c_root)
+            })
+            panel.x = c_root.width - panel.width
+            tryVerify(function () { return panel.width > 300 })
+            waitForRendering(panel)
+            c_log.calls = []
+            return panel
+        }
+        function row(inList, inKey) {
+            var found = findChild(inList, "row_" + inKey)
+            verify(found, "row " + inKey)
+            return found
+        }
+        function control(inList, inName) {
+            var found = findChild(inList, inName)
+            verify(found, inName)
+            return found
+        }
+        function typeAndSet(inList, inKey, inText) {
+            var input = control(inList, "input_" + inKey)
+            input.forceActiveFocus()
+            input.selectAll()
+            input.text = inText
+            mouseClick(control(inList, "set_" + inKey))
+            return input
+        }
+
+        function test_rowsPerLevel_data() {
+            return [
+                { tag: "standard user, standard list", level: 2, list: "m_standardUserSetting",
+                  labels: [" 压力校准", " 版本信息", " 升级程序", "作用距离(m)：", "滤波参数：", "语言："] },
+                { tag: "special user, working parameters", level: 1, list: "m_workingParameters",
+                  labels: ["同步模式：", "窗函数：", "上传数据源：", "静态IP使能：", "作用距离(m)：",
+                           "同步延迟(s)：", "声速(m/s)：", "TVG高级：", "工作周期(s/帧)：", "发射功率：",
+                           "声呐静态IP："] },
+                { tag: "developer, working parameters", level: 0, list: "m_workingParameters",
+                  labels: ["同步模式：", "信号模式：", "窗函数：", "udp数据上传：", "上传数据源：", "动态改善：",
+                           "静态IP使能：", "中值滤波：", "作用距离(m)：", "亮度设置：", "同步延迟(s)：",
+                           "中心频率(kHz)：", "声速(m/s)：", "开角(°)：", "FirN:", "TVG高级：",
+                           "距离分辨率(mm)：", "工作周期(s/帧)：", "发射功率：", "声呐静态IP：",
+                           "接收IP： 端口：", "相控发射模式：", "接收机程序升级：", "检测阈值："] },
+                { tag: "special user, configuration", level: 1, list: "m_sonarConfig",
+                  labels: [" 压力校准", " 保存配置", " 授时", " 版本信息", " 升级程序"] },
+                { tag: "developer, configuration", level: 0, list: "m_sonarConfig",
+                  labels: [" 指南针校准", " 压力校准", " 保存配置", " 恢复出厂配置", " 授时", " 版本信息",
+                           " 升级程序"] },
+                { tag: "special user, display", level: 1, list: "m_showSetting",
+                  labels: ["投屏：", "避碰显示：", "网格：", "滤波参数：", "DB 转 mp4：", "DB 转 evd：", "语言："] },
+                { tag: "developer, display", level: 0, list: "m_showSetting",
+                  labels: ["投屏：", "避碰显示：", "姿态显示：", "折线：", "网格：", "滤波参数：", "DB 转 mp4：",
+                           "DB 转 evd：", "解调数据显示方式：", "语言："] }
+            ]
+        }
+        function test_rowsPerLevel(data) {
+            var panel = makePanel(data.level)
+            compare(panel[data.list].f_rowLabels(), data.labels)
+        }
+
+        function test_onlyTheLevelsListIsShown_data() {
+            return [
+                { tag: "standard user", level: 2, standard: true },
+                { tag: "special user", level: 1, standard: false },
+                { tag: "developer", level: 0, standard: false }
+            ]
+        }
+        function test_onlyTheLevelsListIsShown(data) {
+            var panel = makePanel(data.level)
+            compare(panel.m_standardUserSetting.visible, data.standard)
+            compare(panel.m_tabBar.visible, !data.standard)
+            if (!data.standard)
+                compare(panel.m_tabBar.currentIndex, 2)
+        }
+
+        function test_enablingDuringConnectionAndPlayback_data() {
+            return [
+                { tag: "connected", connect: 2, reading: false, device: true },
+                { tag: "connecting", connect: 1, reading: false, device: false },
+                { tag: "not connected", connect: 0, reading: false, device: false },
+                { tag: "connected, playing back", connect: 2, reading: true, device: false },
+                { tag: "not connected, playing back", connect: 0, reading: true, device: false }
+            ]
+        }
+        function test_enablingDuringConnectionAndPlayback(data) {
+            var standard = makePanel(2, { m_connectStatus: data.connect, isReadingFile: data.reading })
+            var list = standard.m_standardUserSetting
+            compare(row(list, "range").enabled, data.device)
+            compare(row(list, "pressure").enabled, data.device)
+            compare(row(list, "filter").enabled, true)
+            compare(row(list, "language").enabled, true)
+            var developer = makePanel(0, { m_connectStatus: data.connect, isReadingFile: data.reading })
+            compare(row(developer.m_workingParameters, "sync").enabled, data.device)
+            compare(row(developer.m_sonarConfig, "saveConfig").enabled, data.device)
+            // The display settings do not act on the sonar.
+            compare(row(developer.m_showSetting, "grid").enabled, true)
+        }
+
+        function test_playbackEndRestoresOnlyWhenConnected() {
+            var panel = makePanel(2, { m_connectStatus: 2, isReadingFile: true })
+            var range = row(panel.m_standardUserSetting, "range")
+            verify(!range.enabled)
+            panel.m_hub.m_connectStatus = 0
+            verify(!range.enabled)
+            panel.m_hub.isReadingFile = false
+            verify(!range.enabled)
+            panel.m_hub.m_connectStatus = 2
+            verify(range.enabled)
+        }
+
+        function test_inputShowsHubValueExceptWhileFocused() {
+            var panel = makePanel(2)
+            var list = panel.m_standardUserSetting
+            var input = control(list, "input_range")
+            compare(input.text, "90")
+            panel.m_hub.maxDist = 30.5
+            compare(input.text, "30.5")
+            input.forceActiveFocus()
+            input.text = "45"
+            panel.m_hub.maxDist = 50
+            compare(input.text, "45")
+            mouseClick(control(list, "set_range"))
+            compare(c_log.calls, ["maxSetting 45"])
+            compare(panel.m_iniInfo.curDist, 45)
+            // Once set, the input shows what the sonar reports again.
+            compare(input.text, "50")
+            panel.m_hub.maxDist = 45
+            compare(input.text, "45")
+        }
+
+        function test_refusedValueIsNotSentAndHubValueComesBack_data() {
+            return [
+                { tag: "letters", text: "abc" },
+                { tag: "empty", text: "" },
+                { tag: "two dots", text: "1.2.3" }
+            ]
+        }
+        function test_refusedValueIsNotSentAndHubValueComesBack(data) {
+            var panel = makePanel(2)
+            var list = panel.m_standardUserSetting
+            var input = control(list, "input_range")
+            input.forceActiveFocus()
+            input.text = data.text
+            verify(!control(list, "set_range").enabled)
+            compare(String(input.color), "#ff0000")
+            mouseClick(control(list, "set_range"))
+            compare(c_log.calls, [])
+            compare(panel.m_iniInfo.curDist, 0)
+            input.focus = false
+            compare(input.text, "90")
+        }
+
+        // A work cycle the command layer refuses (too short for the range):
+        // the input shows the sonar's cycle again, not the refused text.
+        function test_cycleRefusedShowsTheSonarsValueAgain() {
+            var panel = makePanel(1)
+            panel.m_tabBar.currentIndex = 0
+            var list = panel.m_workingParameters
+            list.f_showRow("cycle")
+            waitForRendering(panel)
+            var input = typeAndSet(list, "cycle", "0.01")
+            compare(c_log.calls, ["periodSetting 0.01"])
+            compare(input.text, "0.1")
+            mouseClick(control(list, "auto_cycle"))
+            compare(c_log.calls, ["periodSetting 0.01", "periodSetting 0"])
+        }
+
+        function test_rangeStoredByLevel_data() {
+            return [
+                { tag: "special user", level: 1, stored: 75 },
+                { tag: "developer", level: 0, stored: 0 }
+            ]
+        }
+        function test_rangeStoredByLevel(data) {
+            var panel = makePanel(data.level)
+            panel.m_tabBar.currentIndex = 0
+            waitForRendering(panel)
+            typeAndSet(panel.m_workingParameters, "range", "75")
+            compare(c_log.calls, ["maxSetting 75"])
+            compare(panel.m_iniInfo.curDist, data.stored)
+        }
+
+        function test_transmitPowerInput_data() {
+            return [
+                { tag: "101", text: "101", valid: false },
+                { tag: "100", text: "100", valid: true },
+                { tag: "0", text: "0", valid: true },
+                { tag: "255", text: "255", valid: true },
+                { tag: "256", text: "256", valid: false },
+                { tag: "leading zero", text: "05", valid: false },
+                { tag: "sign", text: "-1", valid: false },
+                { tag: "42", text: "42", valid: true }
+            ]
+        }
+        function test_transmitPowerInput(data) {
+            var panel = makePanel(1)
+            panel.m_tabBar.currentIndex = 0
+            var list = panel.m_workingParameters
+            list.f_showRow("power")
+            waitForRendering(panel)
+            var input = control(list, "input_power")
+            input.forceActiveFocus()
+            input.text = data.text
+            compare(control(list, "set_power").enabled, data.valid)
+            compare(control(list, "auto_power").enabled, data.valid)
+            compare(String(input.color), data.valid ? "#1a4d99" : "#ff0000")
+            if (data.valid) {
+                mouseClick(control(list, "set_power"))
+                compare(c_log.calls, ["txSetting " + data.text])
+                compare(panel.m_functionBtn.emitText, Number(data.text))
+            }
+        }
+
+        function test_sonarStaticAddress_data() {
+            return [
+                { tag: "three digits per group", text: "192.168.1.300", started: false,
+                  message: "此操作会修改声纳设备的ip！", defaultIp: "192.168.1.300" },
+                { tag: "three groups", text: "192.168.1", started: false,
+                  message: "ip地址格式错误，例如：192.168.1.100", defaultIp: "" },
+                { tag: "started", text: "192.168.1.20", started: true,
+                  message: "启动状态下无法修改ip！", defaultIp: "" }
+            ]
+        }
+        function test_sonarStaticAddress(data) {
+            var panel = makePanel(1)
+            panel.m_functionBtn.m_start = data.started
+            panel.m_tabBar.currentIndex = 0
+            var list = panel.m_workingParameters
+            list.f_showRow("sonarIp")
+            waitForRendering(panel)
+            typeAndSet(list, "sonarIp", data.text)
+            compare(panel.m_warnMsgDialog.opened, 1)
+            compare(panel.m_warnMsgDialog.m_text, data.message)
+            compare(panel.m_warnMsgDialog.m_sonarDefaultIp, data.defaultIp)
+            compare(c_log.calls, [])
+        }
+
+        function test_saveConfiguration_data() {
+            return [
+                { tag: "stopped", started: false, calls: ["saveConfigInfo"], warned: 0 },
+                { tag: "started", started: true, calls: [], warned: 1 }
+            ]
+        }
+        function test_saveConfiguration(data) {
+            var panel = makePanel(1)
+            panel.m_functionBtn.m_start = data.started
+            panel.m_tabBar.currentIndex = 1
+            waitForRendering(panel)
+            mouseClick(control(panel.m_sonarConfig, "action_saveConfig"))
+            compare(c_log.calls, data.calls)
+            compare(panel.m_warnMsgDialog.opened, data.warned)
+            if (data.warned)
+                compare(panel.m_warnMsgDialog.m_text, "启动状态下无法保存！")
+        }
+
+        function test_compassAsksFirst() {
+            var panel = makePanel(0)
+            panel.m_tabBar.currentIndex = 1
+            waitForRendering(panel)
+            mouseClick(control(panel.m_sonarConfig, "action_compass"))
+            compare(c_log.calls, [])
+            compare(panel.m_messageDialog.opened, 1)
+            compare(panel.m_messageDialog.title, "确认校准")
+            panel.m_messageDialog.m_function()
+            compare(c_log.calls, ["compassSetting"])
+            compare(panel.m_forbiddenMask.visible, true)
+        }
+
+        function test_transmitModeRowFollowsTheFlag_data() {
+            return [
+                { tag: "standard list", level: 2, list: "m_standardUserSetting", after: "range" },
+                { tag: "working parameters", level: 1, list: "m_workingParameters", after: "staticIpEnable" }
+            ]
+        }
+        function test_transmitModeRowFollowsTheFlag(data) {
+            var panel = makePanel(data.level)
+            var list = panel[data.list]
+            compare(list.f_indexOfKey("aesaMode"), -1)
+            panel.m_hub.aesaModeFlag = 1
+            compare(list.f_indexOfKey("aesaMode"), list.f_indexOfKey(data.after) + 1)
+            panel.m_hub.aesaModeFlag = 2
+            compare(list.f_rowKeys().filter(function (k) { return k === "aesaMode" }).length, 1)
+            panel.m_hub.aesaModeFlag = 0
+            compare(list.f_indexOfKey("aesaMode"), -1)
+        }
+
+        function test_transmitModePresentAtCreation() {
+            var panel = makePanel(2, { aesaModeFlag: 1, aesaMode: 2 })
+            var list = panel.m_standardUserSetting
+            compare(list.f_indexOfKey("aesaMode"), list.f_indexOfKey("range") + 1)
+            waitForRendering(panel)
+            compare(control(list, "combo_aesaMode").currentIndex, 2)
+        }
+
+        function test_languageRowFollowsTheSwitcher() {
+            var panel = makePanel(2)
+            var combo = control(panel.m_standardUserSetting, "combo_language")
+            compare(combo.currentIndex, 0)
+            combo.currentIndex = 1
+            combo.activated(1)
+            compare(c_log.calls, ["setLanguage en_US"])
+            compare(panel.m_languageSet.getCurrentLanguage(), "en_US")
+            // A switch made elsewhere (the other list) shows here too.
+            panel.m_languageSet.setLanguage("zh_CN")
+            compare(combo.currentIndex, 0)
+        }
+
+        function test_filterSelectorSendsTheDigit() {
+            var panel = makePanel(2)
+            var selector = control(panel.m_standardUserSetting, "selector_filter")
+            compare(selector.m_current, 1)
+            mouseClick(selector, selector.width * 5 / 6, selector.height / 2)
+            compare(selector.m_current, 2)
+            compare(c_log.calls, ["sigMixImgPixCount 3"])
+        }
+
+        function test_upgradeOpensTheProgressDialogOnlyWhenAccepted_data() {
+            return [
+                { tag: "accepted", accepted: true, open: true },
+                { tag: "refused", accepted: false, open: false }
+            ]
+        }
+        function test_upgradeOpensTheProgressDialogOnlyWhenAccepted(data) {
+            var panel = makePanel(2)
+            panel.m_cmd.m_updateAccepted = data.accepted
+            mouseClick(control(panel.m_standardUserSetting, "action_upgrade"))
+            compare(c_log.calls, ["updateApp"])
+            compare(panel.m_upgradeDialog.visible, data.open)
+            compare(panel.m_forbiddenMask.visible, data.open)
+            if (data.open) {
+                tryCompare(panel.m_upgradeDialog, "m_step", 650, 20000)
+                compare(panel.m_cmd.isUpdateApp, false)
+                panel.m_upgradeDialog.close()
+                tryCompare(panel.m_forbiddenMask, "visible", false)
+                compare(panel.m_upgradeDialog.m_step, 0)
+            }
+        }
+
+        function test_closeMarkClosesThePanel() {
+            var panel = makePanel(2)
+            mouseClick(control(panel, "settingClose"))
+            compare(panel.m_rootWindow.isSettingsOpen, false)
+            tryCompare(panel, "visible", false)
+        }
+
+        function test_demodulationViewTogglesOnChange() {
+            var panel = makePanel(0)
+            waitForRendering(panel)
+            var combo = control(panel.m_showSetting, "combo_demodulation")
+            compare(combo.currentIndex, 1)
+            combo.activated(1)
+            compare(panel.m_hub.demodulation, false)
+            combo.currentIndex = 0
+            combo.activated(0)
+            compare(panel.m_hub.demodulation, true)
+            combo.currentIndex = 1
+            combo.activated(1)
+            compare(panel.m_hub.demodulation, false)
+        }
+
+        function test_displaySwitches() {
+            var panel = makePanel(0)
+            waitForRendering(panel)
+            var list = panel.m_showSetting
+            mouseClick(control(list, "switch_projection"))
+            compare(c_log.calls, ["sigStartScreenProjection"])
+            panel.m_hub.isScreenProjection = true
+            mouseClick(control(list, "switch_projection"))
+            compare(c_log.calls, ["sigStartScreenProjection", "sigStopScreenProjection"])
+            mouseClick(control(list, "switch_projection"))
+            panel.m_hub.sigNoScreen()
+            compare(control(list, "switch_projection").checked, false)
+            mouseClick(control(list, "switch_avoidCollision"))
+            compare(panel.m_hub.isAvoidCollision, true)
+            mouseClick(control(list, "switch_posture"))
+            compare(panel.m_posture, true)
+            mouseClick(control(list, "switch_grid"))
+            compare(panel.m_hub.isShowSonarScale, false)
+            mouseClick(control(list, "switch_grid"))
+            compare(panel.m_hub.isShowSonarScale, true)
+        }
+    }
+}
