@@ -8,6 +8,7 @@
 #include "sdk/CommandProtocol.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -118,12 +119,20 @@ void tst_Reconnect::specialUserRetriesWithoutBlocking()
     QSignalSpy lost(cmd, &CmdDialog::sig_disconnect);
     QSignalSpy failed(cmd, &CmdDialog::sigFailed);
     QVERIFY(ip({"addr", "del", head + "/24", "dev", "d1"}));
+    // Slow address resolution on both ends of the pair: no attempt is
+    // refused at once ("no route to host"), every one waits its time-out.
+    for (const char *link : {"d0", "d1"}) {
+        QFile retrans(QStringLiteral("/proc/sys/net/ipv4/neigh/%1/retrans_time_ms").arg(link));
+        QVERIFY(retrans.open(QIODevice::WriteOnly));
+        QVERIFY(retrans.write("10000\n") > 0);
+    }
     // The heartbeat that finds the loss may wait for its acknowledgement;
     // from there on nothing holds the GUI thread.
     QVERIFY(lost.wait(5000));
     EventLoopLatency latency;
     latency.start();
     QTRY_VERIFY_WITH_TIMEOUT(failed.count() >= 2, 10000);
+    QTest::qWait(200); // a hold shows at the tick after it
     latency.stop();
     qInfo().noquote() << failed.count() << "failed attempts; event loop held at most"
                       << latency.worstMs() << "ms";

@@ -994,6 +994,7 @@ void tst_CmdDialog::uploadLeavesTheWindowResponsive()
     // A command meanwhile would land inside the image: it is refused.
     s.dialog->syncSetting(1);
     QVERIFY(finished.wait(30000));
+    QTest::qWait(200); // a hold shows at the tick after it
     latency.stop();
     const qint64 uploadMs = timer.elapsed();
     const qint64 total = content.size() + 8;
