@@ -107,8 +107,7 @@ void CmdDialog::report(const QString &text)
     emit sig_cmdMsg(text);
 }
 
-template<typename... Args>
-KfCMDRet CmdDialog::send(KfCMDInfo code, Args... args)
+template<typename... Args> KfCMDRet CmdDialog::send(KfCMDInfo code, Args... args)
 {
     if (m_upload->isRunning()) {
         qDebug().noquote() << "固件发送中，指令未发出：" << int(code);
@@ -190,17 +189,17 @@ void CmdDialog::reconnect()
     const QString sonarIp = m_sonarIp;
     const QString hostIp = m_hostIp;
     m_reconnect->start(sonarIp, kCommandPort, hostIp,
-                       [this, generation, sonarIp, hostIp](BackgroundConnect::Connection cmd) {
-                           if (generation != m_connectGeneration)
-                               return; // connected or disconnected meanwhile
-                           if (!cmd) {
-                               emit sigFailed();
-                               report(tr("连接失败：") + sonarIp);
-                               return;
-                           }
-                           m_cmd = std::move(cmd);
-                           completeConnect(sonarIp, hostIp);
-                       });
+        [this, generation, sonarIp, hostIp](BackgroundConnect::Connection cmd) {
+            if (generation != m_connectGeneration)
+                return; // connected or disconnected meanwhile
+            if (!cmd) {
+                emit sigFailed();
+                report(tr("连接失败：") + sonarIp);
+                return;
+            }
+            m_cmd = std::move(cmd);
+            completeConnect(sonarIp, hostIp);
+        });
 }
 
 void CmdDialog::completeConnect(const QString &sonarIp, const QString &hostIp)
@@ -696,8 +695,7 @@ void CmdDialog::timeService()
 void CmdDialog::faesaModeSetting(QString inarg)
 {
     qDebug().noquote() << "发射模式：" << inarg;
-    handleResult(
-        send(TransmitMode, uint8_t(inarg.toUShort())), tr("设置发射模式模式失败"));
+    handleResult(send(TransmitMode, uint8_t(inarg.toUShort())), tr("设置发射模式模式失败"));
     report(tr("设置发射模式：") + inarg);
 }
 
@@ -784,16 +782,15 @@ void CmdDialog::getParamInfo()
 
 void CmdDialog::realFcSetting(QString text)
 {
-    handleResult(
-        send(CentreFrequency, float(text.toFloat() * 1000.0)), tr("设置频率失败"));
+    handleResult(send(CentreFrequency, float(text.toFloat() * 1000.0)), tr("设置频率失败"));
     report(tr("设置频率：") + text);
     qDebug().noquote() << "频率设置：" << text;
 }
 
 void CmdDialog::doaFcSetting(QString doaFc)
 {
-    handleResult(send(PassiveFrequency, float(doaFc.toFloat() * 1000.0)),
-        tr("设置被动检测频率失败"));
+    handleResult(
+        send(PassiveFrequency, float(doaFc.toFloat() * 1000.0)), tr("设置被动检测频率失败"));
     report(tr("设置被动检测频率：") + doaFc);
     qDebug().noquote() << "被动检测频率：" << doaFc;
 }
