@@ -79,6 +79,30 @@ Row {
         }
     }
 
+    // The start button's action: start or stop this station's sonar.
+    function f_startSonar(inStart) {
+        if (inStart) {
+            m_cmd.startSetting(1)
+            f_setStatus(qsTr("已启动"))
+            m_start = true
+        } else {
+            m_cmd.startSetting(0)
+            f_setStatus(qsTr("未启动"))
+            m_start = false
+        }
+    }
+
+    // A start/stop datagram from any station, this one included: a
+    // connected station starts or stops its own sonar with the others; one
+    // without a sonar has nothing to start and leaves its buttons alone.
+    function f_remoteStartStop(inStart) {
+        if (!m_isConnected)
+            return
+        c_syncBtn.checked = inStart
+        c_startBtn.checked = inStart
+        f_startSonar(inStart)
+    }
+
     function f_stopSaving() {
         m_hub.sigStopSaveFile()
         if (m_video)
@@ -127,14 +151,10 @@ Row {
         }
     }
 
-    // Another station started or stopped its sonar: follow it on the buttons only.
     Connections {
         target: c_functionBtn.m_udpReceiver
         ignoreUnknownSignals: true
-        function onCommandReceived(start) {
-            c_syncBtn.checked = start
-            c_startBtn.checked = start
-        }
+        function onCommandReceived(start) { c_functionBtn.f_remoteStartStop(start) }
     }
 
     IconBtnStyle {
@@ -162,17 +182,7 @@ Row {
         enabled: c_functionBtn.m_isConnected
         m_icon: checked ? Qt.resolvedUrl("image/icon-stopSonar.png") : Qt.resolvedUrl("image/icon-startSonar.png")
         m_toolTip: checked ? qsTr("停止") : qsTr("启动")
-        onClicked: {
-            if (checked) {
-                c_functionBtn.m_cmd.startSetting(1)
-                c_functionBtn.f_setStatus(qsTr("已启动"))
-                c_functionBtn.m_start = true
-            } else {
-                c_functionBtn.m_cmd.startSetting(0)
-                c_functionBtn.f_setStatus(qsTr("未启动"))
-                c_functionBtn.m_start = false
-            }
-        }
+        onClicked: c_functionBtn.f_startSonar(checked)
     }
 
     IconBtnStyle {
@@ -366,8 +376,13 @@ Row {
         m_icon: checked ? Qt.resolvedUrl("image/icon-synchronized-stop.png") : Qt.resolvedUrl("image/icon-synchronized-start.png")
         m_toolTip: checked ? qsTr("同步停止") : qsTr("同步启动")
         onClicked: {
-            c_functionBtn.m_udpSender.sendStartStop(checked)
+            var sent = c_functionBtn.m_udpSender.sendStartStop(checked)
             c_functionBtn.m_hub.sigTipsCMD(checked ? qsTr("同步启动") : qsTr("同步停止"))
+            // The broadcast comes back to this station's own receiver, which
+            // then starts it with the others; without one it starts here.
+            var receiver = c_functionBtn.m_udpReceiver
+            if (!sent || !receiver || !receiver.isListening())
+                c_functionBtn.f_remoteStartStop(checked)
         }
     }
 

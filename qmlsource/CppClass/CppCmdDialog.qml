@@ -32,6 +32,7 @@ CmdDialog {
         case 0: text = qsTr("校准指南针失败"); break
         case 1: text = qsTr("校准指南针成功"); break
         case 2: text = qsTr("压力归零成功"); break
+        case 4: text = qsTr("指令未发出，请检查连接"); break
         default: text = qsTr("操作超时"); break
         }
         f_dialog(qsTr("提示"), text)

@@ -6,6 +6,7 @@
 #include "datapath/Processing.h"
 #include "datapath/UdpReceiver.h"
 #include "device/CmdDialog.h"
+#include "device/Reconnection.h"
 #include "device/SearchDev.h"
 #include "display/ShowImage.h"
 #include "sdk/packageInfo.h"
@@ -139,15 +140,5 @@ void MainWindow::connectCommandLayer()
     cmd->setIsPlus(hub->f_userStatusIsPlus(hub->userStatus()));
     connect(hub, &InformationCenter::userStatusChanged, this,
             [hub, cmd] { cmd->setIsPlus(hub->f_userStatusIsPlus(hub->userStatus())); });
-    // A lost sonar: a standard user searches anew, a special user retries the
-    // last sonar, a developer reconnects by hand.
-    connect(cmd, &CmdDialog::sig_disconnect, this, [hub, cmd] {
-        if (hub->f_userStatusIsLite(hub->userStatus())) {
-            emit hub->sigCreateSearchThread(false);
-            emit hub->sigCreateSearchThread(true);
-            emit hub->sigSearching(true);
-        } else if (hub->f_userStatusIsPro(hub->userStatus())) {
-            cmd->tryConnect(cmd->lastSonarIp(), cmd->lastHostIp());
-        }
-    });
+    m_reconnection = std::make_unique<Reconnection>(*hub, *cmd);
 }

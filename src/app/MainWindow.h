@@ -10,6 +10,7 @@ class InformationCenter;
 class IniInfo;
 class PacketRing;
 class Processing;
+class Reconnection;
 class SearchDev;
 class ShowImage;
 class UdpReceiver;
@@ -42,4 +43,5 @@ private:
     CmdDialog *m_cmdDialog = nullptr;
     std::unique_ptr<SearchDev> m_searchDev;
     std::unique_ptr<UdpReceiver> m_udpReceiver;
+    std::unique_ptr<Reconnection> m_reconnection;
 };

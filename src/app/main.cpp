@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "SceneLoader.h"
 #include "SceneTypes.h"
 #include "core/LanguageSet.h"
 #include "core/UserLevel.h"
@@ -56,8 +57,13 @@ int main(int argc, char *argv[])
     context->setContextProperty(QStringLiteral("c_udpCommandReceiver"), udpCommandReceiver);
 
     auto *component = new QQmlComponent(engine, QUrl(QStringLiteral("qrc:/qmlsource/main.qml")));
-    QObject *rootObject = component->create(context);
-    qDebug() << component->errors();
+    QObject *rootObject = SceneLoader::createRoot(*component, context);
+    if (!rootObject) {
+        delete component;
+        delete engine;
+        delete app;
+        return 1;
+    }
 
     auto *mainWindow = new MainWindow(rootObject);
     const int result = QApplication::exec();

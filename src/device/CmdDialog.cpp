@@ -1,8 +1,10 @@
 #include "CmdDialog.h"
 
 #include "AddressText.h"
+#include "BackgroundConnect.h"
 #include "CommandSocket.h"
 #include "DeviceDialogs.h"
+#include "FirmwareUpload.h"
 #include "SettingNames.h"
 #include "TcpReceiver.h"
 #include "sdk/KtForwardCMD.h"
@@ -19,10 +21,6 @@
 using namespace KtForwardSDK;
 
 namespace {
-
-// A 10 MiB image needs about a second on a 100 Mbit/s link; a head that
-// stops reading must not hold the window much longer than that.
-constexpr int kUploadSendTimeoutMs = 10000;
 
 QString boolText(bool on)
 {
@@ -57,6 +55,8 @@ CmdDialog::CmdDialog(QObject *parent)
     , m_heartbeatTimer(new QTimer(this))
     , m_pauseTimer(new QTimer(this))
     , m_dialogs(std::make_unique<WidgetDeviceDialogs>())
+    , m_upload(std::make_unique<FirmwareUpload>())
+    , m_reconnect(std::make_unique<BackgroundConnect>())
 {
     qRegisterMetaType<deviceSettingStatus>("deviceSettingStatus");
 
@@ -75,13 +75,16 @@ CmdDialog::CmdDialog(QObject *parent)
     connect(this, &CmdDialog::sigSocket, m_tcpReceiver.get(), &TcpReceiver::setSocket);
     connect(m_operationTimer, &QTimer::timeout, this, &CmdDialog::timeOut);
     connect(m_rangeTimer, &QTimer::timeout, this, &CmdDialog::timeOut1);
+    connect(m_upload.get(), &FirmwareUpload::progress, this, &CmdDialog::sigUpdateProgress);
+    connect(m_upload.get(), &FirmwareUpload::finished, this, &CmdDialog::uploadFinished);
 }
 
 CmdDialog::~CmdDialog()
 {
+    abortUpload();
     // The sonar must not keep pinging at full power for a station that has gone.
-    m_cmd->sendCMD(Start, uint8_t(0));
-    m_cmd->sendCMD(TxPower, uint8_t(0));
+    send(Start, uint8_t(0));
+    send(TxPower, uint8_t(0));
     disconnected();
 }
 
@@ -104,8 +107,28 @@ void CmdDialog::report(const QString &text)
     emit sig_cmdMsg(text);
 }
 
+template<typename... Args> KfCMDRet CmdDialog::send(KfCMDInfo code, Args... args)
+{
+    if (m_upload->isRunning()) {
+        qDebug().noquote() << "固件发送中，指令未发出：" << int(code);
+        return NoSocket;
+    }
+    return m_cmd->sendCMD(code, args...);
+}
+
+bool CmdDialog::isUploading() const
+{
+    return m_upload->isRunning();
+}
+
+bool CmdDialog::isReconnecting() const
+{
+    return m_reconnect->isRunning();
+}
+
 void CmdDialog::closeCommandConnection()
 {
+    abortUpload();
     // The reply channel must not read a descriptor number that the system
     // may hand out again once it is closed.
     m_tcpReceiver->stop();
@@ -144,6 +167,7 @@ void CmdDialog::setIsPlus(bool newIsPlus)
 
 bool CmdDialog::tryConnect(QString inSonarIp, QString inHostIp)
 {
+    ++m_connectGeneration;
     closeCommandConnection();
     m_cmd = std::make_unique<KtForwardCMD>(inSonarIp.toStdString(), kCommandPort);
     if (m_cmd->connectDevice(inHostIp.toStdString()) != Ok) {
@@ -151,21 +175,50 @@ bool CmdDialog::tryConnect(QString inSonarIp, QString inHostIp)
         report(tr("连接失败：") + inSonarIp);
         return false;
     }
+    completeConnect(inSonarIp, inHostIp);
+    return true;
+}
+
+void CmdDialog::reconnect()
+{
+    if (m_reconnect->isRunning())
+        return;
+    // As tryConnect: the old connection goes before the new one is tried.
+    closeCommandConnection();
+    const quint64 generation = ++m_connectGeneration;
+    const QString sonarIp = m_sonarIp;
+    const QString hostIp = m_hostIp;
+    m_reconnect->start(sonarIp, kCommandPort, hostIp,
+        [this, generation, sonarIp, hostIp](BackgroundConnect::Connection cmd) {
+            if (generation != m_connectGeneration)
+                return; // connected or disconnected meanwhile
+            if (!cmd) {
+                emit sigFailed();
+                report(tr("连接失败：") + sonarIp);
+                return;
+            }
+            m_cmd = std::move(cmd);
+            completeConnect(sonarIp, hostIp);
+        });
+}
+
+void CmdDialog::completeConnect(const QString &sonarIp, const QString &hostIp)
+{
     connected();
-    m_sonarIp = inSonarIp;
-    m_hostIp = inHostIp;
+    m_sonarIp = sonarIp;
+    m_hostIp = hostIp;
     const auto peer = CommandSocket::peerEndpoint(m_cmd->getCMDSocket());
     const auto local = CommandSocket::localEndpoint(m_cmd->getCMDSocket());
     qDebug().noquote() << "声纳ip ：" << peer.address;
     qDebug().noquote() << "声纳tcp 端口：" << peer.port;
     qDebug().noquote() << "本机ip: " << local.address;
     qDebug().noquote() << "本机tcp 端口：" << local.port;
-    report(tr("连接成功：") + inSonarIp);
-    return true;
+    report(tr("连接成功：") + sonarIp);
 }
 
 void CmdDialog::connectDirect(QString ip)
 {
+    ++m_connectGeneration;
     closeCommandConnection();
     m_cmd = std::make_unique<KtForwardCMD>(ip.toStdString(), kCommandPort);
     if (m_cmd->connectDevice() != Ok) {
@@ -184,9 +237,11 @@ void CmdDialog::connected()
 
 void CmdDialog::disconnected()
 {
+    ++m_connectGeneration;
+    abortUpload();
     m_tcpReceiver->stop();
-    m_cmd->sendCMD(TxPower, uint8_t(0));
-    m_cmd->sendCMD(Start, uint8_t(0));
+    send(TxPower, uint8_t(0));
+    send(Start, uint8_t(0));
     closeCommandConnection();
     m_connected = false;
     m_heartbeatTimer->stop();
@@ -202,9 +257,10 @@ void CmdDialog::heartbeat()
 {
     // The reply channel reads the socket while an answer is awaited; a
     // heartbeat now would lose its acknowledgement to it.
-    if (m_isPlus || m_versionTimer->isActive() || m_operationTimer->isActive())
+    if (m_isPlus || m_versionTimer->isActive() || m_operationTimer->isActive()
+        || m_upload->isRunning())
         return;
-    if (m_cmd->sendCMD(Heartbeat) != Ok) {
+    if (send(Heartbeat) != Ok) {
         emit sig_disconnect();
         qDebug().noquote() << "心跳检测错误，尝试建立tcp 连接";
     }
@@ -245,6 +301,11 @@ void CmdDialog::rcvHeadInfo(deviceSettingStatus status)
 void CmdDialog::getVersionInfo()
 {
     const TYPE_SOCKET socket = m_cmd->getCMDSocket();
+    if (m_upload->isRunning()) {
+        m_dialogs->warning(tr("版本信息"), tr("查询版本失败，请重试"));
+        emit sigCloseForbiddenMask();
+        return;
+    }
     if (socket == kInvalidSocket) {
         m_dialogs->warning(tr("版本信息"), tr("连接已断开"));
         disconnected();
@@ -279,10 +340,17 @@ void CmdDialog::versionTimeout()
 
 void CmdDialog::startDelayedOperation(KfCMDInfo code, int timeoutMs)
 {
-    const KfCMDRet result = m_cmd->sendCMD(code);
+    const KfCMDRet result = send(code);
+    // Nothing reached the head, so no result will come: waiting out the
+    // time-out would only hide the failure and hold the heartbeat back.
+    if (result == NoSocket || result == SendFailed || result == CodeRejected) {
+        if (result == SendFailed)
+            closeCommandConnection();
+        qDebug().noquote() << "指令未发出：" << int(code) << int(result);
+        emit sigCompassRes(kOperationNotSent);
+        return;
+    }
     m_operationTimer->start(timeoutMs);
-    if (result == SendFailed)
-        closeCommandConnection();
     restartReplyChannel();
     if (result == BadReply)
         emit sigFailed();
@@ -365,17 +433,16 @@ bool CmdDialog::uploadImage(KfCMDInfo code, const QString &filter)
     if (code == AppUpgrade)
         startSetting(0);
 
+    // The image goes out on a worker; its progress and end are reported
+    // through sigUpdateProgress and sigUpdateFinished.
     const TYPE_SOCKET socket = m_cmd->getCMDSocket();
-    CommandSocket::setSendTimeout(socket, kUploadSendTimeoutMs);
-    const long long sent = CommandSocket::sendRaw(socket, frame.constData(), std::size_t(total));
-    CommandSocket::setSendTimeout(socket, kCommandTimeoutMs);
-    // A head that never got the whole image must not be shown as upgrading.
-    if (sent != total) {
-        qWarning().noquote() << "固件发送失败，已发送：" << sent << "/" << total;
+    if (m_upload->isRunning() || !m_upload->start(socket, frame)) {
+        qWarning().noquote() << "固件发送失败，已发送：" << -1 << "/" << total;
         m_dialogs->warning(QStringLiteral("warning!"), tr("连接已断开"));
         return false;
     }
-
+    m_uploadCode = code;
+    qDebug().noquote() << "固件发送开始：" << total;
     if (code == AppUpgrade) {
         m_isUpdateApp = true; // the scene clears it through the property when its progress ends
         return true;
@@ -384,9 +451,35 @@ bool CmdDialog::uploadImage(KfCMDInfo code, const QString &filter)
     return true;
 }
 
+void CmdDialog::abortUpload()
+{
+    if (!m_upload->isRunning())
+        return;
+    m_upload->cancel();
+    qWarning().noquote() << "固件发送中止";
+    if (m_uploadCode == AppUpgrade)
+        setIsUpdateApp(false);
+    emit sigUpdateFinished(false);
+}
+
+void CmdDialog::uploadFinished(bool complete, qint64 sent, qint64 total)
+{
+    if (complete) {
+        qDebug().noquote() << "固件发送完成：" << total;
+        emit sigUpdateFinished(true);
+        return;
+    }
+    // A head that never got the whole image must not be shown as upgrading.
+    qWarning().noquote() << "固件发送失败，已发送：" << sent << "/" << total;
+    if (m_uploadCode == AppUpgrade)
+        setIsUpdateApp(false);
+    emit sigUpdateFinished(false);
+    m_dialogs->warning(QStringLiteral("warning!"), tr("连接已断开"));
+}
+
 void CmdDialog::startSetting(int value)
 {
-    handleResult(m_cmd->sendCMD(Start, uint8_t(value)), QString());
+    handleResult(send(Start, uint8_t(value)), QString());
     if (value == 0)
         report(tr("停止启动"));
     else if (value == 1)
@@ -396,7 +489,7 @@ void CmdDialog::startSetting(int value)
 
 void CmdDialog::syncSetting(int value)
 {
-    handleResult(m_cmd->sendCMD(SyncMode, uint8_t(value)), tr("设置同步模式失败"));
+    handleResult(send(SyncMode, uint8_t(value)), tr("设置同步模式失败"));
     report(tr("设置同步模式：") + SettingNames::syncMode(value));
     qDebug().noquote() << "同步模式：" << value;
 }
@@ -411,7 +504,7 @@ void CmdDialog::periodSetting(QString text)
         return;
     // A cycle shorter than the echo's round trip over the range cannot work.
     if (cycle > range / 750.0f || cycle < 0.0001f) {
-        handleResult(m_cmd->sendCMD(Period, cycle), tr("设置工作周期失败"));
+        handleResult(send(Period, cycle), tr("设置工作周期失败"));
         report(tr("设置工作周期：") + text);
         return;
     }
@@ -427,34 +520,34 @@ void CmdDialog::maxSetting(QString text)
     if (std::fabs(range - m_curInfo.maxDist) <= 0.01f)
         return;
     if (range < m_curInfo.workCycle * 750.0f) {
-        handleResult(m_cmd->sendCMD(Range, range), tr("设置作用距离失败"));
+        handleResult(send(Range, range), tr("设置作用距离失败"));
         report(tr("设置作用距离：") + text);
         return;
     }
     // The current cycle is too short for the new range: switch to the
     // automatic cycle first and send the range once the head has taken it.
-    handleResult(m_cmd->sendCMD(Period, 0.0f), tr("设置周期失败") + QStringLiteral("0"));
+    handleResult(send(Period, 0.0f), tr("设置周期失败") + QStringLiteral("0"));
     m_rangeTimer->start(kRangeDelayMs);
 }
 
 void CmdDialog::timeOut1()
 {
     const QString pending = QString::number(double(m_pendingRange), 'g', 6);
-    handleResult(m_cmd->sendCMD(Range, m_pendingRange), tr("设置作用距离失败") + pending);
+    handleResult(send(Range, m_pendingRange), tr("设置作用距离失败") + pending);
     report(tr("设置作用距离：") + pending);
     m_rangeTimer->stop();
 }
 
 void CmdDialog::txSetting(QString text)
 {
-    handleResult(m_cmd->sendCMD(TxPower, uint8_t(text.toInt())), QString());
+    handleResult(send(TxPower, uint8_t(text.toInt())), QString());
     report(tr("设置发射功率：") + text);
     qDebug().noquote() << "设置发射功率" << text;
 }
 
 void CmdDialog::passiveDetection(int choice)
 {
-    handleResult(m_cmd->sendCMD(PassiveDetection, uint8_t(choice)), QString(), false);
+    handleResult(send(PassiveDetection, uint8_t(choice)), QString(), false);
     if (choice == 0)
         report(tr("停止被动检测"));
     else if (choice == 1)
@@ -466,7 +559,7 @@ void CmdDialog::sigModeSetting(int value)
 {
     if (uint8_t(value) == m_curInfo.sigModel)
         return;
-    handleResult(m_cmd->sendCMD(SignalMode, uint8_t(value)), tr("设置信号模式失败"));
+    handleResult(send(SignalMode, uint8_t(value)), tr("设置信号模式失败"));
     report(tr("设置信号模式：") + SettingNames::signalMode(value));
     qDebug().noquote() << "信号模式：" << value;
 }
@@ -477,7 +570,7 @@ void CmdDialog::ntvgSetting(QString text)
     if (uint8_t(value) == m_curInfo.TVGSet)
         return;
     pauseHeartbeat();
-    handleResult(m_cmd->sendCMD(TvgPreset, uint8_t(value)), tr("设置tvg失败"));
+    handleResult(send(TvgPreset, uint8_t(value)), tr("设置tvg失败"));
     report(tr("设置tvg：") + SettingNames::tvgPreset(value));
     qDebug().noquote() << "TVG设置：" << text;
 }
@@ -485,20 +578,20 @@ void CmdDialog::ntvgSetting(QString text)
 void CmdDialog::delaySetting(QString text)
 {
     qDebug().noquote() << "同步延迟：" << text;
-    handleResult(m_cmd->sendCMD(SyncDelay, text.toFloat()), tr("设置同步延迟失败"));
+    handleResult(send(SyncDelay, text.toFloat()), tr("设置同步延迟失败"));
     report(tr("设置同步延迟：") + text);
 }
 
 void CmdDialog::speedSetting(QString text)
 {
-    handleResult(m_cmd->sendCMD(SoundSpeed, text.toFloat()), tr("设置声速失败"));
+    handleResult(send(SoundSpeed, text.toFloat()), tr("设置声速失败"));
     report(tr("设置声速：") + text);
     qDebug().noquote() << "声速设置：" << text;
 }
 
 void CmdDialog::dataSetting(int value)
 {
-    handleResult(m_cmd->sendCMD(DataSource, uint8_t(value)), tr("上传数据源失败："));
+    handleResult(send(DataSource, uint8_t(value)), tr("上传数据源失败："));
     report(tr("上传数据源：") + SettingNames::dataSource(value));
     qDebug().noquote() << "上传数据源：" << value;
 }
@@ -507,7 +600,7 @@ void CmdDialog::winSetting(int value)
 {
     if (uint8_t(value) == m_curInfo.windowFunc)
         return;
-    handleResult(m_cmd->sendCMD(WindowFunction, uint8_t(value)), tr("设置窗函数失败"));
+    handleResult(send(WindowFunction, uint8_t(value)), tr("设置窗函数失败"));
     report(tr("设置窗函数：") + SettingNames::windowFunction(value));
     qDebug().noquote() << "窗函数：" << value;
 }
@@ -521,7 +614,7 @@ void CmdDialog::adtvgSetting(QString textA, QString textB, QString textC)
             || std::fabs(c - m_curInfo.TVGC) > 0.01f))
         return;
     pauseHeartbeat();
-    handleResult(m_cmd->sendCMD(AdvancedTvg, a, b, c), tr("设置高级TVG失败"));
+    handleResult(send(AdvancedTvg, a, b, c), tr("设置高级TVG失败"));
     report(
         tr("设置高级TVG：") + textA + QStringLiteral("  ") + textB + QStringLiteral("  ") + textC);
     qDebug().noquote() << "TVG高级：" << textA << textB << textC;
@@ -533,7 +626,7 @@ void CmdDialog::luminSetting(QString text)
     const int value = text.toInt();
     if (uint8_t(value) == m_curInfo.brightness)
         return;
-    handleResult(m_cmd->sendCMD(Brightness, uint8_t(value)), tr("设置亮度失败"));
+    handleResult(send(Brightness, uint8_t(value)), tr("设置亮度失败"));
     report(tr("设置亮度：") + text);
 }
 
@@ -541,7 +634,7 @@ void CmdDialog::dynImproveSetting(int value)
 {
     if (uint8_t(value) == m_curInfo.dynImprove)
         return;
-    handleResult(m_cmd->sendCMD(DynamicImprove, uint8_t(value)), tr("设置动态改善失败"));
+    handleResult(send(DynamicImprove, uint8_t(value)), tr("设置动态改善失败"));
     report(tr("设置动态改善：") + boolText(value != 0));
     qDebug().noquote() << "动态改善：" << value;
 }
@@ -551,7 +644,7 @@ void CmdDialog::distResSetting(QString text)
     const float metres = float(text.toFloat() * 0.001);
     if (std::fabs(metres - m_curInfo.distReso) <= 0.001f)
         return;
-    handleResult(m_cmd->sendCMD(RangeResolution, metres), tr("设置距离分辨率失败"));
+    handleResult(send(RangeResolution, metres), tr("设置距离分辨率失败"));
     report(tr("设置距离分辨率：") + text);
     qDebug().noquote() << "距离分辨率: " << text;
 }
@@ -562,20 +655,20 @@ void CmdDialog::angleResSetting(QString text)
     const float degrees = text.toFloat();
     if (std::fabs(degrees - m_curInfo.horAngleReso) <= 0.01f)
         return;
-    handleResult(m_cmd->sendCMD(AngleResolution, degrees), tr("设置角度分辨率失败"));
+    handleResult(send(AngleResolution, degrees), tr("设置角度分辨率失败"));
 }
 
 void CmdDialog::gammaSetting(QString text)
 {
     qDebug().noquote() << "伽马系数：" << text;
-    handleResult(m_cmd->sendCMD(Gamma, text.toFloat()), tr("设置伽马系数失败"));
+    handleResult(send(Gamma, text.toFloat()), tr("设置伽马系数失败"));
     report(tr("设置伽马系数：") + text);
 }
 
 void CmdDialog::dhcpFlay(int value)
 {
     qDebug().noquote() << "静态ip 使能：" << value;
-    handleResult(m_cmd->sendCMD(StaticIpEnable, uint8_t(value)), tr("设置静态IP使能失败"));
+    handleResult(send(StaticIpEnable, uint8_t(value)), tr("设置静态IP使能失败"));
     report(tr("设置静态IP使能：") + boolText(value > 0));
 }
 
@@ -584,14 +677,14 @@ void CmdDialog::switchWorkMode(int value)
     qDebug().noquote() << "切换工作模式：" << value;
     if (uint8_t(value) == m_curInfo.workMode)
         return;
-    handleResult(m_cmd->sendCMD(WorkMode, uint8_t(value)), tr("设置工作模式失败"));
+    handleResult(send(WorkMode, uint8_t(value)), tr("设置工作模式失败"));
     report(tr("设置工作模式：") + QString::number(value));
 }
 
 void CmdDialog::timeService()
 {
     const auto now = uint64_t(QDateTime::currentMSecsSinceEpoch());
-    const KfCMDRet result = m_cmd->sendCMD(TimeService, now);
+    const KfCMDRet result = send(TimeService, now);
     handleSendFailure(result, tr("UTC授时失败"));
     report(tr("UTC授时"));
     if (result == BadReply)
@@ -602,14 +695,13 @@ void CmdDialog::timeService()
 void CmdDialog::faesaModeSetting(QString inarg)
 {
     qDebug().noquote() << "发射模式：" << inarg;
-    handleResult(
-        m_cmd->sendCMD(TransmitMode, uint8_t(inarg.toUShort())), tr("设置发射模式模式失败"));
+    handleResult(send(TransmitMode, uint8_t(inarg.toUShort())), tr("设置发射模式模式失败"));
     report(tr("设置发射模式：") + inarg);
 }
 
 void CmdDialog::saveConfigInfo()
 {
-    const KfCMDRet result = m_cmd->sendCMD(SaveConfig);
+    const KfCMDRet result = send(SaveConfig);
     handleResult(result, tr("保存配置失败"));
     // Nothing reached the head: that is no success either.
     if (result == NoSocket || result == CodeRejected)
@@ -620,7 +712,7 @@ void CmdDialog::saveConfigInfo()
 
 void CmdDialog::restoreFacSet()
 {
-    const KfCMDRet result = m_cmd->sendCMD(FactoryReset);
+    const KfCMDRet result = send(FactoryReset);
     handleResult(result, tr("恢复出厂失败"));
     if (result == NoSocket || result == CodeRejected)
         report(tr("恢复出厂失败"));
@@ -632,7 +724,7 @@ void CmdDialog::setUdpSendFlag(int flag)
 {
     // The panel's list reads "true", "false": index 0 switches sending on.
     const uint8_t value = flag == 0 ? 1 : 0;
-    handleResult(m_cmd->sendCMD(UdpUpload, value), tr("设置udp数据上传失败"));
+    handleResult(send(UdpUpload, value), tr("设置udp数据上传失败"));
     report(tr("设置udp数据上传：") + boolText(flag == 0));
     qDebug().noquote() << "udp数据上传：" << int(value);
 }
@@ -646,7 +738,7 @@ void CmdDialog::ipAndPortSetting(QString ip, QString port)
         report(tr("设置接收ip和端口失败"));
         return;
     }
-    const KfCMDRet result = m_cmd->sendCMD(SetRecvAddress, octets.data(), portNumber);
+    const KfCMDRet result = send(SetRecvAddress, octets.data(), portNumber);
     if (result == SendFailed)
         closeCommandConnection();
     // A head may answer this one with something other than the
@@ -672,7 +764,7 @@ void CmdDialog::setDevDefaultIp(QString devIp)
     }
     const uint32_t number
         = (uint32_t(o[0]) << 24) | (uint32_t(o[1]) << 16) | (uint32_t(o[2]) << 8) | o[3];
-    if (m_cmd->sendCMD(DefaultIp, number) == SendFailed) {
+    if (send(DefaultIp, number) == SendFailed) {
         closeCommandConnection();
         report(tr("设置默认ip失败"));
     }
@@ -683,30 +775,29 @@ void CmdDialog::setDevDefaultIp(QString devIp)
 void CmdDialog::getParamInfo()
 {
     std::array<uint8_t, kParamBlockSize> block {};
-    if (m_cmd->sendCMD(ParamQuery, static_cast<void *>(block.data())) == SendFailed)
+    if (send(ParamQuery, static_cast<void *>(block.data())) == SendFailed)
         closeCommandConnection();
     qDebug().noquote().nospace() << int(block[31]) << "   " << int(block[32]);
 }
 
 void CmdDialog::realFcSetting(QString text)
 {
-    handleResult(
-        m_cmd->sendCMD(CentreFrequency, float(text.toFloat() * 1000.0)), tr("设置频率失败"));
+    handleResult(send(CentreFrequency, float(text.toFloat() * 1000.0)), tr("设置频率失败"));
     report(tr("设置频率：") + text);
     qDebug().noquote() << "频率设置：" << text;
 }
 
 void CmdDialog::doaFcSetting(QString doaFc)
 {
-    handleResult(m_cmd->sendCMD(PassiveFrequency, float(doaFc.toFloat() * 1000.0)),
-        tr("设置被动检测频率失败"));
+    handleResult(
+        send(PassiveFrequency, float(doaFc.toFloat() * 1000.0)), tr("设置被动检测频率失败"));
     report(tr("设置被动检测频率：") + doaFc);
     qDebug().noquote() << "被动检测频率：" << doaFc;
 }
 
 void CmdDialog::firNSetting(QString inFirN)
 {
-    handleResult(m_cmd->sendCMD(FirN, uint16_t(inFirN.toUShort())), tr("设置firN失败"));
+    handleResult(send(FirN, uint16_t(inFirN.toUShort())), tr("设置firN失败"));
     report(tr("设置firN：") + inFirN);
     qDebug().noquote() << "firN设置：" << inFirN;
 }
@@ -714,20 +805,20 @@ void CmdDialog::firNSetting(QString inFirN)
 void CmdDialog::detectionThreshold(QString choice)
 {
     // Code 40 is a one-byte command: the head reads five bytes for it.
-    handleResult(m_cmd->sendCMD(DetectionThreshold, thresholdByte(choice.toFloat())), QString());
+    handleResult(send(DetectionThreshold, thresholdByte(choice.toFloat())), QString());
     qDebug().noquote() << "检测阈值" << choice;
 }
 
 void CmdDialog::medianFilter(int choice)
 {
-    handleResult(m_cmd->sendCMD(MedianFilter, uint8_t(choice)), tr("设置中值滤波失败"));
+    handleResult(send(MedianFilter, uint8_t(choice)), tr("设置中值滤波失败"));
     report(tr("中值滤波：") + QString::number(choice));
     qDebug().noquote() << "中值滤波：" << choice;
 }
 
 void CmdDialog::verAngle(QString text)
 {
-    const KfCMDRet result = m_cmd->sendCMD(VerticalAngle, text.toFloat());
+    const KfCMDRet result = send(VerticalAngle, text.toFloat());
     handleSendFailure(result, tr("设置垂直开角失败"));
     report(tr("设置垂直开角：") + text);
     if (result == BadReply)
@@ -737,7 +828,7 @@ void CmdDialog::verAngle(QString text)
 
 void CmdDialog::trx25DDirectionAngle(QString text)
 {
-    const KfCMDRet result = m_cmd->sendCMD(DirectionAngle25D, text.toFloat());
+    const KfCMDRet result = send(DirectionAngle25D, text.toFloat());
     handleSendFailure(result, tr("设置trx25DDirectionAngle失败"));
     report(tr("设置trx25DDirectionAngle：") + text);
     if (result == BadReply)

@@ -9,7 +9,9 @@
 
 #include <memory>
 
+class BackgroundConnect;
 class DeviceDialogs;
+class FirmwareUpload;
 class QTimer;
 class TcpReceiver;
 namespace KtForwardSDK {
@@ -33,6 +35,9 @@ public:
     static constexpr int kCompassTimeoutMs = 120000;
     static constexpr int kPressureTimeoutMs = 10000;
     static constexpr int kRangeDelayMs = 500;
+    // The sigCompassRes value for a calibration or zeroing that never left
+    // this station (no connection, or the send failed).
+    static constexpr int kOperationNotSent = 4;
 
     explicit CmdDialog(QObject *parent = nullptr);
     ~CmdDialog() override;
@@ -47,6 +52,16 @@ public:
     // Replaces the message boxes and the file chooser (the Qt Widgets ones by default).
     void setDialogs(std::unique_ptr<DeviceDialogs> dialogs);
 
+    // tryConnect with the stored pair, without blocking: the connect runs on
+    // a worker and its outcome is reported as tryConnect reports it. Ignored
+    // while an attempt is running; an outcome that arrives after another
+    // connect or a disconnect is dropped.
+    void reconnect();
+    bool isReconnecting() const;
+    bool isPlus() const { return m_isPlus; }
+    // A firmware image is being written to the head.
+    bool isUploading() const;
+
 signals:
     void sig_disconnect();
     void sig_recvSonarPort(QString a_recvSonarPort);
@@ -56,7 +71,8 @@ signals:
     void sigFailed();
     void sigSendCMDErrno();
     void sigSocket(KtForwardSDK::TYPE_SOCKET socket);
-    // 0 calibration failed, 1 calibration succeeded, 2 pressure zeroed, 3 time-out.
+    // 0 calibration failed, 1 calibration succeeded, 2 pressure zeroed, 3 time-out,
+    // 4 not sent.
     void sigCompassRes(int compassRes);
     void sigErrCirSet(float limitPeriod);
     void sigConfigInfo(int syncMode, int power, float period, float minDis, float maxDis,
@@ -64,6 +80,10 @@ signals:
         float tvgB, float tvgC, float horAngleReso, float disReso, int luminance, int startStatus,
         QString ip, int port, float phaseAngle, int phaseMode, int workMode, bool recFlag);
     void isUpdateAppChanged();
+    // Firmware upload: bytes of the image frame written so far, and the end
+    // (complete false: the head did not take the whole image).
+    void sigUpdateProgress(qint64 inSent, qint64 inTotal);
+    void sigUpdateFinished(bool inComplete);
 
 public slots:
     void setIsPlus(bool newIsPlus);
@@ -122,6 +142,13 @@ public slots:
     void trx25DDirectionAngle(QString text);
 
 private:
+    // Every command goes through here: while an image is being written the
+    // socket belongs to the upload, and a command frame would corrupt it.
+    template<typename... Args>
+    KtForwardSDK::KfCMDRet send(KtForwardSDK::KfCMDInfo code, Args... args);
+    void completeConnect(const QString &sonarIp, const QString &hostIp);
+    void abortUpload();
+    void uploadFinished(bool complete, qint64 sent, qint64 total);
     // The shared tail of a setting: close on SendFailed and report the
     // failure text (when there is one); handleResult also signals BadReply.
     void handleSendFailure(
@@ -156,4 +183,10 @@ private:
     deviceSettingStatus m_status {};
     float m_pendingRange = 0.0f;
     std::unique_ptr<DeviceDialogs> m_dialogs;
+    std::unique_ptr<FirmwareUpload> m_upload;
+    KtForwardSDK::KfCMDInfo m_uploadCode = KtForwardSDK::AppUpgrade;
+    std::unique_ptr<BackgroundConnect> m_reconnect;
+    // Raised by every connect and disconnect: a background attempt that
+    // started before it is out of date.
+    quint64 m_connectGeneration = 0;
 };

@@ -11,7 +11,7 @@ class UdpCommandReceiver : public QObject
 public:
     explicit UdpCommandReceiver(quint16 port, QObject *parent = nullptr);
 
-    bool isListening() const;
+    Q_INVOKABLE bool isListening() const;
 
 signals:
     void commandReceived(bool start);

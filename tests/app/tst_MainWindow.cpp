@@ -1,16 +1,19 @@
 #include "app/MainWindow.h"
 #include "app/SceneTypes.h"
 #include "common/LogCapture.h"
+#include "common/ScriptedPeer.h"
 #include "common/SonarFrames.h"
 #include "core/InformationCenter.h"
 #include "core/IniInfo.h"
 #include "datapath/ColorPalettes.h"
 #include "device/CmdDialog.h"
+#include "sdk/CommandProtocol.h"
 #include "display/ShowImage.h"
 
 #include <QDir>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -108,6 +111,11 @@ private slots:
     void missingHubIsLogged();
     void reconnectionByUserLevel_data();
     void reconnectionByUserLevel();
+    void specialUserRetriesTheStoredPair();
+    void commandLayerPortReachesHub_data();
+    void commandLayerPortReachesHub();
+    void userLevelReachesCommandLayer_data();
+    void userLevelReachesCommandLayer();
     void liveFrameReachesImageItem();
 
 private:
@@ -196,34 +204,141 @@ void tst_MainWindow::missingHubIsLogged()
 void tst_MainWindow::reconnectionByUserLevel_data()
 {
     QTest::addColumn<InformationCenter::UserStatus>("level");
+    QTest::addColumn<int>("status"); // the hub's connection state when the loss is found
     QTest::addColumn<QStringList>("reaction");
-    QTest::newRow("standard user searches anew")
-        << InformationCenter::UserStatus::Lite
+    // The footer leaves "connected" (the glue shows the connecting state)
+    // while the station searches.
+    QTest::newRow("standard user sees the loss and searches anew")
+        << InformationCenter::UserStatus::Lite << 2
+        << QStringList{"tip 与声纳的连接已断开，正在重新搜索", "status 1", "create false",
+                       "create true", "search true"};
+    QTest::newRow("standard user already searching searches on")
+        << InformationCenter::UserStatus::Lite << 1
         << QStringList{"create false", "create true", "search true"};
-    // The last sonar is retried; with none stored the attempt fails at once.
-    QTest::newRow("special user retries the last sonar")
-        << InformationCenter::UserStatus::Pro << QStringList{"connect failed"};
-    QTest::newRow("developer does nothing") << InformationCenter::UserStatus::Plus << QStringList{};
+    // The connect button stopped the search: the heartbeat ends too.
+    QTest::newRow("standard user who stopped the search")
+        << InformationCenter::UserStatus::Lite << 0 << QStringList{"report 断开连接"};
+    QTest::newRow("developer does nothing")
+        << InformationCenter::UserStatus::Plus << 2 << QStringList{};
 }
 
 void tst_MainWindow::reconnectionByUserLevel()
 {
     QFETCH(InformationCenter::UserStatus, level);
+    QFETCH(int, status);
     QFETCH(QStringList, reaction);
+    QStringList seen; // outlives the scene, whose command layer reports as it goes
     Scene scene;
     scene.hub->setUserStatus(level);
+    if (status == 1)
+        scene.hub->f_setConnectStatusTryConnect();
+    else if (status == 2)
+        scene.hub->f_setConnectStatusConnected();
     MainWindow mainWindow(&scene.root);
-    QStringList seen;
     connect(scene.hub, &InformationCenter::sigCreateSearchThread, this,
             [&seen](bool on) { seen << QStringLiteral("create ") + (on ? "true" : "false"); });
     connect(scene.hub, &InformationCenter::sigSearching, this,
             [&seen](bool on) { seen << QStringLiteral("search ") + (on ? "true" : "false"); });
+    connect(scene.hub, &InformationCenter::sigTipsCMD, this,
+            [&seen](const QString &tip) { seen << QStringLiteral("tip ") + tip; });
+    connect(scene.hub, &InformationCenter::connectStatusChanged, this, [&seen, &scene] {
+        seen << QStringLiteral("status %1").arg(int(scene.hub->connectStatus()));
+    });
+    connect(scene.cmd, &CmdDialog::sig_cmdMsg, this,
+            [&seen](const QString &text) { seen << QStringLiteral("report ") + text; });
     connect(scene.cmd, &CmdDialog::sigFailed, this, [&seen] { seen << QStringLiteral("connect failed"); });
 
     emit scene.cmd->sig_disconnect();
     QCOMPARE(seen, reaction);
+    // A later failure while the search runs says nothing more.
+    if (status == 2 && level == InformationCenter::UserStatus::Lite) {
+        seen.clear();
+        emit scene.cmd->sig_disconnect();
+        QCOMPARE(seen, (QStringList{"create false", "create true", "search true"}));
+    }
 }
 
+// A special user's station retries the sonar and host addresses of its
+// last connection, in the background: the head sees the new connection
+// come from the stored host address.
+void tst_MainWindow::specialUserRetriesTheStoredPair()
+{
+    const QString sonarIp = QString::fromLatin1(qgetenv("VV_PEER2_IP"));
+    const QString hostIp = QString::fromLatin1(qgetenv("VV_PEER_IP"));
+    QVERIFY(!sonarIp.isEmpty() && !hostIp.isEmpty());
+    ScriptedPeer head(KtForwardSDK::kCommandPort, sonarIp.toStdString());
+    QVERIFY(head.listening());
+    Scene scene;
+    scene.hub->setUserStatus(InformationCenter::UserStatus::Pro);
+    MainWindow mainWindow(&scene.root);
+    QVERIFY(scene.cmd->tryConnect(sonarIp, hostIp));
+    QTRY_COMPARE(head.connections(), 1);
+    QCOMPARE(QString::fromStdString(head.clientAddress()), hostIp);
+    QSignalSpy reports(scene.cmd, &CmdDialog::sig_cmdMsg);
+
+    emit scene.cmd->sig_disconnect();
+    QVERIFY(scene.cmd->isReconnecting());
+    QTRY_COMPARE(head.connections(), 2);
+    QCOMPARE(QString::fromStdString(head.clientAddress()), hostIp);
+    QTRY_COMPARE(reports.count(), 1);
+    QCOMPARE(reports.at(0).at(0).toString(), QStringLiteral("连接成功：") + sonarIp);
+    QVERIFY(scene.cmd->connectOrNot());
+    QCOMPARE(scene.cmd->lastSonarIp(), sonarIp);
+    QCOMPARE(scene.cmd->lastHostIp(), hostIp);
+    // The retried connection carries commands.
+    scene.cmd->syncSetting(1);
+    QVERIFY(head.waitForFrames(1, 2000));
+    QCOMPARE(int(head.frames().back().at(3)), int(KtForwardSDK::SyncMode));
+}
+
+void tst_MainWindow::commandLayerPortReachesHub_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::newRow("another port") << QStringLiteral("6001");
+    QTest::newRow("the receiver's own") << QStringLiteral("5008");
+}
+
+// The port that the command layer told the sonar becomes the hub's port.
+void tst_MainWindow::commandLayerPortReachesHub()
+{
+    QFETCH(QString, port);
+    PortHolder otherStation(5008);
+    Scene scene;
+    LogCapture log;
+    MainWindow mainWindow(&scene.root);
+    QTRY_COMPARE(scene.hub->hostUdpPort(), QStringLiteral("5009"));
+    emit scene.cmd->sig_recvSonarPort(port);
+    QCOMPARE(scene.hub->hostUdpPort(), port);
+    QCOMPARE(log.count(QStringLiteral("显控接收声纳数据的端口： ") + port), 1);
+}
+
+void tst_MainWindow::userLevelReachesCommandLayer_data()
+{
+    QTest::addColumn<InformationCenter::UserStatus>("initial");
+    QTest::addColumn<InformationCenter::UserStatus>("later");
+    QTest::newRow("developer from the start, then standard")
+        << InformationCenter::UserStatus::Plus << InformationCenter::UserStatus::Lite;
+    QTest::newRow("standard, then developer")
+        << InformationCenter::UserStatus::Lite << InformationCenter::UserStatus::Plus;
+    QTest::newRow("special, then developer")
+        << InformationCenter::UserStatus::Pro << InformationCenter::UserStatus::Plus;
+    QTest::newRow("developer, then special")
+        << InformationCenter::UserStatus::Plus << InformationCenter::UserStatus::Pro;
+}
+
+// The command layer knows the developer level at start and after every change.
+void tst_MainWindow::userLevelReachesCommandLayer()
+{
+    QFETCH(InformationCenter::UserStatus, initial);
+    QFETCH(InformationCenter::UserStatus, later);
+    Scene scene;
+    scene.hub->setUserStatus(initial);
+    scene.cmd->setIsPlus(initial != InformationCenter::UserStatus::Plus);
+    MainWindow mainWindow(&scene.root);
+    QCOMPARE(scene.cmd->isPlus(), initial == InformationCenter::UserStatus::Plus);
+    scene.hub->setUserStatus(later);
+    QCOMPARE(scene.cmd->isPlus(), later == InformationCenter::UserStatus::Plus);
+}
 
 // The application's scene and wiring: the start-up sector fills the image
 // item, and a frame sent to the data port reaches the item as a picture and

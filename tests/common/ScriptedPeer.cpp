@@ -82,6 +82,16 @@ void ScriptedPeer::setFixedFrameLength(std::size_t length)
     m_fixedFrameLength = length;
 }
 
+void ScriptedPeer::setReadPauseMs(int milliseconds)
+{
+    m_readPauseMs = milliseconds;
+    // A fixed, small receive buffer (inherited by the accepted connection):
+    // otherwise the kernel would take most of an image at once.
+    const int size = 64 * 1024;
+    if (milliseconds > 0 && m_listenFd >= 0)
+        ::setsockopt(m_listenFd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+}
+
 bool ScriptedPeer::sendNow(const Bytes &bytes)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -255,6 +265,8 @@ void ScriptedPeer::loop()
             } else {
                 pending.insert(pending.end(), chunk.begin(), chunk.begin() + n);
                 takeFrames(clientFd, pending);
+                if (const int pause = m_readPauseMs; pause > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(pause));
             }
         }
         // After the old connection's end, so a client that reconnects is seen closing first.

@@ -57,6 +57,9 @@ public:
     void setDefaultAnswer(Answer a);
     // Frames of one length whatever their code (0: by code, the default).
     void setFixedFrameLength(std::size_t length);
+    // A slow head: waits this long after each read of the connection (at
+    // most 64 KiB), so a large image takes seconds to arrive.
+    void setReadPauseMs(int milliseconds);
 
     // Sends bytes now, unasked, on the open connection.
     bool sendNow(const Bytes &bytes);
@@ -94,6 +97,7 @@ private:
     std::map<uint8_t, Answer> m_byCode;
     Answer m_default = ack();
     std::atomic<std::size_t> m_fixedFrameLength { 0 };
+    std::atomic<int> m_readPauseMs { 0 };
     int m_connections = 0;
     int m_closedByClient = 0;
     std::string m_clientAddress;

@@ -1,3 +1,4 @@
+#include "EventLoopLatency.h"
 #include "ScriptedPeer.h"
 #include "device/CmdDialog.h"
 #include "device/DeviceDialogs.h"
@@ -275,10 +276,14 @@ private slots:
     void versionWhileClosed();
     void delayedResult_data();
     void delayedResult();
+    void delayedOperationNotSent_data();
+    void delayedOperationNotSent();
     void upload_data();
     void upload();
     void receiverUpload();
     void uploadWithoutConnection();
+    void uploadLeavesTheWindowResponsive();
+    void uploadCutShortIsReported();
     void paramQueryLogsTwoBytes();
     void statusRecordToConfigInfo();
     void isUpdateAppNotifiesOnChange();
@@ -822,6 +827,43 @@ void tst_CmdDialog::delayedResult()
     QCOMPARE(s.journal->events, QStringList { "report 设置同步模式：External-Sync" });
 }
 
+void tst_CmdDialog::delayedOperationNotSent_data()
+{
+    QTest::addColumn<bool>("compass");
+    QTest::addColumn<bool>("everConnected");
+    QTest::newRow("calibration, never connected") << true << false;
+    QTest::newRow("zeroing, never connected") << false << false;
+    QTest::newRow("calibration, head lost") << true << true;
+    QTest::newRow("zeroing, head lost") << false << true;
+}
+
+// A calibration or zeroing that never left the station fails at once, and
+// the heartbeat goes on to notice the lost head.
+void tst_CmdDialog::delayedOperationNotSent()
+{
+    QFETCH(bool, compass);
+    QFETCH(bool, everConnected);
+    Station s(everConnected);
+    QCOMPARE(s.connected, everConnected);
+    if (everConnected) {
+        s.peer.resetConnection();
+        QTest::qWait(50);
+    }
+    QSignalSpy results(s.dialog.get(), &CmdDialog::sigCompassRes);
+    QSignalSpy lost(s.dialog.get(), &CmdDialog::sig_disconnect);
+    QElapsedTimer timer;
+    timer.start();
+    compass ? s.dialog->compassSetting() : s.dialog->pressZeroSetting();
+    QCOMPARE(results.count(), 1);
+    QCOMPARE(results.at(0).at(0).toInt(), CmdDialog::kOperationNotSent);
+    QVERIFY(timer.elapsed() < 600);
+    if (everConnected) {
+        QVERIFY(lost.wait(3400));
+        QVERIFY2(timer.elapsed() <= 3300, qPrintable(QString::number(timer.elapsed())));
+    }
+    QCOMPARE(results.count(), 1);
+}
+
 void tst_CmdDialog::upload_data()
 {
     QTest::addColumn<qint64>("size"); // -1: no file
@@ -911,6 +953,99 @@ void tst_CmdDialog::uploadWithoutConnection()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^固件发送失败")));
     QVERIFY(!s.dialog->updateApp());
     QVERIFY(!s.dialog->isUpdateApp());
+    QCOMPARE(s.journal->events.last(), QStringLiteral("warning warning!|连接已断开"));
+}
+
+namespace {
+QByteArray writeImage(const QString &path, qint64 size)
+{
+    QByteArray content(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        content[i] = char(i * 13 + 5);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(content) != size)
+        return QByteArray();
+    return content;
+}
+} // namespace
+
+// The largest image to a head that reads slowly: the GUI thread keeps
+// serving its event loop while the image goes out, reports progress up to
+// the whole frame, and sends no other command into the image meanwhile.
+void tst_CmdDialog::uploadLeavesTheWindowResponsive()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("app.vt"));
+    const QByteArray content = writeImage(path, CmdDialog::kMaxImageFileSize);
+    QCOMPARE(content.size(), CmdDialog::kMaxImageFileSize);
+    Station s;
+    s.peer.setReadPauseMs(20);
+    s.journal->nextFile = path;
+    QSignalSpy progress(s.dialog.get(), &CmdDialog::sigUpdateProgress);
+    QSignalSpy finished(s.dialog.get(), &CmdDialog::sigUpdateFinished);
+    EventLoopLatency latency;
+    latency.start();
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(s.dialog->updateApp());
+    QVERIFY2(timer.elapsed() < 600, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(s.dialog->isUpdateApp());
+    QVERIFY(s.dialog->isUploading());
+    // A command meanwhile would land inside the image: it is refused.
+    s.dialog->syncSetting(1);
+    QVERIFY(finished.wait(30000));
+    QTest::qWait(200); // a hold shows at the tick after it
+    latency.stop();
+    const qint64 uploadMs = timer.elapsed();
+    const qint64 total = content.size() + 8;
+    qInfo().noquote() << "upload of" << total << "bytes:" << uploadMs << "ms, event loop held at most"
+                      << latency.worstMs() << "ms";
+    QVERIFY2(uploadMs > 1000, qPrintable(QString::number(uploadMs))); // the head was slow
+    QVERIFY2(latency.worstMs() < 100,
+             qPrintable(QStringLiteral("event loop held %1 ms during a %2 ms upload")
+                            .arg(latency.worstMs())
+                            .arg(uploadMs)));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toBool(), true);
+    QVERIFY(s.dialog->isUpdateApp()); // until the scene's progress display ends
+    QVERIFY(progress.count() >= 3);
+    qint64 previous = 0;
+    for (const QList<QVariant> &p : progress) {
+        QCOMPARE(p.at(1).toLongLong(), total);
+        QVERIFY(p.at(0).toLongLong() >= previous);
+        previous = p.at(0).toLongLong();
+    }
+    QCOMPARE(previous, total);
+    QVERIFY(s.peer.waitForFrames(2, 5000));
+    const QList<QByteArray> frames = s.frames();
+    QCOMPARE(frames.at(0), cmd(Start, u8(0)));
+    QCOMPARE(frames.at(1).size(), total);
+    QVERIFY(frames.at(1).mid(8) == content);
+    QVERIFY(countCode(frames, SyncMode) == 0);
+    QVERIFY(countCode(frames, Heartbeat) == 0 || uploadMs < 3000);
+}
+
+// The head goes away in the middle of an image: the failure is reported
+// and the upgrade is not shown as running.
+void tst_CmdDialog::uploadCutShortIsReported()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("app.vt"));
+    QVERIFY(!writeImage(path, CmdDialog::kMaxImageFileSize).isEmpty());
+    Station s;
+    s.peer.setReadPauseMs(20);
+    s.journal->nextFile = path;
+    QSignalSpy finished(s.dialog.get(), &CmdDialog::sigUpdateFinished);
+    QSignalSpy changed(s.dialog.get(), &CmdDialog::isUpdateAppChanged);
+    QVERIFY(s.dialog->updateApp());
+    QTest::qWait(300);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^固件发送失败")));
+    s.peer.resetConnection();
+    QVERIFY(finished.wait(12000));
+    QCOMPARE(finished.at(0).at(0).toBool(), false);
+    QVERIFY(!s.dialog->isUpdateApp());
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(!s.dialog->isUploading());
     QCOMPARE(s.journal->events.last(), QStringLiteral("warning warning!|连接已断开"));
 }
 

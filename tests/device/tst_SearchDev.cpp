@@ -39,13 +39,23 @@ QByteArray deviceRecord(const QByteArray &name)
     return record;
 }
 
+// The station's address on the sonars' network (the near end of the pair);
+// the other local addresses stand for the sonars' side.
+QString stationAddress()
+{
+    return QString::fromLatin1(qgetenv("VV_HOST_IP"));
+}
+
 // A sonar's discovery service: answers the requests broadcast to every
-// sonar and those sent to its own address, from its own address.
+// sonar and those sent to its own address, from its own address, and only
+// those that come from the station's address on its network, as a head on
+// a network of its own would.
 class DiscoveryAnswer : public QObject
 {
 public:
     DiscoveryAnswer(const QString &address, const QByteArray &name)
         : m_record(deviceRecord(name))
+        , m_station(stationAddress())
     {
         // The more specific bind takes the requests sent to this sonar alone.
         m_own.bind(QHostAddress(address), 9001, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint);
@@ -56,7 +66,8 @@ public:
                     const QNetworkDatagram request = socket->receiveDatagram();
                     const bool forUs = socket == &m_own
                         || request.destinationAddress() == QHostAddress(QHostAddress::Broadcast);
-                    if (request.data() == QByteArray("VTSearching", 12) && forUs && answering) {
+                    if (request.data() == QByteArray("VTSearching", 12) && forUs && answering
+                        && request.senderAddress() == m_station) {
                         ++requests;
                         m_own.writeDatagram(m_record, request.senderAddress(), quint16(request.senderPort()));
                     }
@@ -69,9 +80,27 @@ public:
 
 private:
     QByteArray m_record;
+    QHostAddress m_station;
     QUdpSocket m_own;
     QUdpSocket m_broadcast;
 };
+
+float floatAt(const Bytes &frame, std::size_t offset)
+{
+    float x = 0;
+    if (frame.size() >= offset + 4)
+        std::memcpy(&x, frame.data() + offset, 4);
+    return x;
+}
+
+const Bytes *firstWithCode(const std::vector<Bytes> &frames, int code)
+{
+    for (const Bytes &f : frames) {
+        if (f.size() > 3 && f[3] == code)
+            return &f;
+    }
+    return nullptr;
+}
 
 std::vector<int> codesOf(const std::vector<Bytes> &frames)
 {
@@ -118,6 +147,8 @@ private slots:
     void listIsPublishedForChoosing();
     void targetedConnectWithoutAnswerTimesOut();
     void targetedConnectFollowsTheAnswer();
+    void connectWhileConnected_data();
+    void connectWhileConnected();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -147,7 +178,8 @@ void tst_SearchDev::standardUserConnectsAndRestores_data()
     QTest::newRow("nothing remembered") << false << std::vector<int>{28, 6, 0, 16, 6}
                                         << std::vector<int>{0, 800, 1000, 1200, 1400};
     // Gamma, brightness and range remembered: sent 200 ms apart after the time;
-    // the range goes with the automatic cycle first (the range itself follows).
+    // the range goes with the automatic cycle first (the range itself follows
+    // once the head has taken the cycle).
     QTest::newRow("gamma, brightness, range") << true << std::vector<int>{28, 38, 24, 2, 6, 0, 16, 6}
                                               << std::vector<int>{0, 200, 400, 600, 800, 1000, 1200, 1400};
 }
@@ -162,16 +194,19 @@ void tst_SearchDev::standardUserConnectsAndRestores()
     DiscoveryAnswer discovery(QStringLiteral("10.77.0.2"), "SIM-01");
     Station station;
     if (remembered) {
-        station.ini.setGamma(1.5);
-        station.ini.setBrightness(20);
-        station.ini.setCurDist(30);
+        station.ini.setGamma(2.25);
+        station.ini.setBrightness(37);
+        station.ini.setCurDist(42.5);
     }
     QSignalSpy delayed(&station.hub, &InformationCenter::sigDelayConnect);
     station.searchAndConnect();
 
     QTRY_VERIFY(station.hub.f_connnectStatusIsConnected(station.hub.connectStatus()));
     QCOMPARE(station.hub.dstIp(), QStringLiteral("10.77.0.2"));
-    QVERIFY(station.hub.hostIp() == QStringLiteral("10.77.0.1") || station.hub.hostIp() == QStringLiteral("127.0.0.1"));
+    // The local address that heard the answer, not the hub's default.
+    QCOMPARE(station.hub.hostIp(), stationAddress());
+    QVERIFY(station.hub.hostIp() != QStringLiteral("127.0.0.1"));
+    QCOMPARE(QString::fromStdString(sonar.clientAddress()), stationAddress());
     QCOMPARE(station.hub.deviceName(), QStringLiteral("SIM-01"));
 
     // The restore: 1.4 s, one step every 200 ms.
@@ -192,7 +227,30 @@ void tst_SearchDev::standardUserConnectsAndRestores()
     for (std::size_t i = 0; i < seen.size(); ++i)
         QVERIFY2(std::abs(seenOffsets[i] - offsetsMs[i]) < 150,
                  qPrintable(QStringLiteral("frame %1 at %2 ms").arg(i).arg(seenOffsets[i])));
-    // The address frame names this station's receiver and the hub's port.
+    // The remembered values themselves, not only their commands.
+    if (remembered) {
+        const Bytes *gamma = firstWithCode(frames, KtForwardSDK::Gamma);
+        const Bytes *brightness = firstWithCode(frames, KtForwardSDK::Brightness);
+        QVERIFY(gamma && brightness);
+        QCOMPARE(floatAt(*gamma, 4), 2.25f);
+        QCOMPARE(int(brightness->at(4)), 37);
+        const Bytes *range = firstWithCode(frames, KtForwardSDK::Range);
+        QVERIFY(range);
+        QCOMPARE(floatAt(*range, 4), 42.5f);
+    } else {
+        QVERIFY(!firstWithCode(frames, KtForwardSDK::Range));
+    }
+    // The address frame names this station's receiver and the hub's port
+    // (octets reversed, then the port little-endian).
+    const Bytes *address = firstWithCode(frames, KtForwardSDK::SetRecvAddress);
+    QVERIFY(address && address->size() >= 10);
+    const QString named = QStringLiteral("%1.%2.%3.%4")
+                              .arg((*address)[7])
+                              .arg((*address)[6])
+                              .arg((*address)[5])
+                              .arg((*address)[4]);
+    QCOMPARE(named, stationAddress());
+    QCOMPARE(QString::number((*address)[8] | ((*address)[9] << 8)), station.hub.hostUdpPort());
     QTRY_COMPARE(delayed.count(), 1);
 }
 
@@ -275,6 +333,53 @@ void tst_SearchDev::targetedConnectFollowsTheAnswer()
     QTRY_VERIFY(station.hub.f_connnectStatusIsConnected(station.hub.connectStatus()));
     QCOMPARE(station.hub.dstIp(), QStringLiteral("10.77.0.2"));
     QVERIFY(discovery.requests >= 1);
+}
+
+void tst_SearchDev::connectWhileConnected_data()
+{
+    QTest::addColumn<bool>("upgrading");
+    QTest::newRow("connected: disconnects first") << false;
+    // A head that is taking a firmware image is not told to stop first.
+    QTest::newRow("during a firmware upgrade") << true;
+}
+
+// The connect routine with a connection open: the old one is ended (the
+// head switched off and told, with the dialog) before the new one, except
+// while a firmware upgrade runs.
+void tst_SearchDev::connectWhileConnected()
+{
+    QFETCH(bool, upgrading);
+    ScriptedPeer sonar(KtForwardSDK::kCommandPort, "10.77.0.2");
+    Station station;
+    QVERIFY(station.cmd.tryConnect(QStringLiteral("10.77.0.2"), stationAddress()));
+    QTRY_COMPARE(sonar.connections(), 1);
+    station.cmd.setIsUpdateApp(upgrading);
+    QSignalSpy dialogs(&station.hub, &InformationCenter::sigTipsDialog);
+    QSignalSpy reports(&station.cmd, &CmdDialog::sig_cmdMsg);
+
+    QVERIFY(station.search.f_connectToDev(deviceRecord("SIM-01"), QStringLiteral("10.77.0.2"),
+                                          stationAddress()));
+    QVERIFY(station.hub.f_connnectStatusIsConnected(station.hub.connectStatus()));
+    QTRY_COMPARE(sonar.connections(), 2);
+    const std::vector<int> expected = upgrading
+        ? std::vector<int>{KtForwardSDK::TimeService}
+        : std::vector<int>{KtForwardSDK::TxPower, KtForwardSDK::Start, KtForwardSDK::TimeService};
+    QVERIFY(sonar.waitForFrames(expected.size(), 2000));
+    const std::vector<Bytes> frames = sonar.frames();
+    std::vector<int> first;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        first.push_back(frames[i][3]);
+    QCOMPARE(first, expected);
+    if (!upgrading) {
+        QCOMPARE(int(frames[0][4]), 0); // transmitter off
+        QCOMPARE(int(frames[1][4]), 0); // stopped
+    }
+    QCOMPARE(dialogs.count(), upgrading ? 0 : 1);
+    if (!upgrading) {
+        QCOMPARE(dialogs.at(0).at(0).toString(), QStringLiteral("提示"));
+        QCOMPARE(dialogs.at(0).at(1).toString(), QStringLiteral("断开并重新建立连接"));
+        QCOMPARE(reports.at(0).at(0).toString(), QStringLiteral("断开连接"));
+    }
 }
 
 QTEST_MAIN(tst_SearchDev)

@@ -95,13 +95,24 @@ class MainWindowTest(unittest.TestCase):
             self.assertLess(colour_share(big, *region, BACKGROUND, "4%"), 0.1, big)
 
         # Closing the window stops the head and switches its transmitter off.
+        # The window's closing handler does it through the command layer's
+        # settings, which log what they send; the command layer's destructor
+        # sends the same commands again, twice, without a log line. So the
+        # handler shows as the logged stop and power-off after "关闭窗口" and
+        # as a third stop and power-off at the head.
         sim_log_before = len(self.sim.text())
+        app_log_before = len(self.app.text())
         self.xvfb.close_window(window)
         self.assertEqual(self.app.wait_exit(timeout=15), 0, self.app.text())
-        self.assertIn("关闭窗口", self.app.text())
+        app_closing = self.app.text()[app_log_before:]
+        self.assertIn("关闭窗口", app_closing)
+        after_close = app_closing[app_closing.index("关闭窗口"):]
+        self.assertIn("启动： 0", after_close, after_close)
+        self.assertIn("设置发射功率 0", after_close, after_close)
+        self.assertLess(after_close.index("启动： 0"), after_close.index("设置发射功率 0"), after_close)
         closing = self.sim.text()[sim_log_before:]
-        self.assertIn("command 6 : stopped", closing, closing)
-        self.assertIn("command 16 : transmit power 0", closing, closing)
+        self.assertEqual(closing.count("command 6 : stopped"), 3, closing)
+        self.assertEqual(closing.count("command 16 : transmit power 0"), 3, closing)
 
 
 if __name__ == "__main__":

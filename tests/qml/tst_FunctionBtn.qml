@@ -61,7 +61,9 @@ Item {
     Component {
         id: c_receiverComponent
         QtObject {
+            property bool m_listening: true
             signal commandReceived(bool start)
+            function isListening() { return m_listening }
         }
     }
     Component {
@@ -221,23 +223,62 @@ Item {
             verify(!button(row, kMirrorVec).enabled)
         }
 
-        function test_remoteStartStopChecksButtonsWithoutSending() {
-            var row = makeRow(1, 2)
+        function test_remoteStartStop_data() {
+            return [
+                { tag: "developer", level: 0 },
+                { tag: "special user", level: 1 },
+                // The buttons are hidden; the sonar still starts and stops with the others.
+                { tag: "standard user", level: 2 }
+            ]
+        }
+        function test_remoteStartStop(data) {
+            var row = makeRow(data.level, 2)
             row.m_udpReceiver.commandReceived(true)
             verify(button(row, kSync).checked)
             verify(button(row, kStart).checked)
+            compare(c_log.calls, ["startSetting 1"])
+            compare(row.m_footer.m_sonarStatusText, "已启动")
+            verify(row.m_start)
             row.m_udpReceiver.commandReceived(false)
             verify(!button(row, kSync).checked)
             verify(!button(row, kStart).checked)
+            compare(c_log.calls, ["startSetting 1", "startSetting 0"])
+            compare(row.m_footer.m_sonarStatusText, "未启动")
+            verify(!row.m_start)
+        }
+
+        function test_remoteStartStopWithoutSonarLeavesButtons_data() {
+            return [ { tag: "not connected", status: 0 }, { tag: "connecting", status: 1 } ]
+        }
+        function test_remoteStartStopWithoutSonarLeavesButtons(data) {
+            var row = makeRow(0, data.status)
+            row.m_udpReceiver.commandReceived(true)
+            verify(!button(row, kSync).checked)
+            verify(!button(row, kStart).checked)
+            verify(!row.m_start)
             compare(c_log.calls, [])
         }
 
+        // The sender's own broadcast comes back to its receiver and starts it
+        // there, once.
         function test_syncButtonSendsAndTips() {
             var row = makeRow(0, 2)
             press(row, kSync)
             compare(c_log.calls, ["sendStartStop true", "sigTipsCMD 同步启动"])
+            row.m_udpReceiver.commandReceived(true)
+            compare(c_log.calls.slice(2), ["startSetting 1"])
             press(row, kSync)
-            compare(c_log.calls.slice(2), ["sendStartStop false", "sigTipsCMD 同步停止"])
+            compare(c_log.calls.slice(3), ["sendStartStop false", "sigTipsCMD 同步停止"])
+        }
+
+        // Without a listening receiver nothing comes back: the station starts itself.
+        function test_syncButtonWithoutReceiverStartsItself() {
+            var row = makeRow(0, 2)
+            row.m_udpReceiver.m_listening = false
+            press(row, kSync)
+            compare(c_log.calls, ["sendStartStop true", "sigTipsCMD 同步启动", "startSetting 1"])
+            verify(button(row, kStart).checked)
+            verify(row.m_start)
         }
 
         function pickColorTable(inRow, inTable) {

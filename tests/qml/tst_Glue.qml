@@ -109,6 +109,7 @@ Item {
                 { tag: "calibrated", result: 1, text: "校准指南针成功" },
                 { tag: "pressure zeroed", result: 2, text: "压力归零成功" },
                 { tag: "timed out", result: 3, text: "操作超时" },
+                { tag: "not sent", result: 4, text: "指令未发出，请检查连接" },
                 { tag: "unknown", result: 9, text: "操作超时" }
             ]
         }
