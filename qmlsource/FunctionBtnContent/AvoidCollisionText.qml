@@ -90,23 +90,49 @@ Rectangle {
         }
     }
 
-    // Right and bottom edges resize the table, never below 50 x 50.
-    MouseArea {
-        width: c_table.m_grip
-        height: parent.height
-        anchors.right: parent.right
-        cursorShape: Qt.SizeHorCursor
-        property real m_pressX: 0
-        onPressed: (mouse) => m_pressX = mouse.x
-        onPositionChanged: (mouse) => c_table.width = Math.max(50, c_table.width + mouse.x - m_pressX)
+    // The edges resize the table, never below 50 x 50; the left and top
+    // edges keep the opposite edge where it is. Positions are taken in the
+    // parent's coordinates, since the grips move with the table.
+    component EdgeGrip: MouseArea {
+        property bool m_horizontal: true
+        property bool m_leading: false // left or top edge
+        property real m_pressAt: 0
+        property real m_startPos: 0
+        property real m_startSize: 0
+        cursorShape: m_horizontal ? Qt.SizeHorCursor : Qt.SizeVerCursor
+        function f_along(mouse) {
+            var p = mapToItem(c_table.parent, mouse.x, mouse.y)
+            return m_horizontal ? p.x : p.y
+        }
+        onPressed: (mouse) => {
+            m_pressAt = f_along(mouse)
+            m_startPos = m_horizontal ? c_table.x : c_table.y
+            m_startSize = m_horizontal ? c_table.width : c_table.height
+        }
+        onPositionChanged: (mouse) => {
+            var delta = f_along(mouse) - m_pressAt
+            var size = Math.max(50, m_leading ? m_startSize - delta : m_startSize + delta)
+            var pos = m_leading ? m_startPos + m_startSize - size : m_startPos
+            if (m_horizontal) {
+                c_table.width = size
+                c_table.x = pos
+            } else {
+                c_table.height = size
+                c_table.y = pos
+            }
+        }
     }
-    MouseArea {
-        width: parent.width
-        height: c_table.m_grip
-        anchors.bottom: parent.bottom
-        cursorShape: Qt.SizeVerCursor
-        property real m_pressY: 0
-        onPressed: (mouse) => m_pressY = mouse.y
-        onPositionChanged: (mouse) => c_table.height = Math.max(50, c_table.height + mouse.y - m_pressY)
+    EdgeGrip {
+        width: c_table.m_grip; height: parent.height; anchors.right: parent.right
+    }
+    EdgeGrip {
+        width: c_table.m_grip; height: parent.height; anchors.left: parent.left; m_leading: true
+    }
+    EdgeGrip {
+        width: parent.width; height: c_table.m_grip; anchors.bottom: parent.bottom; m_horizontal: false
+    }
+    EdgeGrip {
+        width: parent.width; height: c_table.m_grip; anchors.top: parent.top; m_horizontal: false
+        m_leading: true
     }
 }

@@ -109,6 +109,29 @@ Item {
             compare(c_hub.selections.length, 1)
         }
 
+        function test_tableEdgesResize_data() {
+            return [
+                { tag: "right edge wider", px: 198, py: 100, dx: 30, dy: 0, x: 440, y: 0, w: 230, h: 200 },
+                { tag: "bottom edge never below 50", px: 100, py: 198, dx: 0, dy: -400, x: 440, y: 0, w: 200, h: 50 },
+                { tag: "left edge keeps the right edge", px: 1, py: 100, dx: -40, dy: 0, x: 400, y: 0, w: 240, h: 200 },
+                { tag: "top edge keeps the bottom edge", px: 100, py: 1, dx: 0, dy: 60, x: 440, y: 60, w: 200, h: 140 }
+            ]
+        }
+        function test_tableEdgesResize(data) {
+            c_table.x = 440; c_table.y = 0; c_table.width = 200; c_table.height = 200
+            // In the window's coordinates: the table moves under the mouse.
+            var px = c_table.x + data.px
+            var py = c_table.y + data.py
+            mousePress(c_root, px, py)
+            mouseMove(c_root, px + data.dx / 2, py + data.dy / 2)
+            mouseMove(c_root, px + data.dx, py + data.dy)
+            mouseRelease(c_root, px + data.dx, py + data.dy)
+            compare(c_table.x, data.x)
+            compare(c_table.y, data.y)
+            compare(c_table.width, data.w)
+            compare(c_table.height, data.h)
+        }
+
         function test_targetTextWithMalformedTarget() {
             c_hub.sigUpdateAvoidCollisionMsgs("1.50,-2.25,7;3.00;10.00,0.50,255")
             compare(c_table.m_targets.length, 2)
