@@ -80,6 +80,7 @@ std::optional<DoaWaterfall::Limits> DoaWaterfall::addFrame(const uint8_t *data, 
     limits.maxFrequency = frequencies.max;
     limits.minAngle = angles.min;
     limits.maxAngle = angles.max;
+    m_limits = limits;
     return limits;
 }
 

@@ -37,6 +37,9 @@ public:
     // null before the first frame or when N is 0.
     QImage image() const;
 
+    // The extremes of the last frame that had any, for redraws of its scale.
+    const Limits &limits() const { return m_limits; }
+
     int binCount() const { return m_binCount; }
     // Row `row`, bytes 0..2N-1.
     const uint8_t *row(int row) const { return m_bytes.data() + std::size_t(row) * 2 * m_binCount; }
@@ -47,4 +50,5 @@ public:
 private:
     std::vector<uint8_t> m_bytes;
     int m_binCount = 0;
+    Limits m_limits;
 };

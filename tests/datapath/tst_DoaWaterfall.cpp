@@ -161,6 +161,13 @@ void tst_DoaWaterfall::shortFrameUsesOnlyTheBinsItCarries()
     QCOMPARE(bool(limits), maxFrequency >= 0);
     if (limits)
         QCOMPARE(limits->maxFrequency, maxFrequency);
+
+    // A frame without a whole bin keeps the limits of the one before.
+    const auto full = uniformFrame(8, 1).bytes();
+    DoaWaterfall second;
+    second.addFrame(full.data(), full.size(), 8, 1, 1);
+    second.addFrame(cut.data(), cut.size(), 8, 1, 1);
+    QCOMPARE(second.limits().maxFrequency, limits ? maxFrequency : 8000.0);
     for (int i = 0; i < 8; ++i) {
         QCOMPARE(int(waterfall.row(0)[i]), i < binsUsed ? 100 : 0);
         QCOMPARE(int(waterfall.row(0)[8 + i]), i < binsUsed ? 100 : 0);
