@@ -108,7 +108,46 @@ def write_reply_seeds():
     write(t, "mixed", rec(b"OK\n\x00") + rec(b"\x19\x00OK\n") + rec(b"N\x00v1\x00trailing") + rec(b"xy"))
 
 
+def write_analysis_seeds():
+    t = "fuzz_analysisReaders"
+
+    def doa(n, count=None):
+        h = bytearray(header(kind=5, code=0, beams=n, rows=1))
+        struct.pack_into("<f", h, 48, 0.001)  # acousticVelocity: frequency multiplier here
+        struct.pack_into("<f", h, 56, 0.001)  # maxDist: angle multiplier here
+        arrays = [[20000.0 + 1000 * i for i in range(n)], [1000.0 * i for i in range(n)],
+                  [-60.0 + i for i in range(n)], [300000.0] * n]
+        body = b"".join(struct.pack("<%df" % n, *a) for a in arrays)
+        return bytes(h) + body[:count if count is not None else len(body)]
+
+    write(t, "doa_8", doa(8))
+    write(t, "doa_short", doa(8, 100))
+    write(t, "doa_nan", doa(2)[:HEADER] + struct.pack("<8f", float("nan"), 1, 2, 3, 4, 5, 6, 7))
+
+    def targets(count, claimed=None, image=40, height=None):
+        h = header(kind=3, code=0, beams=10, rows=1, height=image if height is None else height)
+        rec = bytes([0]) + struct.pack("<H", count if claimed is None else claimed)
+        rec += b"".join(struct.pack("<ffB", 1.5 * k, -2.25 * k, k) for k in range(count))
+        return h + bytes(image) + rec
+
+    write(t, "targets_two", targets(2))
+    write(t, "targets_claim_65535", targets(2, claimed=65535))
+    write(t, "targets_height_past_end", targets(1, height=100000))
+
+    def channels(beams, rows, code=0, aperture=90.0, selection=0):
+        h = bytearray(header(kind=1, code=code, beams=beams, rows=rows, count=1, frame=selection))
+        struct.pack_into("<f", h, 64, aperture)
+        n = beams * rows * BYTES_PER_SAMPLE[code]
+        return bytes(h) + bytes((7 * i) & 0xFF for i in range(n))
+
+    write(t, "channels_8bit", channels(16, 40))
+    write(t, "channels_iq", channels(8, 30, code=17, selection=0x00050003))
+    write(t, "channels_selection_out", channels(4, 10, selection=0xffff7fff))
+    write(t, "channels_zero_aperture", channels(4, 10, aperture=0.0))
+
+
 if __name__ == "__main__":
     main()
+    write_analysis_seeds()
     write_device_seeds()
     write_reply_seeds()

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "CppClass"
+import "FunctionBtnContent"
 import "MyStyle"
 import "FunctionBtnContent"
 import "PublicFunction.js" as PublicFunction
@@ -80,6 +81,45 @@ ApplicationWindow {
             onSonarOriginXChanged: c_cppInformationCenter.sonarInScreenOriginX = sonarOriginX
             onSonarOriginYChanged: c_cppInformationCenter.sonarInScreenOriginY = sonarOriginY
             onScreenActualRatioChanged: c_cppInformationCenter.screenActualRatio = screenActualRatio
+        }
+
+        Ruler {
+            id: c_ruler
+            anchors.fill: parent
+            m_hub: c_cppInformationCenter
+            m_image: c_cppShowImage
+            visible: c_functionBtn.m_rangingChecked && !c_cppInformationCenter.isDoaData
+        }
+
+        DoaLine {
+            id: c_doaLine
+            anchors.fill: c_cppShowImage
+            m_hub: c_cppInformationCenter
+            visible: c_functionBtn.m_rangingChecked && c_cppInformationCenter.isDoaData
+        }
+
+        DemodulatingCrossline {
+            id: c_demodulatingCrossline
+            anchors.fill: c_cppShowImage
+            m_hub: c_cppInformationCenter
+            visible: c_cppInformationCenter.packType === 1 && !c_cppInformationCenter.demodulation
+        }
+
+        AvoidCollisionCanvas {
+            id: c_avoidCollisionCanvas
+            anchors.fill: parent
+            m_hub: c_cppInformationCenter
+            visible: c_cppInformationCenter.isAvoidCollision
+        }
+
+        AvoidCollisionText {
+            id: c_avoidCollisionText
+            x: parent.width - width
+            y: 0
+            width: parent.width * 0.3
+            height: parent.height * 0.5
+            m_hub: c_cppInformationCenter
+            visible: c_cppInformationCenter.isAvoidCollision
         }
 
         FunctionBtn {

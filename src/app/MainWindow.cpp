@@ -8,17 +8,20 @@
 #include "device/CmdDialog.h"
 #include "device/Reconnection.h"
 #include "device/SearchDev.h"
+#include "display/DemodulationCurve.h"
+#include "display/ProjectionScreen.h"
 #include "display/ShowImage.h"
 #include "sdk/packageInfo.h"
 
 #include <QDebug>
 #include <QMetaType>
 
+#include <utility>
+
 namespace {
 
 // The scene's instance of T with the given object name, anywhere below root.
-template<typename T>
-T *findSceneObject(QObject *root, const QString &objectName)
+template<typename T> T *findSceneObject(QObject *root, const QString &objectName)
 {
     return root ? root->findChild<T *>(objectName) : nullptr;
 }
@@ -30,8 +33,8 @@ MainWindow::MainWindow(QObject *rootObject, QObject *parent)
     , m_rootObject(rootObject)
 {
     qRegisterMetaType<KtForwardSDK::packageInfo>("packageInfo");
-    m_packetRing = std::make_unique<PacketRing>(uint16_t(KtForwardSDK::kPacketSlotSize),
-                                                uint16_t(KtForwardSDK::kRingSlotCount));
+    m_packetRing = std::make_unique<PacketRing>(
+        uint16_t(KtForwardSDK::kPacketSlotSize), uint16_t(KtForwardSDK::kRingSlotCount));
     findSceneObjects();
     startProcessing();
 
@@ -49,6 +52,14 @@ MainWindow::MainWindow(QObject *rootObject, QObject *parent)
     }
     connectProcessing();
     connectCommandLayer();
+    if (m_informationCenter) {
+        connect(m_informationCenter, &InformationCenter::isDemodulatingCharChanged, this,
+            &MainWindow::followDemodulatingChart);
+        connect(m_informationCenter, &InformationCenter::sigStartScreenProjection, this,
+            &MainWindow::openProjection);
+        connect(m_informationCenter, &InformationCenter::sigStopScreenProjection, this,
+            &MainWindow::closeProjection);
+    }
     // The image area shows the empty sector before any data arrives.
     if (m_processing)
         emit m_processing->sigShowInitImg();
@@ -62,6 +73,14 @@ MainWindow::~MainWindow()
     if (m_processing)
         m_processing->stop();
     m_processing.reset();
+    if (m_projection) {
+        m_projection->close();
+        delete m_projection;
+        m_projection = nullptr;
+    }
+    if (m_demodulationCurve)
+        m_demodulationCurve->close();
+    m_demodulationCurve.reset();
     m_udpReceiver.reset();
     m_packetRing.reset();
     m_searchDev.reset();
@@ -78,7 +97,8 @@ void MainWindow::findSceneObjects()
         qDebug() << "从qml 获取m_InformationCenter类失败";
     if (!m_showImage) {
         qDebug() << "从qml 获取m_showImage 类失败";
-        qDebug() << "从qml 获取类失败" << " m_showImage ";
+        qDebug() << "从qml 获取类失败"
+                 << " m_showImage ";
     }
     m_iniInfo = findSceneObject<IniInfo>(m_rootObject, QStringLiteral("c_cppIniInfo"));
 }
@@ -95,21 +115,56 @@ void MainWindow::startProcessing()
 void MainWindow::connectProcessing()
 {
     if (m_showImage && m_informationCenter) {
-        connect(m_showImage, &ShowImage::pixelRatioChanged, this, [this] {
-            m_informationCenter->setShowImagePixelRatio(m_showImage->pixelRatio());
-        });
+        connect(m_showImage, &ShowImage::pixelRatioChanged, this,
+            [this] { m_informationCenter->setShowImagePixelRatio(m_showImage->pixelRatio()); });
     }
     if (!m_processing)
         return;
     if (m_showImage)
-        connect(m_processing.get(), &Processing::sigUpdatePixmap, m_showImage, &ShowImage::setPixmap);
+        connect(
+            m_processing.get(), &Processing::sigUpdatePixmap, m_showImage, &ShowImage::setPixmap);
     // The command layer skips settings that the latest frame already carries.
     if (m_cmdDialog)
-        connect(m_processing.get(), &Processing::sig_packageInfo, m_cmdDialog, &CmdDialog::getCurInfo);
+        connect(
+            m_processing.get(), &Processing::sig_packageInfo, m_cmdDialog, &CmdDialog::getCurInfo);
     connect(m_processing.get(), &Processing::sig_packageInfo, this,
-            [this](const KtForwardSDK::packageInfo &info) {
-                m_informationCenter->f_updatePackageInfo(info);
-            });
+        [this](const KtForwardSDK::packageInfo &info) {
+            m_informationCenter->f_updatePackageInfo(info);
+        });
+}
+
+void MainWindow::followDemodulatingChart()
+{
+    // The hub signals only changes, so at most one window exists.
+    m_demodulationCurve.reset();
+    if (!m_informationCenter->isDemodulatingChart())
+        return;
+    m_demodulationCurve = std::make_unique<DemodulationCurve>();
+    m_demodulationCurve->show();
+}
+
+void MainWindow::openProjection()
+{
+    if (m_projection) {
+        m_projection->close();
+        qDebug() << "关闭投屏1";
+        std::exchange(m_projection, nullptr)->deleteLater();
+    }
+    qDebug() << "打开投屏";
+    m_projection = new ProjectionScreen(*m_informationCenter);
+    if (m_processing && m_projection->imageItem()) {
+        connect(m_processing.get(), &Processing::sigUpdatescreenProjectionPixmap,
+            m_projection->imageItem(), &ShowImage::setPixmap);
+    }
+}
+
+void MainWindow::closeProjection()
+{
+    if (!m_projection)
+        return;
+    m_projection->close();
+    qDebug() << "关闭投屏2";
+    std::exchange(m_projection, nullptr)->deleteLater();
 }
 
 void MainWindow::startUdpReceiver(const QString &localAddress)
@@ -122,7 +177,7 @@ void MainWindow::startUdpReceiver(const QString &localAddress)
     // Connected before the start: the port is reported once, right after the bind.
     if (m_informationCenter) {
         connect(m_udpReceiver.get(), &UdpReceiver::sig_rSonarDataPort, m_informationCenter,
-                &InformationCenter::setHostUdpPort);
+            &InformationCenter::setHostUdpPort);
     }
     m_udpReceiver->start();
 }

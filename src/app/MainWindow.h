@@ -6,9 +6,11 @@
 #include <memory>
 
 class CmdDialog;
+class DemodulationCurve;
 class InformationCenter;
 class IniInfo;
 class PacketRing;
+class ProjectionScreen;
 class Processing;
 class Reconnection;
 class SearchDev;
@@ -18,8 +20,7 @@ class UdpReceiver;
 // The composition root: creates the packet ring and the workers, finds the
 // application objects that the scene made, and wires them together. Not a
 // window; it owns every worker it creates and stops them in order on exit.
-class MainWindow : public QObject
-{
+class MainWindow : public QObject {
     Q_OBJECT
 public:
     explicit MainWindow(QObject *rootObject, QObject *parent = nullptr);
@@ -32,6 +33,10 @@ private:
     void startProcessing();
     void connectProcessing();
     void connectCommandLayer();
+    // The chart window exists while the hub's isDemodulatingChart is on.
+    void followDemodulatingChart();
+    void openProjection();
+    void closeProjection();
 
     QObject *m_rootObject;
     std::unique_ptr<PacketRing> m_packetRing;
@@ -44,4 +49,7 @@ private:
     std::unique_ptr<SearchDev> m_searchDev;
     std::unique_ptr<UdpReceiver> m_udpReceiver;
     std::unique_ptr<Reconnection> m_reconnection;
+    std::unique_ptr<DemodulationCurve> m_demodulationCurve;
+    // Deleted with deleteLater: a stop can come from inside its own handlers.
+    ProjectionScreen *m_projection = nullptr;
 };

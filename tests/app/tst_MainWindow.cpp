@@ -8,12 +8,17 @@
 #include "datapath/ColorPalettes.h"
 #include "device/CmdDialog.h"
 #include "sdk/CommandProtocol.h"
+#include "display/DemodulationCurve.h"
+#include "display/ProjectionScreen.h"
 #include "display/ShowImage.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QValueAxis>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -117,6 +122,8 @@ private slots:
     void userLevelReachesCommandLayer_data();
     void userLevelReachesCommandLayer();
     void liveFrameReachesImageItem();
+    void chartWindowFollowsHubFlag();
+    void projectionRequests();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -396,6 +403,66 @@ void tst_MainWindow::liveFrameReachesImageItem()
     // window's own ratio again).
     item->setPixelRatio(1.5);
     QCOMPARE(hub->showImagePixelRatio(), 1.5);
+}
+
+static QList<DemodulationCurve *> chartWindows()
+{
+    QList<DemodulationCurve *> found;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *chart = qobject_cast<DemodulationCurve *>(w))
+            found.append(chart);
+    }
+    return found;
+}
+
+void tst_MainWindow::chartWindowFollowsHubFlag()
+{
+    Scene scene;
+    LogCapture log;
+    MainWindow mainWindow(&scene.root);
+    QVERIFY(chartWindows().isEmpty());
+
+    scene.hub->setIsDemodulatingChart(true);
+    QCOMPARE(chartWindows().size(), 1);
+    QVERIFY(chartWindows().first()->isVisible());
+    chartWindows().first()->axis(0)->setRange(5, 6);
+
+    scene.hub->setIsDemodulatingChart(false);
+    QVERIFY(chartWindows().isEmpty());
+    QCOMPARE(log.count(QStringLiteral("折线析构函数调用")), 1);
+
+    // A fresh window starts from the initial ranges.
+    scene.hub->setIsDemodulatingChart(true);
+    QCOMPARE(chartWindows().size(), 1);
+    QCOMPARE(chartWindows().first()->axis(0)->max(), 1500.0);
+}
+
+void tst_MainWindow::projectionRequests()
+{
+    Scene scene;
+    LogCapture log;
+    MainWindow mainWindow(&scene.root);
+    // A stop with nothing open logs nothing.
+    emit scene.hub->sigStopScreenProjection();
+    QCOMPARE(log.countStartingWith(QStringLiteral("关闭投屏")), 0);
+
+    // The scene's switch turns itself off on sigNoScreen by asking for a stop.
+    QObject::connect(scene.hub, &InformationCenter::sigNoScreen, scene.hub,
+                     [hub = scene.hub] { emit hub->sigStopScreenProjection(); });
+    QSignalSpy noScreen(scene.hub, &InformationCenter::sigNoScreen);
+    emit scene.hub->sigStartScreenProjection();
+    emit scene.hub->sigStartScreenProjection();
+    const QStringList lines = log.lines();
+    const int firstOpen = int(lines.indexOf(QStringLiteral("打开投屏")));
+    const int close1 = int(lines.indexOf(QStringLiteral("关闭投屏1")));
+    QVERIFY(firstOpen >= 0);
+    QVERIFY(close1 > firstOpen);
+    QCOMPARE(int(lines.lastIndexOf(QStringLiteral("打开投屏"))) > close1, true);
+
+    // Only the second projection reports (the replaced one stays silent); its stop ends it.
+    QTRY_COMPARE(noScreen.count(), 1);
+    QTRY_COMPARE(log.count(QStringLiteral("关闭投屏2")), 1);
+    QVERIFY(!scene.hub->isScreenProjection());
 }
 
 QTEST_MAIN(tst_MainWindow)

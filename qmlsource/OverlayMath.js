@@ -1,0 +1,129 @@
+.pragma library
+
+// Arithmetic of the image overlays: screen positions to sonar coordinates
+// and back, and the texts the overlays show. Kept free of items so that it
+// can be tested without a window.
+
+// Metres per image-item pixel; 0 until the first picture sets the ratio, so
+// read-outs show 0.00 rather than "Infinity".
+function f_metresPerPixel(screenActualRatio) {
+    var ratio = Number(screenActualRatio);
+    return isFinite(ratio) && ratio > 0 ? 1 / ratio : 0;
+}
+
+// The ranging tool's read-out of a line from (sx, sy) to (ex, ey), with the
+// fan's apex at (ox, oy). Bearing by atan2, so the apex reads 0°, a point
+// level with the apex ±90° and one behind it its true bearing (full-circle
+// heads show that region).
+function f_rulerReadout(sx, sy, ex, ey, ox, oy, screenActualRatio, mirrorHor, mirrorVec, maxDist) {
+    var r = f_metresPerPixel(screenActualRatio);
+    var x = (ex - ox) * r;
+    var y = (oy - ey) * r;
+    if (mirrorHor)
+        x = -x;
+    if (mirrorVec)
+        y = -y;
+    // Adding 0 turns -0 into 0: no "-0.00" and no -180° for a point straight behind.
+    x = x + 0;
+    y = y + 0;
+    var distance = Math.sqrt((ex - sx) * (ex - sx) + (ey - sy) * (ey - sy)) * r;
+    if (!isFinite(distance))
+        distance = 0;
+    var bearing = Math.atan2(x, y) * 180 / Math.PI;
+    if (!isFinite(bearing))
+        bearing = 0;
+    return {
+        x: x.toFixed(2),
+        y: y.toFixed(2),
+        distance: distance.toFixed(maxDist <= 2 ? 4 : 2),
+        bearing: bearing.toFixed(2)
+    };
+}
+
+// The two text lines beside the ranging tool's end point.
+function f_rulerLines(readout) {
+    return [readout.x + "m," + readout.y + "m,",
+            readout.distance + "m," + readout.bearing + "°"];
+}
+
+function f_clampIndex(value, count) {
+    if (!(count > 0) || !isFinite(value))
+        return 0;
+    return Math.max(0, Math.min(count - 1, Math.trunc(value)));
+}
+
+// The channel under x of an image `width` wide showing `channels` channels,
+// counted from the right while the picture is mirrored left-right; the
+// edges give the first and the last channel.
+function f_crosslineChannel(x, width, channels, mirrorHor) {
+    if (!(width > 0))
+        return 0;
+    var perPixel = channels / width;
+    return f_clampIndex((mirrorHor ? width - x : x) * perPixel, channels);
+}
+
+// The row (sample) under y of an image `height` high showing `rows` rows,
+// counted from the bottom unless the picture is mirrored top-bottom.
+function f_crosslineRow(y, height, rows, mirrorVec) {
+    if (!(height > 0))
+        return 0;
+    var perPixel = rows / height;
+    return f_clampIndex((mirrorVec ? y : height - y) * perPixel, rows);
+}
+
+// The targets of the hub's text "x,y,strength;x,y,strength". A target with
+// fewer than three values is left out and counted in `malformed`.
+function f_parseTargets(text) {
+    var result = { targets: [], malformed: 0 };
+    var parts = String(text).split(";");
+    for (var i = 0; i < parts.length; ++i) {
+        if (parts[i].length === 0)
+            continue;
+        var values = parts[i].split(",");
+        if (values.length < 3) {
+            ++result.malformed;
+            continue;
+        }
+        result.targets.push({
+            x: Number(parseFloat(values[0]).toFixed(2)),
+            y: Number(parseFloat(values[1]).toFixed(2)),
+            strength: parseInt(values[2], 10)
+        });
+    }
+    return result;
+}
+
+// Where a target's mark is centred, relative to the apex, in item pixels.
+function f_targetMarkCentre(target, screenActualRatio, mirrorHor) {
+    var ratio = Number(screenActualRatio);
+    if (!isFinite(ratio))
+        ratio = 0;
+    return { x: (mirrorHor ? -target.x : target.x) * ratio, y: -target.y * ratio };
+}
+
+// The DOA guide line's text at x of an image `width` wide: the frequency
+// (kHz) in the left half, the angle in the right half, "" in the margins,
+// the gap or when the halves have no width.
+function f_doaLineText(x, width, minFre, maxFre, minAngle, maxAngle) {
+    var margin = 16, gap = 24;
+    var half = (width - 2 * margin - gap) / 2;
+    if (!(half > 0))
+        return "";
+    var step = half / 100;
+    if (x >= margin && x <= margin + half) {
+        var i = (x - margin) / step;
+        return ((minFre + i * (maxFre - minFre) / 100) / 1000).toFixed(1) + "k";
+    }
+    var angleStart = margin + half + gap;
+    if (x >= angleStart && x <= angleStart + half) {
+        var j = (x - angleStart) / step;
+        return (minAngle + j * (maxAngle - minAngle) / 100).toFixed(1) + "°";
+    }
+    return "";
+}
+
+// Where a label of width w and height h is drawn at (x, y) on a canvas
+// `width` wide: moved left to end at the right edge, and down to 16 at the top.
+function f_labelPosition(x, y, w, width) {
+    return { x: x + w > width ? width - w : x, y: y - 16 < 0 ? 16 : y };
+}

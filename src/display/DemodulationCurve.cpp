@@ -1,0 +1,115 @@
+#include "DemodulationCurve.h"
+
+#include "CurveRangeText.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+namespace {
+
+struct AxisSetup {
+    const char *label;
+    const char *rangeText;
+    double minimum;
+    double maximum;
+    int tickCount; // 0: the axis default
+};
+
+// The texts of this window are not translated.
+constexpr AxisSetup kAxes[DemodulationCurve::kAxisCount] = {
+    { "强度X：", "0,1500", 0, 1500, 16 },
+    { "强度Y：", "0,280", 0, 280, 0 },
+    { "相位X：", "0,1500", 0, 1500, 16 },
+    { "相位Y：", "-4,4", -4, 4, 0 },
+    { "全通道X：", "0,130", 0, 130, 14 },
+    { "全通道Y：", "0,280", 0, 280, 0 },
+};
+
+constexpr const char *kChartTitles[3] = { "强度", "相位", "通道对比" };
+
+} // namespace
+
+DemodulationCurve::DemodulationCurve(QWidget *parent)
+    : QWidget(parent)
+{
+    setGeometry(100, 100, 1000, 600);
+    setWindowTitle(QStringLiteral("解调数据折线图"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    auto *inputRow = new QHBoxLayout;
+    layout->addLayout(inputRow);
+
+    for (int a = 0; a < kAxisCount; ++a) {
+        m_axes[a] = new QValueAxis(this);
+        m_axes[a]->setRange(kAxes[a].minimum, kAxes[a].maximum);
+        if (kAxes[a].tickCount > 0)
+            m_axes[a]->setTickCount(kAxes[a].tickCount);
+        m_rangeTexts[a] = QString::fromUtf8(kAxes[a].rangeText);
+
+        auto *label = new QLineEdit(QString::fromUtf8(kAxes[a].label), this);
+        label->setReadOnly(true);
+        m_inputs[a] = new QLineEdit(this);
+        m_inputs[a]->setPlaceholderText(QStringLiteral("0,0,0"));
+        inputRow->addWidget(label);
+        inputRow->addWidget(m_inputs[a]);
+    }
+    auto *button = new QPushButton(QStringLiteral("设置"), this);
+    inputRow->addWidget(button);
+
+    for (int c = 0; c < 3; ++c) {
+        m_charts[c] = new QChart;
+        m_charts[c]->setTitle(QString::fromUtf8(kChartTitles[c]));
+        m_series[c] = new QLineSeries;
+        m_series[c]->setUseOpenGL(false);
+        m_charts[c]->addSeries(m_series[c]);
+        m_charts[c]->addAxis(m_axes[2 * c], Qt::AlignBottom);
+        m_charts[c]->addAxis(m_axes[2 * c + 1], Qt::AlignLeft);
+        m_series[c]->attachAxis(m_axes[2 * c]);
+        m_series[c]->attachAxis(m_axes[2 * c + 1]);
+        m_charts[c]->legend()->hide();
+        m_charts[c]->setMargins(QMargins(0, 0, 0, 0));
+        m_charts[c]->setTheme(QChart::ChartThemeBlueCerulean);
+        // The view owns its chart, the chart its series and axes.
+        layout->addWidget(new QChartView(m_charts[c], this));
+    }
+
+    connect(button, &QPushButton::clicked, this, &DemodulationCurve::getCurveRange);
+}
+
+DemodulationCurve::~DemodulationCurve()
+{
+    qDebug() << "折线析构函数调用";
+}
+
+void DemodulationCurve::getCurveRange()
+{
+    for (int a = 0; a < kAxisCount; ++a) {
+        m_rangeTexts[a] = m_inputs[a]->text();
+        const auto range = CurveRangeText::parse(m_rangeTexts[a]);
+        if (!range)
+            continue;
+        m_axes[a]->setRange(range->minimum, range->maximum);
+        if (range->tickCount)
+            m_axes[a]->setTickCount(*range->tickCount);
+    }
+}
+
+void DemodulationCurve::fUpdateCurves(
+    QList<QPointF> a_strengthData, QList<QPointF> a_phaseData, QList<QPointF> a_contrastData)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_strength = std::move(a_strengthData);
+    m_phase = std::move(a_phaseData);
+    m_contrast = std::move(a_contrastData);
+    m_series[0]->replace(m_strength);
+    m_series[1]->replace(m_phase);
+    m_series[2]->replace(m_contrast);
+}

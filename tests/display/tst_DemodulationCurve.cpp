@@ -1,0 +1,103 @@
+#include "display/DemodulationCurve.h"
+
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QTest>
+#include <QValueAxis>
+
+class tst_DemodulationCurve : public QObject {
+    Q_OBJECT
+private slots:
+    void initialAxes();
+    void rangeInput_data();
+    void rangeInput();
+    void curvesAreReplacedWhole();
+};
+
+void tst_DemodulationCurve::initialAxes()
+{
+    DemodulationCurve window;
+    QCOMPARE(window.windowTitle(), QStringLiteral("解调数据折线图"));
+    const double expected[6][2]
+        = { { 0, 1500 }, { 0, 280 }, { 0, 1500 }, { -4, 4 }, { 0, 130 }, { 0, 280 } };
+    for (int a = 0; a < DemodulationCurve::kAxisCount; ++a) {
+        QCOMPARE(window.axis(a)->min(), expected[a][0]);
+        QCOMPARE(window.axis(a)->max(), expected[a][1]);
+        QCOMPARE(window.rangeInput(a)->placeholderText(), QStringLiteral("0,0,0"));
+    }
+    QCOMPARE(window.axis(0)->tickCount(), 16);
+    QCOMPARE(window.axis(4)->tickCount(), 14);
+}
+
+void tst_DemodulationCurve::rangeInput_data()
+{
+    QTest::addColumn<int>("axis");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+    QTest::addColumn<int>("ticks");
+    // Strength X starts at 0..1500 with 16 ticks, phase Y at -4..4 with 5.
+    QTest::newRow("empty") << 0 << "" << 0.0 << 1500.0 << 16;
+    QTest::newRow("two parts") << 0 << "0,3000" << 0.0 << 3000.0 << 16;
+    QTest::newRow("three parts") << 0 << "0,3000,7" << 0.0 << 3000.0 << 7;
+    QTest::newRow("one part") << 0 << "5" << 0.0 << 1500.0 << 16;
+    QTest::newRow("leading empty parts") << 0 << ",,10,20" << 10.0 << 20.0 << 16;
+    QTest::newRow("phase Y") << 3 << "-10,10" << -10.0 << 10.0 << 5;
+    QTest::newRow("no numbers read as 0") << 3 << "a,b" << 0.0 << 0.0 << 5;
+    QTest::newRow("1e20 ticks") << 0 << "0,3000,1e20" << 0.0 << 1500.0 << 16;
+    QTest::newRow("1e20 as a bound") << 0 << "0,1e20" << 0.0 << 1e20 << 16;
+    QTest::newRow("bound beyond float") << 0 << "0,1e300" << 0.0 << 1500.0 << 16;
+    QTest::newRow("nan bound") << 0 << "nan,10" << 0.0 << 1500.0 << 16;
+    QTest::newRow("inf bound") << 0 << "0,inf" << 0.0 << 1500.0 << 16;
+    QTest::newRow("nan ticks") << 0 << "0,10,nan" << 0.0 << 1500.0 << 16;
+    QTest::newRow("100000 ticks") << 0 << "0,10,100000" << 0.0 << 1500.0 << 16;
+    QTest::newRow("101 ticks") << 0 << "0,10,101" << 0.0 << 1500.0 << 16;
+    QTest::newRow("1 tick") << 0 << "0,10,1" << 0.0 << 1500.0 << 16;
+    QTest::newRow("100 ticks") << 0 << "0,10,100" << 0.0 << 10.0 << 100;
+    QTest::newRow("2.9 ticks truncated") << 0 << "0,10,2.9" << 0.0 << 10.0 << 2;
+}
+
+void tst_DemodulationCurve::rangeInput()
+{
+    QFETCH(int, axis);
+    QFETCH(QString, text);
+    QFETCH(double, min);
+    QFETCH(double, max);
+    QFETCH(int, ticks);
+    DemodulationCurve window;
+    QList<std::pair<double, double>> before;
+    for (int a = 0; a < DemodulationCurve::kAxisCount; ++a)
+        before.append({ window.axis(a)->min(), window.axis(a)->max() });
+    window.rangeInput(axis)->setText(text);
+    QTest::mouseClick(window.findChild<QPushButton *>(), Qt::LeftButton);
+    // Bounds are 32-bit floats.
+    QCOMPARE(float(window.axis(axis)->min()), float(min));
+    QCOMPARE(float(window.axis(axis)->max()), float(max));
+    QCOMPARE(window.axis(axis)->tickCount(), ticks);
+    for (int a = 0; a < DemodulationCurve::kAxisCount; ++a) {
+        if (a == axis)
+            continue;
+        QCOMPARE(window.axis(a)->min(), before[a].first);
+        QCOMPARE(window.axis(a)->max(), before[a].second);
+    }
+}
+
+void tst_DemodulationCurve::curvesAreReplacedWhole()
+{
+    DemodulationCurve window;
+    const QList<QPointF> strength { { 0, 1 }, { 1, 2 }, { 2, 3 } };
+    const QList<QPointF> phase { { 0, 0.5 } };
+    const QList<QPointF> contrast { { 0, 9 }, { 1, 8 } };
+    window.fUpdateCurves(strength, phase, contrast);
+    window.fUpdateCurves(strength, phase, contrast);
+    QCOMPARE(window.series(0)->points(), strength);
+    QCOMPARE(window.series(1)->points(), phase);
+    QCOMPARE(window.series(2)->points(), contrast);
+    window.fUpdateCurves({}, {}, {});
+    for (int c = 0; c < 3; ++c)
+        QCOMPARE(window.series(c)->count(), 0);
+}
+
+QTEST_MAIN(tst_DemodulationCurve)
+#include "tst_DemodulationCurve.moc"

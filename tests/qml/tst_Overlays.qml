@@ -1,0 +1,147 @@
+import QtQuick
+import QtTest
+import "../../qmlsource/FunctionBtnContent"
+
+// The overlay documents driven by real mouse events over a stand-in hub.
+Item {
+    id: c_root
+    width: 640
+    height: 480
+
+    QtObject {
+        id: c_hub
+        property real sonarInScreenOriginX: 320
+        property real sonarInScreenOriginY: 400
+        property real screenActualRatio: 10
+        property real maxDist: 40
+        property bool isMirrorHor: false
+        property bool isMirrorVec: false
+        property int numPerRow: 64
+        property int packNumPerFrame: 10
+        property int rowNumPerPack: 48
+        property real doaMinFre: 0
+        property real doaMaxFre: 0
+        property real doaMinAngle: 0
+        property real doaMaxAngle: 0
+        property var selections: []
+        signal mirrorHorChanged()
+        signal sigUpdateAvoidCollisionMsgs(string inMsgs)
+        function sigSelectDemodulatingChannel(inChannel, inPart) {
+            selections = selections.concat([[inChannel, inPart]])
+        }
+    }
+    QtObject {
+        id: c_image
+        property bool isMirrorHor: false
+        property bool isMirrorVec: false
+    }
+
+    Ruler { id: c_ruler; anchors.fill: parent; m_hub: c_hub; m_image: c_image }
+    DemodulatingCrossline { id: c_crossline; anchors.fill: parent; m_hub: c_hub; visible: false }
+    AvoidCollisionText { id: c_table; x: 440; width: 200; height: 200; m_hub: c_hub }
+    AvoidCollisionCanvas { id: c_marks; anchors.fill: parent; m_hub: c_hub }
+
+    TestCase {
+        name: "Overlays"
+        when: windowShown
+
+        function init() {
+            c_ruler.visible = true
+            c_crossline.visible = false
+            c_ruler.f_clear()
+            c_image.isMirrorHor = false
+            c_hub.isMirrorHor = false
+            c_hub.selections = []
+            c_crossline.m_frozen = false
+        }
+
+        function test_rulerTwoClicks_data() {
+            return [
+                { tag: "straight up", mirror: false, ex: 320, ey: 300,
+                  lines: ["0.00m,10.00m,", "10.00m,0.00°"] },
+                { tag: "right, mirrored", mirror: true, ex: 350, ey: 360,
+                  lines: ["-3.00m,4.00m,", "5.00m,-36.87°"] }
+            ]
+        }
+        function test_rulerTwoClicks(data) {
+            c_image.isMirrorHor = data.mirror
+            // From the apex.
+            mouseClick(c_ruler, 320, 400)
+            compare(c_ruler.m_clickCount, 1)
+            mouseMove(c_ruler, data.ex, data.ey)
+            mouseClick(c_ruler, data.ex, data.ey)
+            compare(c_ruler.m_clickCount, 2)
+            compare(c_ruler.m_lines, data.lines)
+            mouseClick(c_ruler, 10, 10)
+            compare(c_ruler.m_clickCount, 0)
+        }
+
+        function test_rulerHidingClears() {
+            mouseClick(c_ruler, 100, 100)
+            compare(c_ruler.m_clickCount, 1)
+            c_ruler.visible = false
+            compare(c_ruler.m_clickCount, 0)
+        }
+
+        function test_crosslineClickSelects_data() {
+            return [
+                { tag: "plain", mirror: false, channel: 10 },
+                { tag: "mirrored", mirror: true, channel: 54 }
+            ]
+        }
+        function test_crosslineClickSelects(data) {
+            c_ruler.visible = false
+            c_crossline.visible = true
+            c_hub.isMirrorHor = data.mirror
+            // The cross follows the mouse while free.
+            mouseMove(c_crossline, 190, 190)
+            mouseMove(c_crossline, 200, 200)
+            tryCompare(c_crossline, "m_x", 200)
+            // 480 rows over 480 pixels: y 380 is row 100 from the bottom.
+            mouseClick(c_crossline, 100, 380)
+            compare(c_crossline.m_frozen, true)
+            compare(c_hub.selections, [[data.channel, 100]])
+            // Frozen: moving does not move the cross; a click frees it and sends nothing.
+            mouseMove(c_crossline, 300, 100)
+            compare(c_crossline.m_x, 100)
+            mouseClick(c_crossline, 300, 100)
+            compare(c_crossline.m_frozen, false)
+            compare(c_hub.selections.length, 1)
+        }
+
+        function test_tableEdgesResize_data() {
+            return [
+                { tag: "right edge wider", px: 198, py: 100, dx: 30, dy: 0, x: 440, y: 0, w: 230, h: 200 },
+                { tag: "bottom edge never below 50", px: 100, py: 198, dx: 0, dy: -400, x: 440, y: 0, w: 200, h: 50 },
+                { tag: "left edge keeps the right edge", px: 1, py: 100, dx: -40, dy: 0, x: 400, y: 0, w: 240, h: 200 },
+                { tag: "top edge keeps the bottom edge", px: 100, py: 1, dx: 0, dy: 60, x: 440, y: 60, w: 200, h: 140 }
+            ]
+        }
+        function test_tableEdgesResize(data) {
+            c_table.x = 440; c_table.y = 0; c_table.width = 200; c_table.height = 200
+            // In the window's coordinates: the table moves under the mouse.
+            var px = c_table.x + data.px
+            var py = c_table.y + data.py
+            mousePress(c_root, px, py)
+            mouseMove(c_root, px + data.dx / 2, py + data.dy / 2)
+            mouseMove(c_root, px + data.dx, py + data.dy)
+            mouseRelease(c_root, px + data.dx, py + data.dy)
+            compare(c_table.x, data.x)
+            compare(c_table.y, data.y)
+            compare(c_table.width, data.w)
+            compare(c_table.height, data.h)
+        }
+
+        function test_targetTextWithMalformedTarget() {
+            c_hub.sigUpdateAvoidCollisionMsgs("1.50,-2.25,7;3.00;10.00,0.50,255")
+            compare(c_table.m_targets.length, 2)
+            compare(c_marks.m_targets.length, 2)
+            compare(c_table.m_targets[1].strength, 255)
+            compare(c_marks.m_targets[0].y, -2.25)
+            // The table shows one row per target.
+            tryCompare(c_table, "m_rowCount", 2)
+            c_hub.sigUpdateAvoidCollisionMsgs("")
+            compare(c_table.m_targets.length, 0)
+        }
+    }
+}
