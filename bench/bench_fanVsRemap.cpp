@@ -8,6 +8,7 @@
 //
 //   bench_fanVsRemap                 the rounds table (15 rounds)
 //   bench_fanVsRemap --rounds N      another number of rounds
+//   bench_fanVsRemap --portable      our portable kernel instead of the best one
 //   bench_fanVsRemap --benchmark_filter=.   also the Google Benchmark timings
 #include "sdk/KtForwardImage.h"
 
@@ -17,10 +18,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -34,9 +35,9 @@ constexpr int kHeight = 512;
 constexpr int kInputs = 8;
 constexpr int kCallsPerRound = 10;
 const double kPi = 4.0 * std::atan(1.0);
+FanKernel::Kind gKernel = FanKernel::Kind::Avx2; // the best the processor has
 
-struct Case
-{
+struct Case {
     const char *name;
     int beams;
     int samples;
@@ -45,14 +46,14 @@ struct Case
 };
 
 const Case kCases[] = {
-    {"sector 8-bit", 512, 1000, 120, 0},
-    {"sector 16-bit", 512, 1000, 120, 1},
-    {"full circle 8-bit", 256, 600, 360, 0},
+    { "sector 8-bit", 512, 1000, 120, 0 },
+    { "sector 16-bit", 512, 1000, 120, 1 },
+    { "full circle 8-bit", 256, 600, 360, 0 },
 };
 
 packageInfo headerOf(const Case &c)
 {
-    packageInfo h{};
+    packageInfo h {};
     h.packType = kBeamData;
     h.dataWidth = c.code;
     h.numPerRow = uint16_t(c.beams);
@@ -112,10 +113,9 @@ void remapPositions(const packageInfo &h, cv::Mat &mapX, cv::Mat &mapY)
     }
 }
 
-struct Inputs
-{
+struct Inputs {
     std::vector<std::vector<uint8_t>> frames; // raw frame bytes, as they come from the ring
-    std::vector<cv::Mat> mats;                // the same bytes seen by OpenCV
+    std::vector<cv::Mat> mats; // the same bytes seen by OpenCV
 };
 
 Inputs makeInputs(const Case &c)
@@ -138,10 +138,9 @@ Inputs makeInputs(const Case &c)
     return in;
 }
 
-struct Contestants
-{
+struct Contestants {
     packageInfo header;
-    KtForwardImage former{kWidth, kHeight};
+    KtForwardImage former { kWidth, kHeight };
     std::vector<uint8_t> image;
     cv::Mat map1, map2, out, out16;
     Inputs inputs;
@@ -152,18 +151,20 @@ struct Contestants
         , image(std::size_t(kWidth) * kWidth)
         , inputs(makeInputs(c))
     {
+        former.setKernel(gKernel);
         cv::Mat mapX, mapY;
         remapPositions(header, mapX, mapY);
         cv::convertMaps(mapX, mapY, map1, map2, CV_16SC2);
         // Maps built once, outside the timing, as ours are.
-        former.generateForwardImage(header, inputs.frames[0].data(), inputs.frames[0].size(),
-                                    image.data());
+        former.generateForwardImage(
+            header, inputs.frames[0].data(), inputs.frames[0].size(), image.data());
     }
 
     void ours()
     {
         const auto &f = inputs.frames[next++ % kInputs];
-        benchmark::DoNotOptimize(former.generateForwardImage(header, f.data(), f.size(), image.data()));
+        benchmark::DoNotOptimize(
+            former.generateForwardImage(header, f.data(), f.size(), image.data()));
         benchmark::ClobberMemory();
     }
 
@@ -186,13 +187,12 @@ struct Contestants
 // time spent descheduled would otherwise land on whoever ran at that moment.
 double threadSeconds()
 {
-    timespec ts{};
+    timespec ts {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-template<typename F>
-double secondsFor(F &&f)
+template<typename F> double secondsFor(F &&f)
 {
     const double t0 = threadSeconds();
     for (int i = 0; i < kCallsPerRound; ++i)
@@ -202,8 +202,10 @@ double secondsFor(F &&f)
 
 void printRounds(int rounds)
 {
-    std::printf("%d rounds x %d calls, %d rotating inputs, OpenCV %s, %d thread(s)\n", rounds,
-                kCallsPerRound, kInputs, CV_VERSION, cv::getNumThreads());
+    std::printf(
+        "%d rounds x %d calls, %d rotating inputs, OpenCV %s, %d thread(s), our %s kernel\n",
+        rounds, kCallsPerRound, kInputs, CV_VERSION, cv::getNumThreads(),
+        FanKernel::choose(gKernel) == FanKernel::Kind::Avx2 ? "AVX2" : "portable");
     for (const Case &c : kCases) {
         Contestants k(c);
         std::vector<double> ratios;
@@ -227,7 +229,7 @@ void printRounds(int rounds)
         std::sort(ratios.begin(), ratios.end());
         const double calls = double(rounds) * kCallsPerRound;
         std::printf("\n%-18s median ratio %.3f  (ours %.3f ms, remap %.3f ms per call)\n", "",
-                    ratios[ratios.size() / 2], 1e3 * oursTotal / calls, 1e3 * remapTotal / calls);
+            ratios[ratios.size() / 2], 1e3 * oursTotal / calls, 1e3 * remapTotal / calls);
     }
 }
 
@@ -259,6 +261,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--rounds" && i + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++i]));
+        else if (std::string(argv[i]) == "--portable")
+            gKernel = FanKernel::Kind::Portable;
         else if (std::strncmp(argv[i], "--benchmark", 11) == 0)
             googleBenchmark = true;
     }
