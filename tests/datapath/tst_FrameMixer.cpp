@@ -141,6 +141,11 @@ void tst_FrameMixer::playbackCorrection_data()
                                                        << QList<int>{0, 1, 40, 65, 157, 255};
     QTest::newRow("recorded gamma 0 counts as 1") << true << 1.0 << 0 << 0.0f << in
                                                   << QList<int>{0, 1, 40, 65, 157, 255};
+    // The recorded gamma is undone: offset 1 on gamma 2 raises to 3/2, not to 2 or 3.
+    QTest::newRow("gamma offset 1 on recorded gamma 2") << true << 1.0 << 0 << 2.0f << in
+                                                        << QList<int>{0, 1, 63, 91, 178, 255};
+    QTest::newRow("gamma offset -1 on recorded gamma 2: square root")
+        << true << -1.0 << 0 << 2.0f << in << QList<int>{0, 16, 160, 181, 226, 255};
 }
 
 void tst_FrameMixer::playbackCorrection()
