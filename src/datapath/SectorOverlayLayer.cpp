@@ -60,7 +60,8 @@ bool SectorOverlayLayer::compose(const QImage &frame, const packageInfo &record,
     if (!m_valid)
         return false;
 
-    ImagePool::Slot *slot = m_canvases.acquire(m_layer.size(), m_layer.format());
+    // The picture is opaque: showing it needs no look for transparent pixels.
+    ImagePool::Slot *slot = m_canvases.acquire(m_layer.size(), QImage::Format_RGB32);
     if (!slot)
         return false;
     QImage &canvas = slot->image;
