@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include <atomic>
+
 ImagePool::Slot *ImagePool::acquire(QSize size, QImage::Format format)
 {
     // Round robin, so the picture handed out last is taken last.
@@ -9,6 +11,9 @@ ImagePool::Slot *ImagePool::acquire(QSize size, QImage::Format format)
         Slot &slot = m_slots[(m_next + n) % m_slots.size()];
         if (slot.image.size() == size && slot.image.format() == format && slot.image.isDetached()) {
             m_next = (m_next + n + 1) % m_slots.size();
+            // The last holder let go in another thread: its reads of the
+            // pixels happen before the writes that follow here.
+            std::atomic_thread_fence(std::memory_order_acquire);
             return &slot;
         }
     }
