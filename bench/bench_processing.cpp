@@ -3,6 +3,7 @@
 // (fProcessFrame + fUpdate), and the pixmap the GUI thread makes of it.
 #include "datapath/DisplaySettings.h"
 #include "datapath/FrameImageBuilder.h"
+#include "datapath/SectorOverlayLayer.h"
 #include "datapath/SonarPictureComposer.h"
 #include "datapath/SonarScreenGeometry.h"
 #include "sdk/packageInfo.h"
@@ -74,6 +75,32 @@ void BM_ProcessBeamFrame(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ProcessBeamFrame)->ArgName("aperture")->Arg(120)->Arg(360)->Unit(benchmark::kMillisecond);
+
+// The same with the worker's own path: images from the builder's pool, mask
+// and scale from the cached layer (what Processing runs per frame).
+void BM_ProcessBeamFrameCachedLayer(benchmark::State &state)
+{
+    const packageInfo header = beamHeader(float(state.range(0)));
+    const std::vector<uint8_t> data = beamData();
+    const DisplaySettings settings = display();
+    FrameImageBuilder builder;
+    SectorOverlayLayer layer;
+    for (auto _ : state) {
+        packageInfo record = header;
+        QImage image;
+        builder.setPalette(settings.colorTable);
+        builder.build(record, data.data(), data.size(), settings.playback, image);
+        SonarPictureComposer::colour(image, settings.colorTable);
+        QImage picture;
+        layer.compose(image, record, settings, false, picture);
+        benchmark::DoNotOptimize(SonarScreenGeometry::compute(
+            image.size(), settings.targetWidth, settings.targetHeight, settings.margin,
+            horizontalAperture(record), record.maxDist, settings.mirrorVertical));
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ProcessBeamFrameCachedLayer)->ArgName("aperture")->Arg(120)->Arg(360)->Unit(benchmark::kMillisecond);
 
 // The GUI thread's share: the finished 1024 x 768 picture becomes a pixmap.
 void BM_PictureToPixmap(benchmark::State &state)

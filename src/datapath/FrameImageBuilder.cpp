@@ -1,5 +1,6 @@
 #include "FrameImageBuilder.h"
 
+#include "ColorPalettes.h"
 #include "PlaybackCorrection.h"
 
 #include <QByteArray>
@@ -22,14 +23,6 @@ T *allocateZeroed(std::size_t count)
     return static_cast<T *>(std::calloc(count, sizeof(T)));
 }
 
-// An image over the caller's bytes; whatever keeps it must copy it first.
-QImage wrapIndexed(uint8_t *pixels, int width, int height)
-{
-    if (width <= 0 || height <= 0)
-        return QImage();
-    return QImage(pixels, width, height, width, QImage::Format_Indexed8);
-}
-
 } // namespace
 
 FrameImageBuilder::FrameImageBuilder()
@@ -39,6 +32,13 @@ FrameImageBuilder::FrameImageBuilder()
     , m_byteBuffer(allocateZeroed<uint8_t>(kFrameBufferSize))
     , m_valueBuffer(allocateZeroed<double>(kFrameBufferSize))
 {
+    if (!isValid())
+        qDebug() << "图像缓冲区内存分配失败，不处理任何帧" << "FrameImageBuilder";
+}
+
+bool FrameImageBuilder::isValid() const
+{
+    return m_fanBuffer && m_imageBuffer && m_byteBuffer && m_valueBuffer;
 }
 
 FrameImageBuilder::Outcome FrameImageBuilder::build(packageInfo &record, const uint8_t *data,
@@ -46,7 +46,7 @@ FrameImageBuilder::Outcome FrameImageBuilder::build(packageInfo &record, const u
                                                     const PlaybackCorrection &correction,
                                                     QImage &image)
 {
-    if (!m_fanBuffer || !m_imageBuffer || !m_byteBuffer || !m_valueBuffer)
+    if (!isValid())
         return Outcome::Dropped;
     m_mixer.prepareForFrame(record.packType);
     switch (record.packType) {
@@ -72,16 +72,39 @@ bool FrameImageBuilder::mix(uint8_t *pixels, std::size_t n)
     return false;
 }
 
-QImage FrameImageBuilder::cropToFan(const QImage &image, double aperture, float radius)
+QRect FrameImageBuilder::fanCropRect(QSize image, double aperture, float radius)
 {
     if (aperture == 360)
-        return image.copy();
+        return QRect(QPoint(0, 0), image);
     const float angle = float(aperture * kPi / 180);
     const float chord = std::sqrt(2 * radius * radius - 2 * radius * radius * std::cos(angle));
     if (std::isnan(chord))
-        return QImage();
+        return QRect();
     const int left = int(std::floor((float(image.width()) - chord) / 2));
-    return image.copy(left, 0, int(chord), image.height());
+    // A chord wider than the image would add columns that hold no data inside
+    // the fan (black corners): the crop stays within the image.
+    return QRect(left, 0, int(chord), image.height()).intersected(QRect(QPoint(0, 0), image));
+}
+
+FrameImageBuilder::Outcome FrameImageBuilder::cropped(const uint8_t *pixels, int width,
+                                                      const QRect &area, QImage &image)
+{
+    if (area.isEmpty()) {
+        image = QImage();
+        return Outcome::NewImage;
+    }
+    ImagePool::Slot *slot = m_images.acquire(area.size(), QImage::Format_Indexed8);
+    if (!slot)
+        return Outcome::Dropped;
+    QImage &out = slot->image;
+    // Set while the pool holds the only reference: no copy now or when coloured later.
+    if (out.colorCount() != 256 || out.colorTable() != ColorTable::palette(m_palette))
+        out.setColorTable(ColorTable::palette(m_palette));
+    for (int y = 0; y < area.height(); ++y)
+        std::memcpy(out.scanLine(y), pixels + std::size_t(area.top() + y) * width + area.left(),
+                    std::size_t(area.width()));
+    image = out;
+    return Outcome::NewImage;
 }
 
 QSize FrameImageBuilder::fittedDecodedSize(QSize decoded)
@@ -112,16 +135,13 @@ FrameImageBuilder::Outcome FrameImageBuilder::beamImage(const packageInfo &recor
         return Outcome::Dropped;
     correction.fApplyPlaybackGamma(m_fanBuffer.get(), n, record.gamma);
 
-    const QImage fan = wrapIndexed(m_fanBuffer.get(), kFanWidth, rows);
-    if (fullCircle) {
-        image = fan.copy();
-        return Outcome::NewImage;
-    }
+    if (fullCircle)
+        return cropped(m_fanBuffer.get(), kFanWidth, QRect(0, 0, kFanWidth, rows), image);
     // The fan reaches 95% of the sector image; the rows below it are empty.
     const float radius = float(rows * (1 - 0.05));
-    const QImage kept = fan.copy(0, 0, kFanWidth, int(rows * (1 - 0.05)));
-    image = cropToFan(kept, horizontalAperture(record), radius);
-    return Outcome::NewImage;
+    const QSize kept(kFanWidth, int(rows * (1 - 0.05)));
+    return cropped(m_fanBuffer.get(), kFanWidth,
+                   fanCropRect(kept, horizontalAperture(record), radius), image);
 }
 
 FrameImageBuilder::Outcome FrameImageBuilder::channelImage(const packageInfo &record,
@@ -144,8 +164,7 @@ FrameImageBuilder::Outcome FrameImageBuilder::channelImage(const packageInfo &re
     }
     // Channel frames are shown as they come, never averaged.
     correction.fApplyPlaybackGamma(bytes, n, record.gamma);
-    image = wrapIndexed(bytes, int(channels), int(rowsKept)).copy();
-    return Outcome::NewImage;
+    return cropped(bytes, int(channels), QRect(0, 0, int(channels), int(rowsKept)), image);
 }
 
 FrameImageBuilder::Outcome FrameImageBuilder::fanImage(const packageInfo &record,
@@ -167,9 +186,9 @@ FrameImageBuilder::Outcome FrameImageBuilder::fanImage(const packageInfo &record
     if (!mix(pixels, std::size_t(n)))
         return Outcome::Dropped;
     correction.fApplyPlaybackGamma(pixels, std::size_t(n), record.gamma);
-    const QImage fan = wrapIndexed(pixels, record.numPerRow, int(record.dataHeight));
-    image = cropToFan(fan, horizontalAperture(record), float(record.dataHeight));
-    return Outcome::NewImage;
+    const QSize size(record.numPerRow, int(record.dataHeight));
+    return cropped(pixels, size.width(),
+                   fanCropRect(size, horizontalAperture(record), float(record.dataHeight)), image);
 }
 
 FrameImageBuilder::Outcome FrameImageBuilder::compressedImage(packageInfo &record,
@@ -206,7 +225,6 @@ FrameImageBuilder::Outcome FrameImageBuilder::compressedImage(packageInfo &recor
     // From here on (and in the state hub) the frame is as wide and high as its image.
     record.numPerRow = uint16_t(w);
     record.dataHeight = uint32_t(h);
-    const QImage decodedFan = wrapIndexed(pixels, w, h);
-    image = cropToFan(decodedFan, horizontalAperture(record), float(h));
-    return Outcome::NewImage;
+    return cropped(pixels, w, fanCropRect(QSize(w, h), horizontalAperture(record), float(h)),
+                   image);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FrameMixer.h"
+#include "ImagePool.h"
 #include "sdk/KtForwardImage.h"
 #include "sdk/packageInfo.h"
 
@@ -35,6 +36,14 @@ public:
     FrameImageBuilder(const FrameImageBuilder &) = delete;
     FrameImageBuilder &operator=(const FrameImageBuilder &) = delete;
 
+    // False when a working buffer could not be allocated (logged at
+    // construction): the builder then forms nothing.
+    bool isValid() const;
+
+    // The palette the images are handed out with (a ColorTable value), so
+    // that colouring them later changes nothing and copies nothing.
+    void setPalette(int colorTable) { m_palette = colorTable; }
+
     // Takes effect at the next frame; counts below 1 are refused.
     void setMixCount(int count) { m_mixer.f_setMixMaxImgCount(count); }
 
@@ -45,8 +54,9 @@ public:
                   const PlaybackCorrection &correction, QImage &image);
 
     // The centred part of a fan image that a fan of the given radius and
-    // aperture (degrees) covers; the whole image for a full circle.
-    static QImage cropToFan(const QImage &image, double aperture, float radius);
+    // aperture (degrees) covers, within the image; the whole image for a
+    // full circle. Empty when the aperture gives no width.
+    static QRect fanCropRect(QSize image, double aperture, float radius);
     // The size a decoded image is scaled down to so that it fits the image
     // buffer and a header's 16-bit width and height; the size itself if it does.
     static QSize fittedDecodedSize(QSize decoded);
@@ -70,6 +80,8 @@ private:
                             std::size_t dataSize, const PlaybackCorrection &correction,
                             QImage &image);
     bool mix(uint8_t *pixels, std::size_t n);
+    // Copies the area of the rows-high, width-wide pixels into a pooled image.
+    Outcome cropped(const uint8_t *pixels, int width, const QRect &area, QImage &image);
 
     KtForwardSDK::KtForwardImage m_fanEngine;
     FrameMixer m_mixer;
@@ -77,4 +89,6 @@ private:
     Buffer<uint8_t> m_imageBuffer; // kinds 2, 3 and 4
     Buffer<uint8_t> m_byteBuffer;  // kind 1
     Buffer<double> m_valueBuffer;  // kinds 1 and 2, one value per sample
+    ImagePool m_images;            // the images handed out, reused once released
+    int m_palette = 1;
 };

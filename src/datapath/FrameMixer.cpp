@@ -95,17 +95,28 @@ bool FrameMixer::f_mixImgColor(uint8_t *pixels, std::size_t n)
         m_mixIndex = 0;
     std::memcpy(m_buffers[m_mixIndex].get(), pixels, n);
 
-    if (m_sums.size() < n)
-        m_sums.resize(n);
-    std::fill_n(m_sums.begin(), n, 0u);
-    for (const Buffer &buffer : m_buffers) {
-        const uint8_t *b = buffer.get();
+    // The mean by multiplication: sums never exceed 255 x count, and
+    // (sum x ceil(2^24 / count)) >> 24 is then exactly sum / count rounded down.
+    const std::size_t count = m_buffers.size();
+    if (count == 2) {
+        const uint8_t *a = m_buffers[0].get();
+        const uint8_t *b = m_buffers[1].get();
         for (std::size_t i = 0; i < n; ++i)
-            m_sums[i] += b[i];
+            pixels[i] = uint8_t((uint32_t(a[i]) + b[i]) >> 1);
+    } else {
+        if (m_sums.size() < n)
+            m_sums.resize(n);
+        uint16_t *sums = m_sums.data();
+        std::fill_n(sums, n, uint16_t(0));
+        for (const Buffer &buffer : m_buffers) {
+            const uint8_t *b = buffer.get();
+            for (std::size_t i = 0; i < n; ++i)
+                sums[i] = uint16_t(sums[i] + b[i]);
+        }
+        const uint32_t reciprocal = uint32_t(((uint64_t(1) << 24) + count - 1) / count);
+        for (std::size_t i = 0; i < n; ++i)
+            pixels[i] = uint8_t((uint32_t(sums[i]) * reciprocal) >> 24);
     }
-    const uint32_t count = uint32_t(m_buffers.size());
-    for (std::size_t i = 0; i < n; ++i)
-        pixels[i] = uint8_t(std::min<uint32_t>(m_sums[i] / count, 255));
     ++m_mixIndex;
     return true;
 }

@@ -41,5 +41,5 @@ private:
     uint8_t m_mixIndex = 0;
     uint8_t m_mixCount = 2;
     uint8_t m_lastKind = 0;
-    std::vector<uint32_t> m_sums;
+    std::vector<uint16_t> m_sums; // at most 255 frames of 255
 };

@@ -162,6 +162,35 @@ void drawFullCircle(QPainter &painter, double radius, double range, bool scaleOn
     }
 }
 
+// The outline, labels and (scale on) rings of a fitted sector picture, drawn
+// in device pixels on a canvas that carries the pixel ratio.
+void drawSectorScaleOn(QPainter &painter, const ImageOverlay::Fit &fit, const packageInfo &record,
+                       double pixelRatio, const ImageOverlay::View &view)
+{
+    const double K = fit.scaled.height();
+    const double range = record.maxDist;
+    const double aperture = KtForwardSDK::horizontalAperture(record);
+    const double centreX = fit.hpad + fit.scaled.width() / 2.0;
+    painter.setPen(QPen(kLineGrey));
+    painter.setFont(labelFont(pixelRatio * 18, pixelRatio));
+    // Draw in device pixels: the canvas carries the ratio, the painter undoes it.
+    painter.scale(1 / pixelRatio, 1 / pixelRatio);
+    beginPainter(painter, true);
+
+    if (aperture == 360) {
+        painter.translate(centreX, K / 2 + fit.vpad);
+        drawFullCircle(painter, K / 2, range, view.scaleOn);
+    } else if (aperture > 180) {
+        qDebug() << "未处理大于180 度且不等于360 度的情况" << "Processing::fDrawSectorScale";
+    } else if (view.mirrorVertical) {
+        painter.translate(centreX, fit.vpad);
+        drawFan(painter, K, range, aperture, true, view.scaleOn);
+    } else {
+        painter.translate(centreX, K + fit.vpad);
+        drawFan(painter, K, range, aperture, false, view.scaleOn);
+    }
+}
+
 } // namespace
 
 QStringList ImageOverlay::ringLabels(double range, bool apexAtTop)
@@ -226,54 +255,90 @@ bool ImageOverlay::fDrawSectorScale(QImage &image, const packageInfo &record, do
     if (image.format() != QImage::Format_ARGB32_Premultiplied)
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 
-    const double m = view.margin;
-    QImage scaled;
-    double hpad, vpad;
-    if (x / y > double(image.width()) / image.height()) {
-        scaled = image.scaledToHeight(int(y - 2 * m * y));
-        vpad = m * y;
-        hpad = (x - scaled.width()) / 2;
-    } else {
-        scaled = image.scaledToWidth(int(x - 2 * m * x));
-        hpad = m * x;
-        vpad = (y - scaled.height()) / 2;
-    }
+    Fit fit;
+    if (!fitSector(image.size(), width, height, pixelRatio, view.margin, fit))
+        return false;
+    const QImage scaled = image.scaled(fit.scaled);
     if (scaled.isNull())
         return false;
-    const double K = scaled.height();
-    QImage canvas(int(scaled.width() + 2 * hpad), int(scaled.height() + 2 * vpad),
-                  QImage::Format_ARGB32_Premultiplied);
+    QImage canvas(fit.canvas, QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull())
+        return false;
     canvas.fill(background);
     {
         QPainter p(&canvas);
-        p.drawImage(QPointF(hpad, vpad), scaled);
+        p.drawImage(QPointF(fit.hpad, fit.vpad), scaled);
     }
     canvas.setDevicePixelRatio(pixelRatio);
-
-    const double range = record.maxDist;
-    const double aperture = KtForwardSDK::horizontalAperture(record);
     QPainter painter(&canvas);
-    painter.setPen(QPen(kLineGrey));
-    painter.setFont(labelFont(pixelRatio * 18, pixelRatio));
-    // Draw in device pixels: the canvas carries the ratio, the painter undoes it.
-    painter.scale(1 / pixelRatio, 1 / pixelRatio);
-    beginPainter(painter, true);
-
-    if (aperture == 360) {
-        painter.translate(canvas.width() / 2.0, K / 2 + vpad);
-        drawFullCircle(painter, K / 2, range, view.scaleOn);
-    } else if (aperture > 180) {
-        qDebug() << "未处理大于180 度且不等于360 度的情况" << "Processing::fDrawSectorScale";
-    } else if (view.mirrorVertical) {
-        painter.translate(canvas.width() / 2.0, vpad);
-        drawFan(painter, K, range, aperture, true, view.scaleOn);
-    } else {
-        painter.translate(canvas.width() / 2.0, K + vpad);
-        drawFan(painter, K, range, aperture, false, view.scaleOn);
-    }
+    drawSectorScaleOn(painter, fit, record, pixelRatio, view);
     painter.end();
     image = canvas;
     return true;
+}
+
+bool ImageOverlay::fitSector(QSize imageSize, double width, double height, double pixelRatio,
+                             double margin, Fit &fit)
+{
+    const double x = width * pixelRatio;
+    const double y = height * pixelRatio;
+    // Before the item is laid out the target has no size: nothing to fit into.
+    if (!(x >= 1 && y >= 1) || !(pixelRatio > 0) || imageSize.isEmpty())
+        return false;
+    const double w = imageSize.width();
+    const double h = imageSize.height();
+    if (x / y > w / h) {
+        const int sh = int(y - 2 * margin * y);
+        fit.scaled = QSize(std::max(1, int(std::lround(w * sh / h))), sh);
+        fit.vpad = margin * y;
+        fit.hpad = (x - fit.scaled.width()) / 2;
+    } else {
+        const int sw = int(x - 2 * margin * x);
+        fit.scaled = QSize(sw, std::max(1, int(std::lround(h * sw / w))));
+        fit.hpad = margin * x;
+        fit.vpad = (y - fit.scaled.height()) / 2;
+    }
+    // The canvas is the whole target: truncating the paddings would leave a
+    // row or column of the item uncovered.
+    fit.canvas = QSize(int(std::lround(x)), int(std::lround(y)));
+    return !fit.scaled.isEmpty();
+}
+
+QImage ImageOverlay::sectorLayer(const Fit &fit, const packageInfo &record, double pixelRatio,
+                                 const QColor &background, const View &view)
+{
+    const double aperture = KtForwardSDK::horizontalAperture(record);
+    if (aperture != 360 && aperture > 180)
+        return QImage();
+    QImage layer(fit.canvas, QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull())
+        return QImage();
+    layer.fill(background);
+    const QRectF image(fit.hpad, fit.vpad, fit.scaled.width(), fit.scaled.height());
+    {
+        QPainter p(&layer);
+        beginPainter(p, true);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.setClipRect(image);
+        // Clearing with an antialiased pie leaves a soft edge, as the mask has.
+        p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        const double K = image.height();
+        if (aperture == 360) {
+            p.drawEllipse(QRectF(image.center().x() - K / 2, image.top(), K, K));
+        } else {
+            const QPointF apex(image.center().x(), view.mirrorVertical ? image.top() : image.bottom());
+            const double start = (180 - aperture) / 2 + (view.mirrorVertical ? 180 : 0);
+            p.drawPie(QRectF(apex.x() - K, apex.y() - K, 2 * K, 2 * K), int(start * 16),
+                      int(aperture * 16));
+        }
+    }
+    layer.setDevicePixelRatio(pixelRatio);
+    QPainter painter(&layer);
+    drawSectorScaleOn(painter, fit, record, pixelRatio, view);
+    painter.end();
+    layer.setDevicePixelRatio(1);
+    return layer;
 }
 
 bool ImageOverlay::fDrawHorScale(QImage &image, const packageInfo &record, double width,

@@ -25,6 +25,27 @@ public:
     // Hides everything outside the fan (aperture up to 180 degrees, or a full circle).
     static bool fCutSectorFromMask(QImage &image, double range, double aperture,
                                    const QColor &background, bool mirrorVertical);
+    // Where a sector picture of imageSize lies in its canvas: the canvas is
+    // the whole target (width x height display units at the pixel ratio), the
+    // image is scaled into it keeping its proportions, inside the margin.
+    struct Fit
+    {
+        QSize canvas;
+        QSize scaled;      // the fitted image; its height is the fan radius
+        double hpad = 0;   // left edge of the fitted image in the canvas
+        double vpad = 0;   // top edge
+    };
+    // False before the target has a size.
+    static bool fitSector(QSize imageSize, double width, double height, double pixelRatio,
+                          double margin, Fit &fit);
+    // The overlay of a fitted sector picture on its own: the background with a
+    // transparent window where the fan shows (clipped to the fitted image),
+    // and the outline, rings, bearing lines and labels on top. Composed over
+    // the fitted frame image it gives what the mask and the scale draw.
+    // A null image for apertures the mask does not handle.
+    static QImage sectorLayer(const Fit &fit, const KtForwardSDK::packageInfo &record,
+                              double pixelRatio, const QColor &background, const View &view);
+
     // Fits the image into width x height display units at the pixel ratio and
     // draws the outline, rings, bearing lines and labels.
     static bool fDrawSectorScale(QImage &image, const KtForwardSDK::packageInfo &record, double width,

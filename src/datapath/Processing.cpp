@@ -165,6 +165,12 @@ void Processing::showInitImage()
 
 void Processing::run()
 {
+    if (!m_frameData || !m_builder.isValid()) {
+        // Without its buffers the worker could only write through null pointers.
+        qDebug() << "处理线程内存分配失败，停止处理" << "Processing::run";
+        m_runFlag.store(false);
+        return;
+    }
     std::vector<uint8_t> packet(m_packetRing.slotSize());
     int idlePasses = 0;
     while (m_runFlag.load()) {
@@ -226,6 +232,7 @@ void Processing::fProcessFrame(packageInfo record, const uint8_t *data, std::siz
     }
     emit sigIsDoaType(record.packType == kDoaData);
 
+    m_builder.setPalette(settings.colorTable);
     QImage image;
     const FrameImageBuilder::Outcome outcome
         = m_builder.build(record, data, size, settings.playback, image);
@@ -254,8 +261,9 @@ void Processing::fUpdate(const QImage &image, const packageInfo &record,
                          const DisplaySettings &settings)
 {
     Publication publication;
-    publication.picture = SonarPictureComposer::compose(image, record, settings,
-                                                        SonarPictureComposer::Display::Main);
+    if (!m_mainLayer.compose(image, record, settings, false, publication.picture))
+        publication.picture = SonarPictureComposer::compose(image, record, settings,
+                                                            SonarPictureComposer::Display::Main);
     publication.geometry = fUpdateSonarScreenGeometry(image, record, settings);
     if (settings.screenProjection)
         publication.projection = fUpdateScreenProjectionPixmap(image, record, settings);
@@ -264,8 +272,11 @@ void Processing::fUpdate(const QImage &image, const packageInfo &record,
 }
 
 QImage Processing::fUpdateScreenProjectionPixmap(const QImage &image, const packageInfo &record,
-                                                 const DisplaySettings &settings) const
+                                                 const DisplaySettings &settings)
 {
+    QImage picture;
+    if (m_projectionLayer.compose(image, record, settings, true, picture))
+        return picture;
     return SonarPictureComposer::compose(image, record, settings,
                                          SonarPictureComposer::Display::Projection);
 }

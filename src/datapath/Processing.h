@@ -3,6 +3,7 @@
 #include "DisplaySettings.h"
 #include "FrameAssembler.h"
 #include "FrameImageBuilder.h"
+#include "SectorOverlayLayer.h"
 #include "SonarScreenGeometry.h"
 #include "WhileThread.h"
 #include "sdk/packageInfo.h"
@@ -79,7 +80,7 @@ private:
                  const DisplaySettings &settings);
     QImage fUpdateScreenProjectionPixmap(const QImage &image,
                                          const KtForwardSDK::packageInfo &record,
-                                         const DisplaySettings &settings) const;
+                                         const DisplaySettings &settings);
     std::optional<SonarScreenGeometry>
     fUpdateSonarScreenGeometry(const QImage &image, const KtForwardSDK::packageInfo &record,
                                const DisplaySettings &settings) const;
@@ -116,6 +117,8 @@ private:
     // Worker thread only.
     FrameAssembler m_assembler;
     FrameImageBuilder m_builder;
+    SectorOverlayLayer m_mainLayer;       // mask and scale of the image item, cached
+    SectorOverlayLayer m_projectionLayer; // and of the projection window
     std::unique_ptr<uint8_t[], FreeDeleter> m_frameData;
     static constexpr int kDefaultMixCount = 2;
     uint32_t m_framePackets = 0; // accepted packets of the frame being collected

@@ -25,7 +25,10 @@ int SonarPictureComposer::paletteFor(const packageInfo &record, const DisplaySet
 
 void SonarPictureComposer::colour(QImage &image, int palette)
 {
-    if (image.format() == QImage::Format_Indexed8)
+    // An image that has the palette already is left alone: setting it again
+    // would copy an image that is shared.
+    if (image.format() == QImage::Format_Indexed8
+        && image.colorTable() != ColorTable::palette(palette))
         image.setColorTable(ColorTable::palette(palette));
 }
 

@@ -12,8 +12,10 @@ const double kPi = 4.0 * std::atan(1.0);
 
 int sampleCountOf(const packageInfo &h)
 {
-    return h.dataHeight != 0 ? int(std::min<uint32_t>(h.dataHeight, 0x7FFFFFFF))
-                             : int(h.packNumPerFrame) * int(h.rowNumPerPack);
+    // Header values from the network: their product does not fit an int.
+    const uint64_t rows = h.dataHeight != 0 ? uint64_t(h.dataHeight)
+                                            : uint64_t(h.packNumPerFrame) * h.rowNumPerPack;
+    return int(std::min<uint64_t>(rows, 0x7FFFFFFF));
 }
 
 template<typename Sample>
@@ -39,6 +41,7 @@ KtForwardImage::KtForwardImage(int width, int height)
 {
     // Room for a full-circle map, so no geometry change ever allocates.
     m_map.reserve(std::size_t(m_size) * std::size_t(m_size));
+    m_map.clear(0);
     generateColorTable();
 }
 
@@ -58,7 +61,7 @@ double KtForwardImage::generateForwardImage(const packageInfo &header, const uin
 
     if (aperture != 360.0) {
         const double metresPerPixel = generateParameter(beams, samples, range, rangeStep, aperture);
-        fillImage(data, dataSize, header.dataWidth, beams, image, std::size_t(m_width) * m_height);
+        fillImage(data, dataSize, header.dataWidth, image, std::size_t(m_width) * m_height);
         return metresPerPixel;
     }
     if (!sameGeometry(MapKind::FullCircle, beams, samples, rangeStep, aperture, range)) {
@@ -66,7 +69,7 @@ double KtForwardImage::generateForwardImage(const packageInfo &header, const uin
         m_cachedAperture = aperture;
         bilinerInp360GenerateMap(beams, samples, range);
     }
-    fillImage(data, dataSize, header.dataWidth, beams, image, std::size_t(m_size) * m_size);
+    fillImage(data, dataSize, header.dataWidth, image, std::size_t(m_size) * m_size);
     m_metresPerPixel = range / m_size * 2;
     return m_metresPerPixel;
 }
@@ -90,7 +93,7 @@ double KtForwardImage::generateParameter(int beams, int samples, double range, d
     m_cachedAperture = aperture;
     m_cachedRange = range;
     ++m_mapBuilds;
-    m_map.clear();
+    m_map.clear(uint32_t(std::max(beams, 0)));
 
     const double s = range / (m_height * 0.95);
     m_metresPerPixel = s;
@@ -118,9 +121,9 @@ double KtForwardImage::generateParameter(int beams, int samples, double range, d
                 continue;
             // At the last beam both beam columns read that beam.
             const bool lastBeam = k == beams;
-            m_map.push_back({uint32_t(i * m_width + j),
-                             uint32_t((g - 1) * beams + (lastBeam ? beams - 1 : k - 1)),
-                             lastBeam ? 0 : 1, p - k, q - g});
+            const uint64_t offset
+                = uint64_t(g - 1) * uint64_t(beams) + (lastBeam ? beams - 1 : k - 1);
+            m_map.add(std::size_t(i) * m_width + j, offset, lastBeam ? 0 : 1, p - k, q - g);
         }
     }
     return s;
@@ -133,7 +136,7 @@ void KtForwardImage::bilinerInp360GenerateMap(int beams, int samples, double ran
     m_cachedSamples = samples;
     m_cachedRange = range;
     ++m_mapBuilds;
-    m_map.clear();
+    m_map.clear(uint32_t(std::max(beams, 0)));
     if (beams <= 0 || samples <= 0)
         return;
 
@@ -153,44 +156,18 @@ void KtForwardImage::bilinerInp360GenerateMap(int beams, int samples, double ran
             const int v = int(std::floor(q));
             // The circle wraps: the neighbour of the last beam is beam 0.
             const int k2 = k + 1 > beams - 1 ? 0 : k + 1;
-            m_map.push_back({uint32_t(i * m_size + j), uint32_t(v * beams + k), k2 - k,
-                             snapFraction(p - k), snapFraction(q - v)});
+            m_map.add(std::size_t(i) * m_size + j, uint64_t(v) * uint64_t(beams) + uint64_t(k),
+                      k2 - k, snapFraction(p - k), snapFraction(q - v));
         }
     }
 }
 
 void KtForwardImage::fillImage(const uint8_t *data, std::size_t dataSize, uint8_t sampleCode,
-                               int beams, uint8_t *image, std::size_t imageSize) const
+                               uint8_t *image, std::size_t imageSize) const
 {
-    std::memset(image, 0, imageSize);
-    if ((sampleCode != 0 && sampleCode != 1) || beams <= 0)
-        return;
-    const std::size_t bytesPer = sampleCode == 0 ? 1 : 2;
-    const std::size_t available = dataSize / bytesPer;
-    const std::size_t stride = std::size_t(beams);
-
-    auto fill = [&](auto sampleType) {
-        using Sample = decltype(sampleType);
-        for (const MapEntry &e : m_map) {
-            const std::size_t nearA = e.base;
-            const std::size_t nearB = std::size_t(int64_t(e.base) + e.beamStep);
-            // A header may promise more rows than the frame carries: those read as 0.
-            if (std::max(nearA, nearB) + stride >= available)
-                continue;
-            const double a = sampleAt<Sample>(data, nearA);
-            const double b = sampleAt<Sample>(data, nearB);
-            const double c = sampleAt<Sample>(data, nearA + stride);
-            const double d = sampleAt<Sample>(data, nearB + stride);
-            const double nearValue = (b - a) * e.beamFraction + a;
-            const double farValue = (d - c) * e.beamFraction + c;
-            const double value = (farValue - nearValue) * e.rangeFraction + nearValue;
-            image[e.pixel] = uint8_t(std::min(int(value), 255));
-        }
-    };
-    if (sampleCode == 0)
-        fill(uint8_t{});
-    else
-        fill(uint16_t{});
+    // Other sample codes give a black image.
+    const int bytesPer = sampleCode == 0 ? 1 : sampleCode == 1 ? 2 : 0;
+    FanKernel::fill(m_kernel, m_map, data, dataSize, bytesPer, image, imageSize);
 }
 
 std::size_t KtForwardImage::preprocessData(const packageInfo &header, const uint8_t *data,

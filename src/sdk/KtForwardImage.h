@@ -1,10 +1,11 @@
 #pragma once
 
+#include "FanKernel.h"
+#include "FanPixelMap.h"
 #include "packageInfo.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace KtForwardSDK {
 
@@ -38,23 +39,21 @@ public:
     // How often a map was built; the maps persist while the geometry stays the same.
     int mapBuildCount() const { return m_mapBuilds; }
 
-private:
-    // One image pixel that has data: it blends the samples at base and
-    // base + beamStep (near row) and the same a row further out (far row).
-    struct MapEntry
+    // The fill kernel: the fastest the processor runs unless another is asked
+    // for (the portable one is always there). Returns the kernel now in use.
+    FanKernel::Kind setKernel(FanKernel::Kind wanted)
     {
-        uint32_t pixel;
-        uint32_t base;
-        int32_t beamStep;
-        double beamFraction;
-        double rangeFraction;
-    };
+        return m_kernel = FanKernel::choose(wanted);
+    }
+    FanKernel::Kind kernel() const { return m_kernel; }
+
+private:
     enum class MapKind { None, Sector, FullCircle };
 
     double generateParameter(int beams, int samples, double range, double rangeStep, double aperture);
     void bilinerInp360GenerateMap(int beams, int samples, double range);
-    void fillImage(const uint8_t *data, std::size_t dataSize, uint8_t sampleCode, int beams,
-                   uint8_t *image, std::size_t imageSize) const;
+    void fillImage(const uint8_t *data, std::size_t dataSize, uint8_t sampleCode, uint8_t *image,
+                   std::size_t imageSize) const;
     bool sameGeometry(MapKind kind, int beams, int samples, double rangeStep, double aperture,
                       double range) const;
     void generateColorTable();
@@ -71,7 +70,8 @@ private:
     double m_cachedRange = 0;
     double m_metresPerPixel = 0;
     int m_mapBuilds = 0;
-    std::vector<MapEntry> m_map;
+    FanPixelMap m_map;
+    FanKernel::Kind m_kernel = FanKernel::best();
     uint8_t m_colorTable[768];
 };
 

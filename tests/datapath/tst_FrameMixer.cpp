@@ -17,6 +17,8 @@ class tst_FrameMixer : public QObject
     Q_OBJECT
 private slots:
     void averagesTheLastFrames();
+    void meanIsRoundedDown_data();
+    void meanIsRoundedDown();
     void countChangeTakesEffectAtNextFrame();
     void kindChangeReallocatesBuffers();
     void mixCountLimits_data();
@@ -38,6 +40,42 @@ void tst_FrameMixer::averagesTheLastFrames()
         auto pixels = frame(n, in);
         QVERIFY(mixer.f_mixImgColor(pixels.data(), n));
         QCOMPARE(pixels, frame(n, out));
+    }
+}
+
+void tst_FrameMixer::meanIsRoundedDown_data()
+{
+    QTest::addColumn<int>("count");
+    for (int count : {2, 3, 7, 64, 255})
+        QTest::addRow("%d frames", count) << count;
+}
+
+void tst_FrameMixer::meanIsRoundedDown()
+{
+    // Every pixel the exact integer mean of the last frames, for sums right
+    // below and at multiples of the count (a reciprocal off by a little shows there).
+    QFETCH(int, count);
+    FrameMixer mixer;
+    mixer.f_setMixMaxImgCount(count);
+    const std::size_t n = 256;
+    std::vector<std::vector<uint8_t>> frames;
+    for (int f = 0; f < count; ++f) {
+        std::vector<uint8_t> pixels(n);
+        for (std::size_t i = 0; i < n; ++i)
+            pixels[i] = uint8_t(f == 0 ? i : (i * 7 + std::size_t(f) * 31) % 256 < 128 ? 255 : i);
+        frames.push_back(pixels);
+    }
+    std::vector<uint8_t> out;
+    for (const auto &f : frames) {
+        mixer.prepareForFrame(0);
+        out = f;
+        QVERIFY(mixer.f_mixImgColor(out.data(), n));
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        int sum = 0;
+        for (const auto &f : frames)
+            sum += f[i];
+        QCOMPARE(int(out[i]), sum / count);
     }
 }
 
@@ -141,6 +179,11 @@ void tst_FrameMixer::playbackCorrection_data()
                                                        << QList<int>{0, 1, 40, 65, 157, 255};
     QTest::newRow("recorded gamma 0 counts as 1") << true << 1.0 << 0 << 0.0f << in
                                                   << QList<int>{0, 1, 40, 65, 157, 255};
+    // The recorded gamma is undone: offset 1 on gamma 2 raises to 3/2, not to 2 or 3.
+    QTest::newRow("gamma offset 1 on recorded gamma 2") << true << 1.0 << 0 << 2.0f << in
+                                                        << QList<int>{0, 1, 63, 91, 178, 255};
+    QTest::newRow("gamma offset -1 on recorded gamma 2: square root")
+        << true << -1.0 << 0 << 2.0f << in << QList<int>{0, 16, 160, 181, 226, 255};
 }
 
 void tst_FrameMixer::playbackCorrection()

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QTest>
 
+#include <cmath>
+
 using KtForwardSDK::packageInfo;
 
 namespace {
@@ -63,6 +65,10 @@ private slots:
     void scaleFitsImageIntoTarget_data();
     void scaleFitsImageIntoTarget();
     void scaleDrawsOutlineAndLabels();
+    void apexAtTopScaleWithScaleOn();
+    void fullCircleScaleWithScaleOn();
+    void edgeLabelsShowTheRange_data();
+    void edgeLabelsShowTheRange();
     void ringLabels_data();
     void ringLabels();
     void channelTicks_data();
@@ -136,6 +142,11 @@ void tst_ImageOverlay::scaleFitsImageIntoTarget_data()
     QTest::newRow("tall target") << QSize(100, 50) << QSizeF(200, 800) << 1.0 << QRect(16, 358, 168, 84);
     QTest::newRow("wide target at ratio 2") << QSize(100, 50) << QSizeF(400, 100) << 2.0
                                             << QRect(232, 16, 336, 168);
+    // Paddings of fractions of a pixel: the canvas still covers the whole item.
+    QTest::newRow("1024 x 768 item") << QSize(842, 486) << QSizeF(1024, 768) << 1.0
+                                     << QRect(82, 136, 860, 496);
+    QTest::newRow("item at ratio 2") << QSize(842, 486) << QSizeF(512, 384) << 2.0
+                                        << QRect(82, 136, 860, 496);
 }
 
 void tst_ImageOverlay::scaleFitsImageIntoTarget()
@@ -178,6 +189,111 @@ void tst_ImageOverlay::scaleDrawsOutlineAndLabels()
     QImage plain = solid(400, 200, Qt::black);
     QVERIFY(ImageOverlay::fDrawSectorScale(plain, record(40, 120), 1000, 500, 1, kBackground, view));
     QCOMPARE(countLit(plain, QRect(apex.x() - 1, apex.y() - K / 2, 3, 1)), 0);
+}
+
+void tst_ImageOverlay::apexAtTopScaleWithScaleOn()
+{
+    QImage picture = solid(400, 200, Qt::black);
+    ImageOverlay::View view;
+    view.mirrorVertical = true;
+    QVERIFY(ImageOverlay::fDrawSectorScale(picture, record(40, 120), 1000, 500, 1, kBackground, view));
+    const int K = 500 - 80;
+    const QPoint apex(500, 40);
+    // "0.0m" above the apex, in the top padding.
+    QVERIFY(countNear(picture, QRect(apex.x() - 20, apex.y() - 24, 40, 22), Qt::white) > 10);
+    // The middle bearing line runs straight down; the first ring crosses a
+    // quarter of the radius below the apex, and nothing lies between the rings.
+    QVERIFY(countLit(picture, QRect(apex.x() - 1, apex.y() + K / 2, 3, 1)) > 0);
+    QVERIFY(countLit(picture, QRect(apex.x() + 8, apex.y() + K / 4 - 4, 6, 6)) > 0);
+    QCOMPARE(countLit(picture, QRect(apex.x() + 8, apex.y() + K / 4 + 20, 6, 6)), 0);
+    // Ring labels "10m" sit along the first edge (30 degrees below the right
+    // horizontal), a quarter of the radius out.
+    const QPointF ring1 = QPointF(apex) + K / 4.0 * QPointF(std::cos(M_PI / 6), std::sin(M_PI / 6));
+    QVERIFY(countNear(picture, QRect(ring1.toPoint() - QPoint(25, 25), QSize(50, 50)), Qt::white) > 10);
+
+    view.scaleOn = false;
+    QImage plain = solid(400, 200, Qt::black);
+    QVERIFY(ImageOverlay::fDrawSectorScale(plain, record(40, 120), 1000, 500, 1, kBackground, view));
+    QCOMPARE(countLit(plain, QRect(apex.x() + 8, apex.y() + K / 4 - 4, 6, 6)), 0);
+    QCOMPARE(countNear(plain, QRect(ring1.toPoint() - QPoint(25, 25), QSize(50, 50)), Qt::white), 0);
+}
+
+void tst_ImageOverlay::fullCircleScaleWithScaleOn()
+{
+    // A 200 x 200 circle picture fitted into 1000 x 500: radius 210 around (500, 250).
+    QImage picture = solid(200, 200, Qt::black);
+    ImageOverlay::View view;
+    QVERIFY(ImageOverlay::fDrawSectorScale(picture, record(40, 360), 1000, 500, 1, kBackground, view));
+    const QPoint c(500, 250);
+    const double ring = 210 / 4.0;
+    // The cross through the centre.
+    QVERIFY(countLit(picture, QRect(c.x() + 100, c.y() - 1, 3, 3)) > 0);
+    QVERIFY(countLit(picture, QRect(c.x() - 1, c.y() - 100, 3, 3)) > 0);
+    // The first ring on the diagonal, and nothing between the first and second.
+    const int d1 = int(ring / std::sqrt(2.0));
+    QVERIFY(countLit(picture, QRect(c.x() + d1 - 2, c.y() - d1 - 2, 4, 4)) > 0);
+    const int between = int(1.4 * ring / std::sqrt(2.0));
+    QCOMPARE(countLit(picture, QRect(c.x() + between - 1, c.y() - between - 1, 3, 3)), 0);
+    // "0.0m" under the centre and the ring labels under the axis at each ring.
+    QVERIFY(countNear(picture, QRect(c.x() - 20, c.y() + 3, 40, 20), Qt::white) > 10);
+    for (int k = 1; k <= 4; ++k) {
+        for (int side : {-1, 1}) {
+            const int x = c.x() + side * int(k * ring);
+            QVERIFY2(countNear(picture, QRect(x - 18, c.y() + 3, 36, 20), Qt::white) > 10,
+                     qPrintable(QStringLiteral("ring %1 side %2").arg(k).arg(side)));
+        }
+    }
+
+    // Scale off: the outer circle and its range only.
+    view.scaleOn = false;
+    QImage plain = solid(200, 200, Qt::black);
+    QVERIFY(ImageOverlay::fDrawSectorScale(plain, record(40, 360), 1000, 500, 1, kBackground, view));
+    QCOMPARE(countLit(plain, QRect(c.x() + 100, c.y() - 1, 3, 3)), 0);
+    QCOMPARE(countLit(plain, QRect(c.x() + d1 - 2, c.y() - d1 - 2, 4, 4)), 0);
+    QVERIFY(countLit(plain, QRect(c.x() + 207, c.y() - 20, 6, 10)) > 0);
+    QCOMPARE(countNear(plain, QRect(c.x() - 20, c.y() + 3, 40, 20), Qt::white), 0);
+    QVERIFY(countNear(plain, QRect(c.x() + 210 - 18, c.y() + 3, 36, 20), Qt::white) > 10);
+}
+
+void tst_ImageOverlay::edgeLabelsShowTheRange_data()
+{
+    QTest::addColumn<bool>("apexAtTop");
+    QTest::newRow("apex at the bottom") << false;
+    QTest::newRow("apex at the top") << true;
+}
+
+void tst_ImageOverlay::edgeLabelsShowTheRange()
+{
+    QFETCH(bool, apexAtTop);
+    // The range and the aperture are written at the ends of both edges: a
+    // longer range text changes the picture there and nowhere near the apex.
+    ImageOverlay::View view;
+    view.mirrorVertical = apexAtTop;
+    view.scaleOn = false;
+    auto draw = [&](float range) {
+        QImage picture = solid(400, 200, Qt::black);
+        ImageOverlay::fDrawSectorScale(picture, record(range, 120), 1000, 500, 1, kBackground, view);
+        return picture;
+    };
+    const QImage a = draw(40), b = draw(47.5);
+    const int K = 420;
+    const QPoint apex(500, apexAtTop ? 40 : 460);
+    const int dy = apexAtTop ? K / 2 : -K / 2;
+    const int dx = int(K * std::cos(M_PI / 6));
+    auto differing = [&](const QRect &area) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                n += a.pixel(x, y) != b.pixel(x, y);
+        return n;
+    };
+    for (int side : {-1, 1}) {
+        const QRect end(apex.x() + side * dx - 60, apex.y() + dy - 60, 120, 120);
+        QVERIFY2(differing(end) > 20, qPrintable(QString::number(side)));
+        // Both labels, range and aperture, are there.
+        QVERIFY(countNear(a, end, Qt::white) > 40);
+    }
+    QCOMPARE(differing(QRect(apex.x() - 40, apex.y() - 30, 80, 60)), 0);
 }
 
 void tst_ImageOverlay::ringLabels_data()

@@ -105,12 +105,41 @@ void tst_KtForwardImage::sectorBeamAndRangeOrder()
     QVERIFY(px(400, 484) > 100 && px(400, 484) < 150);
     QVERIFY(std::abs(px(400, 483) + px(400, 484) - 200) <= 1);
 
-    // Range grows downwards: sample row r carries r / 4.
-    const auto ramp = frameOf(h, [](int r, int) { return r / 4; });
-    const double mpp = former.generateForwardImage(h, ramp.data(), ramp.size(), image.data());
-    for (int row : {50, 200, 450}) {
-        const double expected = row * mpp / 0.05 / 4;
-        QVERIFY2(std::abs(px(row, 484) - expected) <= 1.5, qPrintable(QString::number(row)));
+    // Range grows downwards, one grey level per sample row: straight down
+    // the image a pixel shows the sample position it lies at, exactly (a map
+    // off by one row would be off by one level everywhere). Pixels too close
+    // to a whole sample to tell are left out.
+    const packageInfo rows = beamHeader(512, 250, 50, 120);
+    const auto ramp = frameOf(rows, [](int r, int) { return r; });
+    const double mpp = former.generateForwardImage(rows, ramp.data(), ramp.size(), image.data());
+    int compared = 0;
+    for (int row = 1; row < kH; ++row) {
+        const double x = 0.5 * mpp, y = row * mpp;
+        const double position = std::sqrt(x * x + y * y) / rows.distReso; // zero-based sample row
+        if (position > 248 || std::abs(position - std::round(position)) < 0.01)
+            continue;
+        QVERIFY2(px(row, 484) == int(position),
+                 qPrintable(QStringLiteral("row %1: %2, sample position %3")
+                                .arg(row).arg(px(row, 484)).arg(position)));
+        ++compared;
+    }
+    QVERIFY(compared > 400);
+
+    // A single bright sample row lights the pixels within one row of it, and
+    // no others, along the centre line.
+    const packageInfo coarse = beamHeader(512, 100, 50, 120);
+    const int bright = 40;
+    const auto ring = frameOf(coarse, [&](int r, int) { return r == bright ? 250 : 0; });
+    former.generateForwardImage(coarse, ring.data(), ring.size(), image.data());
+    for (int row = 1; row < kH; ++row) {
+        const double x = 0.5 * mpp, y = row * mpp;
+        const double position = std::sqrt(x * x + y * y) / coarse.distReso;
+        if (position > 98 || std::abs(std::abs(position - bright) - 1) < 0.02)
+            continue;
+        const bool lit = std::abs(position - bright) < 1;
+        QVERIFY2((px(row, 484) > 0) == lit, qPrintable(QString::number(row)));
+        if (std::abs(position - bright) < 0.05)
+            QVERIFY(px(row, 484) >= 237);
     }
 }
 
