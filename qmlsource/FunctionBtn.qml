@@ -81,19 +81,29 @@ Row {
 
     function f_stopSaving() {
         m_hub.sigStopSaveFile()
-        if (m_video)
+        f_releaseVideo()
+    }
+
+    // The window recording follows the data recording, also when that ends by itself.
+    property bool m_videoRunning: false
+    function f_releaseVideo() {
+        if (m_video && m_videoRunning)
             m_video.fReleaseVideoCtx()
+        m_videoRunning = false
     }
 
     function f_startSaving(inUrlText) {
         var name = m_hub.isArm ? inUrlText : PublicFunction.f_withDbSuffix(inUrlText)
         console.log("保存文件：", name)
         m_hub.sigSaveFile(name)
+        // The recorder could not open the file: nothing to go with it.
+        if (!m_hub.isSavingFile)
+            return
         if (m_isPlus) {
             if (m_screenShot)
                 m_screenShot.shotScreenWithName(m_rootWindow, m_hub.deviceName)
         } else if (m_video) {
-            m_video.fCreateVideoCtx(name, m_rootWindow)
+            m_videoRunning = m_video.fCreateVideoCtx(name, m_rootWindow)
         }
     }
 
@@ -121,6 +131,10 @@ Row {
         function onConnectStatusChanged() {
             if (Number(c_functionBtn.m_hub.m_connectStatus) !== 2)
                 c_functionBtn.out = false
+        }
+        function onIsSavingFileChanged() {
+            if (!c_functionBtn.m_hub.isSavingFile)
+                c_functionBtn.f_releaseVideo()
         }
     }
 
@@ -216,7 +230,7 @@ Row {
             title: qsTr("选择文件夹")
             fileMode: FileDialog.SaveFile
             defaultSuffix: "DB"
-            nameFilters: [qsTr("DB文件 (*.DB)")]
+            nameFilters: PublicFunction.f_dbNameFilters(qsTr("DB文件 (*.DB)"))
             onAccepted: c_functionBtn.f_startSaving(selectedFile.toString())
         }
     }
@@ -241,7 +255,7 @@ Row {
             id: c_openDialog
             title: qsTr("选择文件")
             fileMode: FileDialog.OpenFile
-            nameFilters: [qsTr("DB文件 (*.DB)")]
+            nameFilters: PublicFunction.f_dbNameFilters(qsTr("DB文件 (*.DB)"))
             onAccepted: {
                 var url = selectedFile.toString()
                 console.log("回放文件：", url)

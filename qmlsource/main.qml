@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "CppClass"
+import "FunctionBtnContent"
 import "MyStyle"
 import "PublicFunction.js" as PublicFunction
 
@@ -67,6 +68,12 @@ ApplicationWindow {
             onSigSingleClick: {
                 c_mainWindowFooter.tipsExpanded = false
                 root.f_setSettingsOpen(false)
+                if (c_cppInformationCenter.isReadingFile)
+                    c_readFileCtl.visible = !c_readFileCtl.visible
+            }
+            onSigDoubleClick: {
+                if (c_cppInformationCenter.isReadingFile)
+                    c_readFileCtl.f_pauseOrNot()
             }
         }
 
@@ -164,6 +171,17 @@ ApplicationWindow {
             visible: c_cppInformationCenter.vt25DModeFlag === 1
         }
 
+        ReadFileCtl {
+            id: c_readFileCtl
+            objectName: "c_readFileCtl"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: Math.min(72, mainContent.height * 0.1)
+            visible: false
+            m_hub: c_cppInformationCenter
+        }
+
         CppOpenCVCreateVideo {
             id: c_CppOpenCVCreateVideo
         }
@@ -193,6 +211,7 @@ ApplicationWindow {
         m_forbiddenMask: c_forbiddenMask
         m_warnMsgDialog: c_warnMsgDialog
         m_showImage: c_cppShowImage
+        m_readFileCtl: c_readFileCtl
     }
 
     CppIniInfo {

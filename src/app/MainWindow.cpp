@@ -6,6 +6,8 @@
 #include "datapath/Processing.h"
 #include "datapath/UdpReceiver.h"
 #include "device/CmdDialog.h"
+#include "recording/FileRead.h"
+#include "recording/FileSave.h"
 #include "device/SearchDev.h"
 #include "display/ShowImage.h"
 #include "sdk/packageInfo.h"
@@ -46,6 +48,11 @@ MainWindow::MainWindow(QObject *rootObject, QObject *parent)
                 startUdpReceiver(hub->hostIp());
         });
     }
+    // The recorder and playback connect themselves to the hub's requests.
+    if (m_informationCenter) {
+        m_fileSave = std::make_unique<FileSave>(*m_packetRing, *m_informationCenter);
+        m_fileRead = std::make_unique<FileRead>(*m_packetRing, *m_informationCenter);
+    }
     connectProcessing();
     connectCommandLayer();
     // The image area shows the empty sector before any data arrives.
@@ -56,6 +63,9 @@ MainWindow::MainWindow(QObject *rootObject, QObject *parent)
 MainWindow::~MainWindow()
 {
     // Every worker that pushes into or reads from the ring is joined before the ring goes.
+    // Playback first, so the recorder writes the last played frame too.
+    m_fileRead.reset();
+    m_fileSave.reset();
     if (m_udpReceiver)
         m_udpReceiver->stop();
     if (m_processing)

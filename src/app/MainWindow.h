@@ -6,6 +6,8 @@
 #include <memory>
 
 class CmdDialog;
+class FileRead;
+class FileSave;
 class InformationCenter;
 class IniInfo;
 class PacketRing;
@@ -42,4 +44,7 @@ private:
     CmdDialog *m_cmdDialog = nullptr;
     std::unique_ptr<SearchDev> m_searchDev;
     std::unique_ptr<UdpReceiver> m_udpReceiver;
+    // Started by their own handlers when a recording or a playback begins.
+    std::unique_ptr<FileSave> m_fileSave;
+    std::unique_ptr<FileRead> m_fileRead;
 };

@@ -9,6 +9,8 @@
 #include "display/ShowImage.h"
 
 #include <QDir>
+#include <QFile>
+#include <QUrl>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QTemporaryDir>
@@ -20,6 +22,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -109,6 +112,7 @@ private slots:
     void reconnectionByUserLevel_data();
     void reconnectionByUserLevel();
     void liveFrameReachesImageItem();
+    void recordAndPlayBack();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -281,6 +285,66 @@ void tst_MainWindow::liveFrameReachesImageItem()
     // window's own ratio again).
     item->setPixelRatio(1.5);
     QCOMPARE(hub->showImagePixelRatio(), 1.5);
+}
+
+// The recorder and playback answer the hub's requests: live frames go to a
+// record file, the file plays back into the same ring, and a window closed
+// while both run stops playback before the recorder, whose file then ends
+// with the last frame played.
+void tst_MainWindow::recordAndPlayBack()
+{
+    Scene scene;
+    auto mainWindow = std::make_unique<MainWindow>(&scene.root);
+    InformationCenter *hub = scene.hub;
+    QTRY_COMPARE(hub->hostUdpPort(), QStringLiteral("5008"));
+    const QString live = m_dir->filePath(QStringLiteral("live.DB"));
+    emit hub->sigSaveFile(QUrl::fromLocalFile(live).toString());
+    QVERIFY(hub->isSavingFile());
+    std::vector<QByteArray> sent;
+    for (uint32_t serial = 11; serial <= 13; ++serial) {
+        SonarFrames::Beams beams;
+        beams.serial = serial;
+        for (const QByteArray &p : SonarFrames::beamFrame(beams, [](int) { return uint8_t(90); }))
+            sent.push_back(p);
+    }
+    QVERIFY(sendTo(5008, sent));
+    QTRY_VERIFY(hub->frameSerialNum() >= 12);
+    QTest::qWait(100);
+    emit hub->sigStopSaveFile();
+    QVERIFY(!hub->isSavingFile());
+    QFile recorded(live);
+    QVERIFY(recorded.open(QIODevice::ReadOnly));
+    QCOMPARE(recorded.size(), qint64(sent.size()) * qint64(KtForwardSDK::kPacketSlotSize));
+
+    hub->setFrameSerialNum(0);
+    emit hub->sigReadFileRate(4.0);
+    emit hub->sigReadFile(QUrl::fromLocalFile(live).toString());
+    QVERIFY(hub->isReadingFile());
+    const QString again = m_dir->filePath(QStringLiteral("again.DB"));
+    emit hub->sigSaveFile(QUrl::fromLocalFile(again).toString());
+    // Played-back frames reach processing as live ones do.
+    QTRY_VERIFY(hub->frameSerialNum() >= 11);
+    QTest::qWait(300);
+    // The window closes while a file plays and is recorded.
+    mainWindow.reset();
+    QVERIFY(!hub->isSavingFile());
+    QVERIFY(!hub->isReadingFile());
+    QFile replayed(again);
+    QVERIFY(replayed.open(QIODevice::ReadOnly));
+    const QByteArray bytes = replayed.readAll();
+    QVERIFY(!bytes.isEmpty());
+    QCOMPARE(bytes.size() % qsizetype(KtForwardSDK::kPacketSlotSize), 0);
+    // The last frame played is whole: playback stopped before the recorder,
+    // which took what was in the ring and wrote the frame it was collecting.
+    const qsizetype slot = qsizetype(KtForwardSDK::kPacketSlotSize);
+    QVERIFY(bytes.size() >= 2 * slot);
+    const auto serialAt = [&bytes](qsizetype at) {
+        KtForwardSDK::packageInfo h;
+        std::memcpy(&h, bytes.constData() + at, sizeof h);
+        return std::pair<uint32_t, uint16_t>(h.frameSerialNum, h.packSerialNum);
+    };
+    QCOMPARE(serialAt(bytes.size() - slot).first, serialAt(bytes.size() - 2 * slot).first);
+    QCOMPARE(serialAt(bytes.size() - slot).second, uint16_t(1));
 }
 
 QTEST_MAIN(tst_MainWindow)
