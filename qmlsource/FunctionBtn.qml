@@ -79,6 +79,20 @@ Row {
         }
     }
 
+    // The scene's own file dialog needs the folder-list module; Qt ends the
+    // process when a dialog without it is opened. Without it the button says
+    // so instead.
+    function f_fileDialogUsable() {
+        try {
+            Qt.createQmlObject("import Qt.labs.folderlistmodel\nFolderListModel {}", c_functionBtn).destroy()
+            return true
+        } catch (e) {
+            console.log("文件对话框不可用：", e.message)
+            m_hub.sigTipsCMD(qsTr("无法打开文件对话框"))
+            return false
+        }
+    }
+
     function f_stopSaving() {
         m_hub.sigStopSaveFile()
         f_releaseVideo()
@@ -216,6 +230,8 @@ Row {
                 c_functionBtn.f_stopSaving()
                 return
             }
+            if (!c_functionBtn.f_fileDialogUsable())
+                return
             if (c_functionBtn.m_isPlus)
                 c_functionBtn.m_hub.f_setSaveFileNameToClipboard()
             c_saveDialog.open()
@@ -244,7 +260,7 @@ Row {
         onClicked: {
             if (c_functionBtn.m_isReadingFile)
                 c_functionBtn.m_hub.sigStopReadFile()
-            else
+            else if (c_functionBtn.f_fileDialogUsable())
                 c_openDialog.open()
         }
         onEnabledChanged: {
