@@ -234,14 +234,16 @@ private slots:
         QCOMPARE(readFile(name), join(frames({ { 1, 1 } })));
     }
 
-    // 20,000 datagrams a second, the rate of a fast head, for two seconds:
-    // nothing is lost between the ring and the file.
+    // 20,000 datagrams a second, the rate of a fast head, for two seconds
+    // (VV_FAST_HEAD_SECONDS sets a longer run): nothing is lost between the
+    // ring and the file.
     void keepsUpWithAFastHead()
     {
         FileSave save(*m_ring, *m_hub);
         emit m_hub->sigSaveFile(url(path("fast.DB")));
         const int perSecond = 20000;
-        const int total = 2 * perSecond;
+        const int seconds = qEnvironmentVariableIntValue("VV_FAST_HEAD_SECONDS");
+        const int total = (seconds > 0 ? seconds : 2) * perSecond;
         std::thread writer([&] {
             using clock = std::chrono::steady_clock;
             const auto t0 = clock::now();
@@ -260,7 +262,11 @@ private slots:
         writer.join();
         emit m_hub->sigStopSaveFile();
         QCOMPARE(m_ring->recorderLost(), uint64_t(0));
-        QCOMPARE(QFileInfo(path("fast.DB")).size(), qint64(total) * kRecord);
+        // Past 500 MiB the recording goes on in continuation files.
+        qint64 bytes = 0;
+        for (const QString &file : RecordNaming::existingSeries(path("fast.DB")))
+            bytes += QFileInfo(file).size();
+        QCOMPARE(bytes, qint64(total) * kRecord);
     }
 };
 
