@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -407,8 +408,17 @@ private slots:
         QSignalSpy totals(m_hub.get(), &InformationCenter::sigTotalFrame);
         QSignalSpy current(m_hub.get(), &InformationCenter::sigCurFrame);
         emit m_hub->sigPause(true);
+        QElapsedTimer opening;
+        opening.start();
         emit m_hub->sigReadFile(url(p));
+        // Indexing runs on the worker: the GUI thread only opens the file.
+        QVERIFY2(opening.elapsed() < 100, qPrintable(QString::number(opening.elapsed())));
+        QSignalSpy progress(m_hub.get(), &InformationCenter::sigReadFileProgress);
         QVERIFY(totals.wait(60000));
+        qInfo("indexed %lld MiB in %lld ms", QFileInfo(p).size() >> 20, opening.elapsed());
+        // The bar heard how far indexing had come, ending at the whole file.
+        QVERIFY(progress.count() >= 1);
+        QCOMPARE(progress.last().at(0).toDouble(), 1.0);
         // 1, 2, the hole (frame number 0), 3, 4.
         QCOMPARE(texts(totals), QStringList { "4" });
         emit m_hub->sigGotoFrame(4);
