@@ -20,6 +20,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 // The longest the worker sleeps at once: stops, seeks and pauses are seen within it.
 constexpr auto kNap = std::chrono::milliseconds(5);
+// How far behind its schedule playback may fall and still catch up.
+constexpr auto kCatchUp = std::chrono::milliseconds(250);
 
 } // namespace
 
@@ -247,16 +249,21 @@ void FileRead::run()
             const auto step
                 = std::chrono::microseconds(qint64(stepMs * 1000.0 * m_speedFactor.load()));
             // Steps are counted from the schedule, not from the end of the feed,
-            // so the feed's own time does not slow the pace; after a stall or a
-            // pause the schedule starts again from now.
+            // so the feed's own time does not slow the pace, and a frame that
+            // comes late on a busy machine is followed by one that catches up.
+            // After a long stall the schedule starts again from now.
             due += step;
-            if (due + step < now)
+            if (now - due > kCatchUp)
                 due = now + step;
             continue;
         }
-        const auto wait = (n == 0 || m_paused.load()) ? Clock::duration(kNap)
-                                                      : std::min<Clock::duration>(due - now, kNap);
-        std::this_thread::sleep_for(wait);
+        if (n == 0 || m_paused.load()) {
+            // Resuming plays on at once and at the pace from then, without a burst.
+            due = now;
+            std::this_thread::sleep_for(kNap);
+            continue;
+        }
+        std::this_thread::sleep_for(std::min<Clock::duration>(due - now, kNap));
     }
     if (m_readFailed)
         fail();

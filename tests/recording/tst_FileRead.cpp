@@ -153,7 +153,8 @@ private slots:
         for (uint32_t f = 1; f <= 4; ++f)
             specs.push_back({ f, 2 });
         const QString p = writeRecording("pace.DB", specs, workCycle);
-        const int intervals = intervalMs >= 200 ? 3 : 8;
+        // Over at least 300 ms: one late wake-up on a busy machine weighs little.
+        const int intervals = intervalMs >= 200 ? 3 : std::max(8, int(300 / intervalMs));
         // The ring's reader stamps each frame as it arrives: the feed itself is timed.
         std::vector<qint64> at;
         std::atomic<bool> done { false };
