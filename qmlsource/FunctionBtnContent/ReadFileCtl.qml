@@ -74,6 +74,9 @@ Rectangle {
         m_speed = m_speeds[i]
         m_hub.sigReadFileRate(m_speed)
     }
+    function f_close() {
+        m_hub.sigStopReadFile()
+    }
     function f_nextSpeed() {
         // From the fastest back to the slowest.
         f_setSpeedIndex((m_speeds.indexOf(m_speed) + 1) % m_speeds.length)
@@ -189,11 +192,24 @@ Rectangle {
         }
     }
 
+    // Ends the playback, as the playback button does.
+    IconBtnStyle {
+        id: c_closeBtn
+        objectName: "c_closeBtn"
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        anchors.top: c_buttons.top
+        anchors.bottom: c_buttons.bottom
+        m_icon: "../image/replayClose.svg"
+        m_toolTip: qsTr("停止回放") + " (Esc)"
+        onClicked: c_readFileCtl.f_close()
+    }
+
     // Current and last frame, or what the bar is waiting for.
     Text {
         id: c_frameText
         objectName: "c_frameText"
-        anchors.right: parent.right
+        anchors.right: c_closeBtn.left
         anchors.rightMargin: 12
         anchors.verticalCenter: c_buttons.verticalCenter
         color: "white"
@@ -234,6 +250,11 @@ Rectangle {
         sequence: "Home"
         enabled: c_readFileCtl.m_active
         onActivated: c_readFileCtl.f_goto(0)
+    }
+    Shortcut {
+        sequence: "Esc"
+        enabled: c_readFileCtl.m_active
+        onActivated: c_readFileCtl.f_close()
     }
     Shortcut {
         sequence: "End"

@@ -17,6 +17,7 @@ Item {
         function sigPause(inPause) { calls = calls.concat(["pause:" + inPause]) }
         function sigGotoFrame(inFrame) { calls = calls.concat(["goto:" + inFrame]) }
         function sigReadFileRate(inRate) { calls = calls.concat(["rate:" + inRate]) }
+        function sigStopReadFile() { calls = calls.concat(["stop"]) }
     }
 
     Component {
@@ -95,6 +96,14 @@ Item {
             compare(c_hub.calls, ["rate:2", "rate:4", "rate:0.25", "rate:0.5", "rate:1"])
         }
 
+        function test_closeStopsPlayback() {
+            var bar = createTemporaryObject(c_barComponent, c_root)
+            bar.setSliderLength("9")
+            waitForRendering(bar)
+            mouseClick(findChild(bar, "c_closeBtn"))
+            compare(c_hub.calls, ["stop"])
+        }
+
         function test_pauseOrNotToggles() {
             var bar = createTemporaryObject(c_barComponent, c_root)
             bar.f_pauseOrNot()
@@ -112,7 +121,8 @@ Item {
                 { tag: "up", key: Qt.Key_Up, paused: false, expected: ["rate:2"] },
                 { tag: "down", key: Qt.Key_Down, paused: false, expected: ["rate:0.5"] },
                 { tag: "home", key: Qt.Key_Home, paused: false, expected: ["pause:true", "goto:0"] },
-                { tag: "end", key: Qt.Key_End, paused: false, expected: ["pause:true", "goto:9"] }
+                { tag: "end", key: Qt.Key_End, paused: false, expected: ["pause:true", "goto:9"] },
+                { tag: "escape", key: Qt.Key_Escape, paused: false, expected: ["stop"] }
             ]
         }
         function test_keys(data) {
