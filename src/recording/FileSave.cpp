@@ -9,6 +9,10 @@
 #include <QDebug>
 #include <QMetaObject>
 
+#ifdef __linux__
+#include <fcntl.h>
+#endif
+
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -76,6 +80,7 @@ void FileSave::startSaving(const QString &inFileName)
     m_firstPath = path;
     m_continuation = 0;
     m_bytesInFile = 0;
+    m_writebackFrom = 0;
     m_bufferedRecords = 0;
     m_currentFrame = 0;
     m_failedPath.clear();
@@ -138,13 +143,29 @@ bool FileSave::writeBuffered()
         return false;
     }
     m_bytesInFile += bytes;
+    startWriteback();
     return true;
+}
+
+void FileSave::startWriteback()
+{
+#ifdef __linux__
+    // Hand each few megabytes to the disk as soon as they are written: the
+    // recording's pages never pile up until the kernel stalls the writer for
+    // them, which would stall the recorder longer than the ring can wait.
+    if (m_bytesInFile - m_writebackFrom < kWritebackChunk)
+        return;
+    ::sync_file_range(
+        m_file.handle(), m_writebackFrom, m_bytesInFile - m_writebackFrom, SYNC_FILE_RANGE_WRITE);
+    m_writebackFrom = m_bytesInFile;
+#endif
 }
 
 bool FileSave::rollOver()
 {
     ++m_continuation;
     m_bytesInFile = 0;
+    m_writebackFrom = 0;
     const QString next = RecordNaming::continuationPath(m_firstPath, m_continuation);
     if (!openFile(next)) {
         m_failedPath = next;

@@ -28,6 +28,7 @@ class FileSave : public QObject, public WhileThread {
 public:
     static constexpr qint64 kRollOverBytes = 524288000; // 500 MiB
     static constexpr int kFrameBufferRecords = 5000;
+    static constexpr qint64 kWritebackChunk = 8 << 20;
 
     // rollOverBytes other than kRollOverBytes serves tests only.
     FileSave(PacketRing &packetRing, InformationCenter &informationCenter,
@@ -56,6 +57,7 @@ private:
     // Adds the packet in m_packet to the recording; false when a write failed.
     bool record();
     bool writeBuffered();
+    void startWriteback();
     bool rollOver();
     // GUI thread: joins the worker and reports how the recording ended.
     void finish(bool withTips);
@@ -75,6 +77,7 @@ private:
     QFile m_file;
     int m_continuation = 0;
     qint64 m_bytesInFile = 0;
+    qint64 m_writebackFrom = 0;
     int m_bufferedRecords = 0;
     uint32_t m_currentFrame = 0;
     std::unique_ptr<uint8_t[]> m_frameBuffer;
