@@ -146,8 +146,34 @@ def write_analysis_seeds():
     write(t, "channels_zero_aperture", channels(4, 10, aperture=0.0))
 
 
+def write_record_file_seeds():
+    t = "fuzz_recordFile"
+
+    def rec(frame, serial=0, count=1, cycle=None, utc=0):
+        h = bytearray(header(serial=serial, count=count, frame=frame)[:160])
+        if cycle is not None:
+            struct.pack_into("<f", h, 109, cycle)
+        struct.pack_into("<Q", h, 148, utc)
+        return bytes(h)
+
+    def frames(*specs):
+        out = b""
+        for f, n in specs:
+            out += b"".join(rec(f, s, n, utc=1000 + 100 * f) for s in range(n))
+        return out
+    write(t, "three_frames", bytes([0]) + frames((1, 2), (2, 1), (3, 3)))
+    write(t, "leading_zero_two_files", bytes([1]) + frames((0, 2), (5, 1), (6, 2), (8, 1)))
+    write(t, "late_packet", bytes([0]) + frames((7, 2), (8, 1), (7, 1)))
+    write(t, "partial_tail", bytes([0]) + frames((1, 1), (2, 1)) + bytes(50))
+    write(t, "long_frame_four_files", bytes([3]) + frames((4, 10), (5, 1)))
+    write(t, "garbage_cycle", bytes([0]) + rec(1, cycle=float("nan")) + rec(2, cycle=float("inf"))
+          + rec(3, cycle=-1.0) + rec(4, cycle=1e30))
+    write(t, "lost_packets", bytes([0]) + rec(1, 0, 5) + rec(1, 4, 5) + rec(1, 4, 5) + rec(3, 65535, 2))
+
+
 if __name__ == "__main__":
     main()
     write_analysis_seeds()
     write_device_seeds()
     write_reply_seeds()
+    write_record_file_seeds()

@@ -103,21 +103,45 @@ Row {
         f_startSonar(inStart)
     }
 
+    // The scene's own file dialog needs the folder-list module; Qt ends the
+    // process when a dialog without it is opened. Without it the button says
+    // so instead.
+    function f_fileDialogUsable() {
+        try {
+            Qt.createQmlObject("import Qt.labs.folderlistmodel\nFolderListModel {}", c_functionBtn).destroy()
+            return true
+        } catch (e) {
+            console.log("文件对话框不可用：", e.message)
+            m_hub.sigTipsCMD(qsTr("无法打开文件对话框"))
+            return false
+        }
+    }
+
     function f_stopSaving() {
         m_hub.sigStopSaveFile()
-        if (m_video)
+        f_releaseVideo()
+    }
+
+    // The window recording follows the data recording, also when that ends by itself.
+    property bool m_videoRunning: false
+    function f_releaseVideo() {
+        if (m_video && m_videoRunning)
             m_video.fReleaseVideoCtx()
+        m_videoRunning = false
     }
 
     function f_startSaving(inUrlText) {
         var name = m_hub.isArm ? inUrlText : PublicFunction.f_withDbSuffix(inUrlText)
         console.log("保存文件：", name)
         m_hub.sigSaveFile(name)
+        // The recorder could not open the file: nothing to go with it.
+        if (!m_hub.isSavingFile)
+            return
         if (m_isPlus) {
             if (m_screenShot)
                 m_screenShot.shotScreenWithName(m_rootWindow, m_hub.deviceName)
         } else if (m_video) {
-            m_video.fCreateVideoCtx(name, m_rootWindow)
+            m_videoRunning = m_video.fCreateVideoCtx(name, m_rootWindow)
         }
     }
 
@@ -148,6 +172,10 @@ Row {
             if (Number(c_functionBtn.m_hub.m_connectStatus) !== 2)
                 c_functionBtn.out = false
             c_functionBtn.emitText = 0
+        }
+        function onIsSavingFileChanged() {
+            if (!c_functionBtn.m_hub.isSavingFile)
+                c_functionBtn.f_releaseVideo()
         }
     }
 
@@ -215,6 +243,8 @@ Row {
                 c_functionBtn.f_stopSaving()
                 return
             }
+            if (!c_functionBtn.f_fileDialogUsable())
+                return
             if (c_functionBtn.m_isPlus)
                 c_functionBtn.m_hub.f_setSaveFileNameToClipboard()
             c_saveDialog.open()
@@ -229,7 +259,7 @@ Row {
             title: qsTr("选择文件夹")
             fileMode: FileDialog.SaveFile
             defaultSuffix: "DB"
-            nameFilters: [qsTr("DB文件 (*.DB)")]
+            nameFilters: PublicFunction.f_dbNameFilters(qsTr("DB文件 (*.DB)"))
             onAccepted: c_functionBtn.f_startSaving(selectedFile.toString())
         }
     }
@@ -243,7 +273,7 @@ Row {
         onClicked: {
             if (c_functionBtn.m_isReadingFile)
                 c_functionBtn.m_hub.sigStopReadFile()
-            else
+            else if (c_functionBtn.f_fileDialogUsable())
                 c_openDialog.open()
         }
         onEnabledChanged: {
@@ -254,7 +284,7 @@ Row {
             id: c_openDialog
             title: qsTr("选择文件")
             fileMode: FileDialog.OpenFile
-            nameFilters: [qsTr("DB文件 (*.DB)")]
+            nameFilters: PublicFunction.f_dbNameFilters(qsTr("DB文件 (*.DB)"))
             onAccepted: {
                 var url = selectedFile.toString()
                 console.log("回放文件：", url)

@@ -70,3 +70,14 @@ function f_withDbSuffix(fileName) {
     var name = String(fileName);
     return /\.db$/i.test(name) ? name : name + ".DB";
 }
+
+// The record files' name filter, matching the suffix in either case: file
+// names are case-sensitive on Linux, and records keep the case they were
+// saved with. The label stays as given; the lower-case pattern joins it.
+function f_dbNameFilters(label) {
+    var text = String(label);
+    var close = text.lastIndexOf(")");
+    if (close < 0 || text.indexOf("*.db", 0) >= 0)
+        return [text];
+    return [text.slice(0, close) + " *.db" + text.slice(close)];
+}

@@ -69,6 +69,12 @@ ApplicationWindow {
             onSigSingleClick: {
                 c_mainWindowFooter.tipsExpanded = false
                 root.f_setSettingsOpen(false)
+                if (c_cppInformationCenter.isReadingFile)
+                    c_readFileCtl.visible = !c_readFileCtl.visible
+            }
+            onSigDoubleClick: {
+                if (c_cppInformationCenter.isReadingFile)
+                    c_readFileCtl.f_pauseOrNot()
             }
         }
 
@@ -258,6 +264,17 @@ ApplicationWindow {
             m_hub: c_cppInformationCenter
         }
 
+        ReadFileCtl {
+            id: c_readFileCtl
+            objectName: "c_readFileCtl"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: Math.min(72, mainContent.height * 0.1)
+            visible: false
+            m_hub: c_cppInformationCenter
+        }
+
         CppOpenCVCreateVideo {
             id: c_CppOpenCVCreateVideo
         }
@@ -303,6 +320,7 @@ ApplicationWindow {
         m_forbiddenMask: c_forbiddenMask
         m_warnMsgDialog: c_warnMsgDialog
         m_showImage: c_cppShowImage
+        m_readFileCtl: c_readFileCtl
     }
 
     CppIniInfo {

@@ -9,6 +9,7 @@ InformationCenter {
     property var m_forbiddenMask: null
     property var m_warnMsgDialog: null
     property var m_showImage: null
+    property var m_readFileCtl: null
 
     // The pipeline draws the picture for the image item's size.
     showImageWidth: m_showImage ? m_showImage.width : 0
@@ -31,13 +32,33 @@ InformationCenter {
         m_warnMsgDialog.m_text = inMsg
         m_warnMsgDialog.open()
     }
-    onSigTotalFrame: (inTotalFrame) => console.log("回放文件总帧数：", inTotalFrame)
     function f_connectStatusText() {
         switch (Number(m_connectStatus)) {
         case 2: return qsTr("已连接")
         case 1: return qsTr("连接中")
         }
         return qsTr("未连接")
+    }
+    onSigTotalFrame: (inTotalFrame) => {
+        console.log("回放文件总帧数：", inTotalFrame)
+        if (m_readFileCtl)
+            m_readFileCtl.setSliderLength(inTotalFrame)
+    }
+    onSigCurFrame: (inCurFrame) => {
+        if (m_readFileCtl)
+            m_readFileCtl.f_setCurrentFrame(inCurFrame)
+    }
+    onSigReadFileProgress: (inProgress) => {
+        if (m_readFileCtl)
+            m_readFileCtl.f_setIndexProgress(inProgress)
+    }
+    // The playback bar shows while a file plays.
+    onIsReadingFileChanged: {
+        if (!m_readFileCtl)
+            return
+        if (isReadingFile)
+            m_readFileCtl.f_startFile()
+        m_readFileCtl.visible = isReadingFile
     }
     onConnectStatusChanged: {
         if (m_footer)

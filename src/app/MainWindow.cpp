@@ -7,6 +7,8 @@
 #include "datapath/UdpReceiver.h"
 #include "device/CmdDialog.h"
 #include "device/Reconnection.h"
+#include "recording/FileRead.h"
+#include "recording/FileSave.h"
 #include "device/SearchDev.h"
 #include "display/DemodulationCurve.h"
 #include "display/ProjectionScreen.h"
@@ -50,6 +52,11 @@ MainWindow::MainWindow(QObject *rootObject, QObject *parent)
                 startUdpReceiver(hub->hostIp());
         });
     }
+    // The recorder and playback connect themselves to the hub's requests.
+    if (m_informationCenter) {
+        m_fileSave = std::make_unique<FileSave>(*m_packetRing, *m_informationCenter);
+        m_fileRead = std::make_unique<FileRead>(*m_packetRing, *m_informationCenter);
+    }
     connectProcessing();
     connectCommandLayer();
     if (m_informationCenter) {
@@ -68,6 +75,9 @@ MainWindow::MainWindow(QObject *rootObject, QObject *parent)
 MainWindow::~MainWindow()
 {
     // Every worker that pushes into or reads from the ring is joined before the ring goes.
+    // Playback first, so the recorder writes the last played frame too.
+    m_fileRead.reset();
+    m_fileSave.reset();
     if (m_udpReceiver)
         m_udpReceiver->stop();
     if (m_processing)

@@ -7,6 +7,8 @@
 
 class CmdDialog;
 class DemodulationCurve;
+class FileRead;
+class FileSave;
 class InformationCenter;
 class IniInfo;
 class PacketRing;
@@ -52,4 +54,7 @@ private:
     std::unique_ptr<DemodulationCurve> m_demodulationCurve;
     // Deleted with deleteLater: a stop can come from inside its own handlers.
     ProjectionScreen *m_projection = nullptr;
+    // Started by their own handlers when a recording or a playback begins.
+    std::unique_ptr<FileSave> m_fileSave;
+    std::unique_ptr<FileRead> m_fileRead;
 };

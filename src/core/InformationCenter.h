@@ -517,6 +517,8 @@ signals:
     void sigStopReadFile();
     void sigTotalFrame(QString inTotalFrame);
     void sigCurFrame(QString inCurFrame);
+    // Share (0 to 1) of a record being indexed before it plays.
+    void sigReadFileProgress(double inProgress);
     void sigReadFileRate(double inRate);
     void sigPause(bool inPauseOrNot);
     void sigGotoFrame(int inFrame);

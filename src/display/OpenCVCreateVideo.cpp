@@ -1,6 +1,7 @@
 #include "OpenCVCreateVideo.h"
 
 #include "core/FileUrl.h"
+#include "recording/RecordNaming.h"
 
 #include <QDebug>
 #include <QFile>
@@ -24,17 +25,16 @@ OpenCVCreateVideo::~OpenCVCreateVideo()
 
 QString OpenCVCreateVideo::videoPathFor(const QString &recordFileUrl)
 {
-    QString path = localPathFromFileUrl(recordFileUrl);
-    path.chop(3);
-    return path + QStringLiteral(".mp4");
+    return RecordNaming::withSuffix(localPathFromFileUrl(recordFileUrl), QStringLiteral(".mp4"));
 }
 
 bool OpenCVCreateVideo::fCreateVideoCtx(QString inFileName, QQuickWindow *rootWin)
 {
     if (!rootWin)
         return false;
-    const QString path = videoPathFor(inFileName);
     if (!m_writer) {
+        // A video of an earlier recording under the same name is kept.
+        const QString path = RecordNaming::firstFreePath(videoPathFor(inFileName));
         const int width = rootWin->width();
         const int height = rootWin->height();
         m_writer = std::make_unique<cv::VideoWriter>(

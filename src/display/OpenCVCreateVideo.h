@@ -24,7 +24,9 @@ public:
 
     bool isCapturing() const { return m_frameTimer.isActive(); }
 
-    // The video path for a record file URL: its ".DB" becomes ".mp4".
+    // The video path for a record file URL: its ".DB" becomes ".mp4"; a name
+    // without ".DB" gets ".mp4" appended. An existing video of that name is
+    // not overwritten: the writer takes the first free "_1", "_2", ... name.
     static QString videoPathFor(const QString &recordFileUrl);
     // Fits image into width x height keeping its proportions, centred, black bars.
     static QImage fitFrame(const QImage &image, int width, int height);

@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QValueAxis>
+#include <QFile>
+#include <QUrl>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QTemporaryDir>
@@ -28,6 +30,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -124,6 +127,7 @@ private slots:
     void liveFrameReachesImageItem();
     void chartWindowFollowsHubFlag();
     void projectionRequests();
+    void recordAndPlayBack();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -463,6 +467,66 @@ void tst_MainWindow::projectionRequests()
     QTRY_COMPARE(noScreen.count(), 1);
     QTRY_COMPARE(log.count(QStringLiteral("关闭投屏2")), 1);
     QVERIFY(!scene.hub->isScreenProjection());
+}
+
+// The recorder and playback answer the hub's requests: live frames go to a
+// record file, the file plays back into the same ring, and a window closed
+// while both run stops playback before the recorder, whose file then ends
+// with the last frame played.
+void tst_MainWindow::recordAndPlayBack()
+{
+    Scene scene;
+    auto mainWindow = std::make_unique<MainWindow>(&scene.root);
+    InformationCenter *hub = scene.hub;
+    QTRY_COMPARE(hub->hostUdpPort(), QStringLiteral("5008"));
+    const QString live = m_dir->filePath(QStringLiteral("live.DB"));
+    emit hub->sigSaveFile(QUrl::fromLocalFile(live).toString());
+    QVERIFY(hub->isSavingFile());
+    std::vector<QByteArray> sent;
+    for (uint32_t serial = 11; serial <= 13; ++serial) {
+        SonarFrames::Beams beams;
+        beams.serial = serial;
+        for (const QByteArray &p : SonarFrames::beamFrame(beams, [](int) { return uint8_t(90); }))
+            sent.push_back(p);
+    }
+    QVERIFY(sendTo(5008, sent));
+    QTRY_VERIFY(hub->frameSerialNum() >= 12);
+    QTest::qWait(100);
+    emit hub->sigStopSaveFile();
+    QVERIFY(!hub->isSavingFile());
+    QFile recorded(live);
+    QVERIFY(recorded.open(QIODevice::ReadOnly));
+    QCOMPARE(recorded.size(), qint64(sent.size()) * qint64(KtForwardSDK::kPacketSlotSize));
+
+    hub->setFrameSerialNum(0);
+    emit hub->sigReadFileRate(4.0);
+    emit hub->sigReadFile(QUrl::fromLocalFile(live).toString());
+    QVERIFY(hub->isReadingFile());
+    const QString again = m_dir->filePath(QStringLiteral("again.DB"));
+    emit hub->sigSaveFile(QUrl::fromLocalFile(again).toString());
+    // Played-back frames reach processing as live ones do.
+    QTRY_VERIFY(hub->frameSerialNum() >= 11);
+    QTest::qWait(300);
+    // The window closes while a file plays and is recorded.
+    mainWindow.reset();
+    QVERIFY(!hub->isSavingFile());
+    QVERIFY(!hub->isReadingFile());
+    QFile replayed(again);
+    QVERIFY(replayed.open(QIODevice::ReadOnly));
+    const QByteArray bytes = replayed.readAll();
+    QVERIFY(!bytes.isEmpty());
+    QCOMPARE(bytes.size() % qsizetype(KtForwardSDK::kPacketSlotSize), 0);
+    // The last frame played is whole: playback stopped before the recorder,
+    // which took what was in the ring and wrote the frame it was collecting.
+    const qsizetype slot = qsizetype(KtForwardSDK::kPacketSlotSize);
+    QVERIFY(bytes.size() >= 2 * slot);
+    const auto serialAt = [&bytes](qsizetype at) {
+        KtForwardSDK::packageInfo h;
+        std::memcpy(&h, bytes.constData() + at, sizeof h);
+        return std::pair<uint32_t, uint16_t>(h.frameSerialNum, h.packSerialNum);
+    };
+    QCOMPARE(serialAt(bytes.size() - slot).first, serialAt(bytes.size() - 2 * slot).first);
+    QCOMPARE(serialAt(bytes.size() - slot).second, uint16_t(1));
 }
 
 QTEST_MAIN(tst_MainWindow)

@@ -994,7 +994,10 @@ void tst_CmdDialog::uploadLeavesTheWindowResponsive()
     // A command meanwhile would land inside the image: it is refused.
     s.dialog->syncSetting(1);
     QVERIFY(finished.wait(30000));
-    QTest::qWait(200); // a hold shows at the tick after it
+    // A hold shows at the tick after it. Only a tick's worth: the heartbeat may
+    // run once the image is out, and its acknowledgement waits (as any
+    // command's may, up to 500 ms) behind the image the slow head still reads.
+    QTest::qWait(2 * EventLoopLatency::kIntervalMs);
     latency.stop();
     const qint64 uploadMs = timer.elapsed();
     const qint64 total = content.size() + 8;

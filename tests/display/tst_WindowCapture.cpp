@@ -42,6 +42,7 @@ private slots:
     void recordsWindowIntoMp4();
     void secondCreateKeepsFirstVideo();
     void unopenableVideoIsRefused();
+    void existingVideoIsKept();
 
 private:
     QTemporaryDir *m_dir = nullptr;
@@ -111,6 +112,11 @@ void tst_WindowCapture::videoPathFromRecordUrl_data()
     QTest::newRow("file url") << "file:///home/crew/rec/run.DB" << "/home/crew/rec/run.mp4";
     QTest::newRow("chinese name") << "file:///data/记录/测试.DB" << "/data/记录/测试.mp4";
     QTest::newRow("plain path") << "/tmp/a.DB" << "/tmp/a.mp4";
+    QTest::newRow("lower case") << "file:///tmp/a.db" << "/tmp/a.mp4";
+    // A name without ".DB" keeps its last characters and gets the suffix.
+    QTest::newRow("no suffix") << "file:///x" << "/x.mp4";
+    QTest::newRow("other suffix") << "/tmp/run.bin" << "/tmp/run.bin.mp4";
+    QTest::newRow("DB in folder only") << "/r.DB/run" << "/r.DB/run.mp4";
 }
 
 void tst_WindowCapture::videoPathFromRecordUrl()
@@ -191,6 +197,26 @@ void tst_WindowCapture::unopenableVideoIsRefused()
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^打开mp4 容器失败")));
     QVERIFY(!video.fCreateVideoCtx(QStringLiteral("/no/such/folder/run.DB"), &w.window));
     QVERIFY(!video.isCapturing());
+}
+
+void tst_WindowCapture::existingVideoIsKept()
+{
+    ColourWindow w(Qt::green, QSize(160, 120));
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    const QString old = m_dir->path() + QStringLiteral("/kept.mp4");
+    QFile f(old);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QVERIFY(f.write("earlier video") > 0);
+    f.close();
+    OpenCVCreateVideo video;
+    QVERIFY(video.fCreateVideoCtx(m_dir->path() + QStringLiteral("/kept.DB"), &w.window));
+    QTest::qWait(250);
+    QTest::ignoreMessage(QtDebugMsg, "清空编码器");
+    video.fReleaseVideoCtx();
+    QVERIFY(QFile::exists(m_dir->path() + QStringLiteral("/kept_1.mp4")));
+    QVERIFY(QFile(m_dir->path() + QStringLiteral("/kept_1.mp4")).size() > 0);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("earlier video"));
 }
 
 int main(int argc, char **argv)

@@ -91,6 +91,8 @@ Item {
         readonly property int kConnect: 0
         readonly property int kStart: 1
         readonly property int kEmit: 2
+        readonly property int kSave: 3
+        readonly property int kRead: 4
         readonly property int kMirrorHor: 8
         readonly property int kMirrorVec: 9
         readonly property int kSync: 11
@@ -118,6 +120,28 @@ Item {
             var b = button(inRow, inIndex)
             verify(b.visible && b.enabled, "button " + inIndex + " usable")
             mouseClick(b)
+        }
+
+        // Without the folder-list module Qt ends the process when a scene file
+        // dialog opens: the record and playback buttons say so instead.
+        function test_fileDialogWithoutItsModule_data() {
+            return [
+                { tag: "record", connect: 2, button: 3 },
+                { tag: "playback", connect: 0, button: 4 }
+            ]
+        }
+        function test_fileDialogWithoutItsModule(data) {
+            var usable = true
+            try {
+                Qt.createQmlObject("import Qt.labs.folderlistmodel\nFolderListModel {}", c_root).destroy()
+            } catch (e) {
+                usable = false
+            }
+            if (usable)
+                skip("the folder-list module is installed: the dialog would open")
+            var row = makeRow(2, data.connect)
+            press(row, data.button)
+            compare(c_log.calls, ["sigTipsCMD 无法打开文件对话框"])
         }
 
         function test_connectFromNone_data() {

@@ -106,4 +106,16 @@ TestCase {
     function test_withDbSuffix(data) {
         compare(PublicFunction.f_withDbSuffix(data.name), data.expected)
     }
+
+    function test_dbNameFilters_data() {
+        return [
+            { tag: "chinese label", label: "DB文件 (*.DB)", expected: "DB文件 (*.DB *.db)" },
+            { tag: "translated label", label: "DB file (*.DB)", expected: "DB file (*.DB *.db)" },
+            { tag: "already both", label: "DB (*.DB *.db)", expected: "DB (*.DB *.db)" },
+            { tag: "no pattern", label: "DB", expected: "DB" }
+        ]
+    }
+    function test_dbNameFilters(data) {
+        compare(PublicFunction.f_dbNameFilters(data.label), [data.expected])
+    }
 }

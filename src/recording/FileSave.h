@@ -1,0 +1,87 @@
+#pragma once
+
+#include "datapath/WhileThread.h"
+
+#include <QFile>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class InformationCenter;
+class PacketRing;
+
+// The recorder: writes every packet that reaches the ring, from the start of
+// a recording to its stop, to record files of 5800-byte records, one frame
+// per write, continuing in numbered files once a file reaches the roll-over
+// size.
+//
+// Threads. The handlers run in the GUI thread and own the hub's
+// isSavingFile; the worker reads the ring's recorder cursor and writes the
+// file. The file, the counters and the buffers are set up before the worker
+// starts and touched only by it until it has been joined. A worker that
+// cannot write ends by itself and tells the GUI thread through a queued call.
+class FileSave : public QObject, public WhileThread {
+    Q_OBJECT
+public:
+    static constexpr qint64 kRollOverBytes = 524288000; // 500 MiB
+    static constexpr int kFrameBufferRecords = 5000;
+    static constexpr qint64 kWritebackChunk = 8 << 20;
+
+    // rollOverBytes other than kRollOverBytes serves tests only.
+    FileSave(PacketRing &packetRing, InformationCenter &informationCenter,
+        QObject *parent = nullptr, qint64 rollOverBytes = kRollOverBytes);
+    ~FileSave() override;
+
+    // Start handler: inFileName is the file URL chosen in the save dialog.
+    void startSaving(const QString &inFileName);
+    // Stop handler.
+    void stopSaving();
+
+    bool isRecording() const { return m_recording; }
+
+signals:
+    // A recording has ended (stopped, or ended by a failure); saved tells whether
+    // every packet taken was written.
+    void sigRecordingEnded(bool saved);
+
+protected:
+    void run() override;
+
+private:
+    enum class Outcome { Saved, WriteFailed, ContinuationFailed };
+
+    bool openFile(const QString &path);
+    // Adds the packet in m_packet to the recording; false when a write failed.
+    bool record();
+    bool writeBuffered();
+    void startWriteback();
+    bool rollOver();
+    // GUI thread: joins the worker and reports how the recording ended.
+    void finish(bool withTips);
+    void workerEnded(quint64 generation);
+
+    PacketRing &m_ring;
+    InformationCenter &m_hub;
+    const qint64 m_rollOverBytes;
+    const int m_recordSize;
+
+    // GUI thread.
+    bool m_recording = false;
+    quint64 m_generation = 0;
+    QString m_firstPath;
+
+    // Worker, once started.
+    QFile m_file;
+    int m_continuation = 0;
+    qint64 m_bytesInFile = 0;
+    qint64 m_writebackFrom = 0;
+    int m_bufferedRecords = 0;
+    uint32_t m_currentFrame = 0;
+    std::unique_ptr<uint8_t[]> m_frameBuffer;
+    std::unique_ptr<uint8_t[]> m_packet;
+    QString m_failedPath;
+    std::atomic<Outcome> m_outcome { Outcome::Saved };
+};

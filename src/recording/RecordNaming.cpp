@@ -1,0 +1,58 @@
+#include "RecordNaming.h"
+
+#include <QFileInfo>
+
+namespace RecordNaming {
+
+namespace {
+const QString kRecordSuffix = QStringLiteral(".DB");
+}
+
+QString stem(const QString &recordPath)
+{
+    if (recordPath.endsWith(kRecordSuffix, Qt::CaseInsensitive))
+        return recordPath.left(recordPath.size() - kRecordSuffix.size());
+    return recordPath;
+}
+
+QString withSuffix(const QString &recordPath, const QString &suffix)
+{
+    return stem(recordPath) + suffix;
+}
+
+QString continuationPath(const QString &firstPath, int n)
+{
+    return stem(firstPath) + QLatin1Char('_') + QString::number(n) + kRecordSuffix;
+}
+
+QStringList existingSeries(const QString &firstPath)
+{
+    QStringList paths { firstPath };
+    for (int n = 1;; ++n) {
+        const QString next = continuationPath(firstPath, n);
+        if (!QFileInfo(next).isFile())
+            break;
+        paths << next;
+    }
+    return paths;
+}
+
+QString firstFreePath(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return path;
+    const QFileInfo info(path);
+    // The extension is what follows the last dot of the file name, not of the directory.
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString dir = path.left(path.size() - name.size());
+    const QString base = dot > 0 ? name.left(dot) : name;
+    const QString ext = dot > 0 ? name.mid(dot) : QString();
+    for (int n = 1;; ++n) {
+        const QString candidate = dir + base + QLatin1Char('_') + QString::number(n) + ext;
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+} // namespace RecordNaming

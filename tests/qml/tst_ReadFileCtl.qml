@@ -1,0 +1,166 @@
+import QtQuick
+import QtTest
+import "../../qmlsource/FunctionBtnContent"
+import "../../qmlsource/CppClass"
+
+// The playback bar: what it sends to playback through the hub, what it shows
+// of the frames, and the keys while a file plays.
+Item {
+    id: c_root
+    width: 800
+    height: 600
+
+    QtObject {
+        id: c_hub
+        property bool isReadingFile: true
+        property var calls: []
+        function sigPause(inPause) { calls = calls.concat(["pause:" + inPause]) }
+        function sigGotoFrame(inFrame) { calls = calls.concat(["goto:" + inFrame]) }
+        function sigReadFileRate(inRate) { calls = calls.concat(["rate:" + inRate]) }
+        function sigStopReadFile() { calls = calls.concat(["stop"]) }
+    }
+
+    Component {
+        id: c_barComponent
+        ReadFileCtl {
+            width: c_root.width
+            height: 72
+            y: c_root.height - height
+            m_hub: c_hub
+        }
+    }
+
+    Component {
+        id: c_hubComponent
+        CppInformationCenter {}
+    }
+
+    TestCase {
+        name: "ReadFileCtl"
+        when: windowShown
+
+        function init() {
+            c_hub.calls = []
+            c_hub.isReadingFile = true
+        }
+
+        function frameText(bar) {
+            return findChild(bar, "c_frameText").text
+        }
+
+        function test_frameCountAndCurrentFrame() {
+            var bar = createTemporaryObject(c_barComponent, c_root)
+            bar.f_startFile()
+            compare(frameText(bar), "索引中 0%")
+            bar.f_setIndexProgress(0.5)
+            compare(frameText(bar), "索引中 50%")
+            bar.setSliderLength("41")
+            compare(bar.totalFrame, 41)
+            bar.f_setCurrentFrame("7")
+            compare(frameText(bar), "7 / 41")
+        }
+
+        // A file without frames offers none: nothing to seek or step to.
+        function test_noFrames() {
+            var bar = createTemporaryObject(c_barComponent, c_root)
+            bar.setSliderLength("-1")
+            compare(frameText(bar), "文件中没有帧")
+            bar.f_pause()
+            c_hub.calls = []
+            bar.f_step(1)
+            bar.f_goto(0)
+            compare(c_hub.calls, [])
+        }
+
+        function test_stepSendsPauseThenFrame_data() {
+            return [
+                { tag: "next", current: 4, delta: 1, expected: ["pause:true", "goto:5"] },
+                { tag: "previous", current: 4, delta: -1, expected: ["pause:true", "goto:3"] },
+                // Playback wraps: the bar only asks.
+                { tag: "before the first", current: 0, delta: -1, expected: ["pause:true", "goto:-1"] }
+            ]
+        }
+        function test_stepSendsPauseThenFrame(data) {
+            var bar = createTemporaryObject(c_barComponent, c_root)
+            bar.setSliderLength("9")
+            bar.f_setCurrentFrame(String(data.current))
+            bar.f_step(data.delta)
+            compare(c_hub.calls, data.expected)
+            verify(bar.m_pause)
+        }
+
+        function test_speedSteps() {
+            var bar = createTemporaryObject(c_barComponent, c_root)
+            for (var i = 0; i < 5; ++i)
+                bar.f_nextSpeed()
+            compare(c_hub.calls, ["rate:2", "rate:4", "rate:0.25", "rate:0.5", "rate:1"])
+        }
+
+        function test_closeStopsPlayback() {
+            var bar = createTemporaryObject(c_barComponent, c_root)
+            bar.setSliderLength("9")
+            waitForRendering(bar)
+            mouseClick(findChild(bar, "c_closeBtn"))
+            compare(c_hub.calls, ["stop"])
+        }
+
+        function test_pauseOrNotToggles() {
+            var bar = createTemporaryObject(c_barComponent, c_root)
+            bar.f_pauseOrNot()
+            bar.f_pauseOrNot()
+            compare(c_hub.calls, ["pause:true", "pause:false"])
+        }
+
+        function test_keys_data() {
+            return [
+                { tag: "space pauses", key: Qt.Key_Space, paused: false, expected: ["pause:true"] },
+                { tag: "space resumes", key: Qt.Key_Space, paused: true, expected: ["pause:false"] },
+                { tag: "right while paused", key: Qt.Key_Right, paused: true, expected: ["pause:true", "goto:4"] },
+                { tag: "left while paused", key: Qt.Key_Left, paused: true, expected: ["pause:true", "goto:2"] },
+                { tag: "right while playing", key: Qt.Key_Right, paused: false, expected: [] },
+                { tag: "up", key: Qt.Key_Up, paused: false, expected: ["rate:2"] },
+                { tag: "down", key: Qt.Key_Down, paused: false, expected: ["rate:0.5"] },
+                { tag: "home", key: Qt.Key_Home, paused: false, expected: ["pause:true", "goto:0"] },
+                { tag: "end", key: Qt.Key_End, paused: false, expected: ["pause:true", "goto:9"] },
+                { tag: "escape", key: Qt.Key_Escape, paused: false, expected: ["stop"] }
+            ]
+        }
+        function test_keys(data) {
+            var bar = createTemporaryObject(c_barComponent, c_root)
+            bar.setSliderLength("9")
+            bar.f_setCurrentFrame("3")
+            if (data.paused)
+                bar.f_pause()
+            c_hub.calls = []
+            keyClick(data.key)
+            compare(c_hub.calls, data.expected)
+        }
+
+        // Without a file playing the keys belong to the rest of the window.
+        function test_keysIdleWithoutPlayback() {
+            c_hub.isReadingFile = false
+            var bar = createTemporaryObject(c_barComponent, c_root)
+            bar.setSliderLength("9")
+            keyClick(Qt.Key_Space)
+            keyClick(Qt.Key_Home)
+            compare(c_hub.calls, [])
+        }
+
+        // The hub's glue: the bar shows while a file plays and follows playback's reports.
+        function test_hubGlue() {
+            var bar = createTemporaryObject(c_barComponent, c_root)
+            bar.visible = false
+            var hub = createTemporaryObject(c_hubComponent, c_root, { m_readFileCtl: bar })
+            hub.isReadingFile = true
+            verify(bar.visible)
+            compare(bar.m_indexProgress, 0)
+            hub.sigReadFileProgress(1)
+            hub.sigTotalFrame("12")
+            hub.sigCurFrame("5")
+            compare(bar.totalFrame, 12)
+            compare(frameText(bar), "5 / 12")
+            hub.isReadingFile = false
+            verify(!bar.visible)
+        }
+    }
+}

@@ -1,0 +1,274 @@
+#include "LogCapture.h"
+#include "QueuedSignalSpy.h"
+#include "RecordFixtures.h"
+#include "core/InformationCenter.h"
+#include "datapath/PacketRing.h"
+#include "recording/FileSave.h"
+#include "recording/RecordNaming.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+using namespace RecordFixtures;
+
+class tst_FileSave : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<PacketRing> m_ring;
+    std::unique_ptr<InformationCenter> m_hub;
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    static QString url(const QString &path) { return QUrl::fromLocalFile(path).toString(); }
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    void push(const std::vector<QByteArray> &datagrams)
+    {
+        for (const QByteArray &d : datagrams)
+            m_ring->push(reinterpret_cast<const uint8_t *>(d.constData()), std::size_t(d.size()));
+    }
+    // Waits until the recorder has taken everything pushed so far.
+    void drain()
+    {
+        QVERIFY(QTest::qWaitFor([&] { return !m_ring->hasRecorderPacket(); }, 5000));
+    }
+
+private slots:
+    void init()
+    {
+        m_ring = std::make_unique<PacketRing>(uint16_t(kRecord), uint16_t(12000));
+        m_hub = std::make_unique<InformationCenter>();
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+    }
+    void cleanup()
+    {
+        m_hub.reset();
+        m_ring.reset();
+        m_dir.reset();
+    }
+
+    void recordsExactlyTheDatagrams_data()
+    {
+        QTest::addColumn<int>("frameCount");
+        QTest::addColumn<int>("packetsPerFrame");
+        QTest::addColumn<int>("datagramLength");
+        QTest::newRow("frames 1-50, 3 packets") << 50 << 3 << kRecord;
+        QTest::newRow("one frame only") << 1 << 4 << kRecord;
+        QTest::newRow("one-packet frames") << 200 << 1 << kRecord;
+        QTest::newRow("short datagrams padded") << 20 << 2 << 1000;
+        QTest::newRow("header only") << 10 << 1 << 256;
+    }
+    void recordsExactlyTheDatagrams()
+    {
+        QFETCH(int, frameCount);
+        QFETCH(int, packetsPerFrame);
+        QFETCH(int, datagramLength);
+        FileSave save(*m_ring, *m_hub);
+        QSignalSpy tips(m_hub.get(), &InformationCenter::sigTipsCMD);
+        // Packets before the start are not part of the recording.
+        push(frames({ { 99, 2 } }));
+        emit m_hub->sigSaveFile(url(path("run.DB")));
+        QVERIFY(m_hub->isSavingFile());
+        std::vector<QByteArray> sent;
+        for (int f = 1; f <= frameCount; ++f)
+            for (int k = 0; k < packetsPerFrame; ++k)
+                sent.push_back(datagram(uint32_t(f), k, packetsPerFrame, datagramLength));
+        push(sent);
+        emit m_hub->sigStopSaveFile();
+        QVERIFY(!m_hub->isSavingFile());
+        // The last frame, still being collected at the stop, is in the file.
+        QCOMPARE(readFile(path("run.DB")), join(sent));
+        QVERIFY(!QFile::exists(path("run_1.DB")));
+        QCOMPARE(tips.count(), 2);
+        QCOMPARE(tips.at(0).at(0).toString(), QStringLiteral("保存数据：") + path("run.DB"));
+        QCOMPARE(tips.at(1).at(0).toString(), QStringLiteral("保存数据完成"));
+    }
+
+    void rollsOverAtFrameChange_data()
+    {
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<QList<int>>("packets"); // per frame, frames numbered from 1
+        QTest::addColumn<QList<int>>("framesPerFile"); // expected
+        // A file that reaches the limit exactly rolls over.
+        QTest::newRow("exact") << qint64(4 * kRecord) << QList<int> { 2, 2, 2, 2, 2 }
+                               << QList<int> { 2, 2, 1 };
+        // A file may exceed the limit by up to one frame.
+        QTest::newRow("over by a frame")
+            << qint64(3 * kRecord) << QList<int> { 2, 2, 2, 2 } << QList<int> { 2, 2 };
+        QTest::newRow("ten continuations")
+            << qint64(kRecord) << QList<int>(12, 1) << QList<int>(12, 1);
+        // A frame longer than the frame buffer stays in one file.
+        QTest::newRow("long frame")
+            << qint64(kRecord) << QList<int> { 2, 6100, 3 } << QList<int> { 1, 1, 1 };
+    }
+    void rollsOverAtFrameChange()
+    {
+        QFETCH(qint64, limit);
+        QFETCH(QList<int>, packets);
+        QFETCH(QList<int>, framesPerFile);
+        FileSave save(*m_ring, *m_hub, nullptr, limit);
+        const QString first = path("my_run.DB");
+        emit m_hub->sigSaveFile(url(first));
+        std::vector<FrameSpec> specs;
+        for (int i = 0; i < packets.size(); ++i)
+            specs.push_back({ uint32_t(i + 1), packets[i] });
+        // In slices: the ring holds 12,000 packets and the long frame is 6100.
+        const std::vector<QByteArray> sent = frames(specs);
+        for (std::size_t i = 0; i < sent.size(); i += 3000) {
+            push(std::vector<QByteArray>(sent.begin() + qsizetype(i),
+                sent.begin() + qsizetype(std::min(sent.size(), i + 3000))));
+            drain();
+        }
+        emit m_hub->sigStopSaveFile();
+        QCOMPARE(m_ring->recorderLost(), uint64_t(0));
+
+        QByteArray all;
+        std::size_t packet = 0;
+        for (int file = 0; file < framesPerFile.size(); ++file) {
+            const QString name = file == 0 ? first : path(QStringLiteral("my_run_%1.DB").arg(file));
+            QCOMPARE(name, file == 0 ? first : RecordNaming::continuationPath(first, file));
+            const QByteArray bytes = readFile(name);
+            QVERIFY2(!bytes.isEmpty(), qPrintable(name));
+            QCOMPARE(bytes.size() % kRecord, 0);
+            // Whole frames only: the file starts and ends at a frame change.
+            int framesHere = 0;
+            uint32_t last = 0;
+            for (qsizetype at = 0; at < bytes.size(); at += kRecord) {
+                const uint32_t serial = serialOf(bytes.constData() + at);
+                if (at == 0 || serial != last)
+                    ++framesHere;
+                last = serial;
+                ++packet;
+            }
+            QCOMPARE(framesHere, framesPerFile[file]);
+            if (file + 1 < framesPerFile.size())
+                QVERIFY(bytes.size() >= limit);
+            all += bytes;
+        }
+        QVERIFY(!QFile::exists(path(QStringLiteral("my_run_%1.DB").arg(framesPerFile.size()))));
+        QCOMPARE(packet, sent.size());
+        QCOMPARE(all, join(sent));
+    }
+
+    void continuationThatCannotBeOpenedEndsTheRecording()
+    {
+        LogCapture log;
+        FileSave save(*m_ring, *m_hub, nullptr, kRecord);
+        QSignalSpy tips(m_hub.get(), &InformationCenter::sigTipsCMD);
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("a_1.DB")));
+        emit m_hub->sigSaveFile(url(path("a.DB")));
+        push(frames({ { 1, 2 }, { 2, 2 }, { 3, 2 } }));
+        // The worker ends the recording by itself; the hub hears it in its own thread.
+        QVERIFY(QTest::qWaitFor([&] { return !m_hub->isSavingFile(); }, 5000));
+        QVERIFY(!save.isRecording());
+        QCOMPARE(tips.last().at(0).toString(), QStringLiteral("保存数据失败：") + path("a_1.DB"));
+        QVERIFY(log.countStartingWith(QStringLiteral("保存文件失败")) >= 1);
+        emit m_hub->sigStopSaveFile();
+        for (const QVariantList &tip : tips)
+            QVERIFY(tip.at(0).toString() != QStringLiteral("保存数据完成"));
+        // What was written before the failure stays.
+        QCOMPARE(readFile(path("a.DB")), join(frames({ { 1, 2 } })));
+    }
+
+    void startThatCannotOpenChangesNothing()
+    {
+        LogCapture log;
+        FileSave save(*m_ring, *m_hub);
+        QSignalSpy tips(m_hub.get(), &InformationCenter::sigTipsCMD);
+        QSignalSpy saving(m_hub.get(), &InformationCenter::isSavingFileChanged);
+        emit m_hub->sigSaveFile(url(path("no/such/dir/x.DB")));
+        QCOMPARE(saving.count(), 0);
+        QCOMPARE(tips.count(), 0);
+        QCOMPARE(log.countStartingWith(QStringLiteral("保存文件失败")), 2);
+        QVERIFY(!save.isRunning());
+        // A stop without a recording claims nothing.
+        emit m_hub->sigStopSaveFile();
+        QCOMPARE(tips.count(), 0);
+    }
+
+    void secondStartIsRefused()
+    {
+        FileSave save(*m_ring, *m_hub);
+        emit m_hub->sigSaveFile(url(path("one.DB")));
+        push(frames({ { 1, 2 } }));
+        emit m_hub->sigSaveFile(url(path("two.DB")));
+        push(frames({ { 2, 2 } }));
+        emit m_hub->sigStopSaveFile();
+        QVERIFY(!QFile::exists(path("two.DB")));
+        QCOMPARE(readFile(path("one.DB")), join(frames({ { 1, 2 }, { 2, 2 } })));
+        // A new recording after the stop starts afresh.
+        emit m_hub->sigSaveFile(url(path("two.DB")));
+        push(frames({ { 3, 1 } }));
+        emit m_hub->sigStopSaveFile();
+        QCOMPARE(readFile(path("two.DB")), join(frames({ { 3, 1 } })));
+    }
+
+    void destructionWritesTheLastFrame()
+    {
+        const std::vector<QByteArray> sent = frames({ { 7, 2 }, { 8, 1 }, { 7, 1 } });
+        {
+            FileSave save(*m_ring, *m_hub);
+            emit m_hub->sigSaveFile(url(path("d.DB")));
+            push(sent);
+        }
+        // A late packet of frame 7 after frame 8 forms its own run.
+        QCOMPARE(readFile(path("d.DB")), join(sent));
+        QVERIFY(!m_hub->isSavingFile());
+    }
+
+    void chinesePath()
+    {
+        FileSave save(*m_ring, *m_hub);
+        const QString name = path(QStringLiteral("声纳记录.DB"));
+        emit m_hub->sigSaveFile(url(name));
+        push(frames({ { 1, 1 } }));
+        emit m_hub->sigStopSaveFile();
+        QCOMPARE(readFile(name), join(frames({ { 1, 1 } })));
+    }
+
+    // 20,000 datagrams a second, the rate of a fast head, for two seconds
+    // (VV_FAST_HEAD_SECONDS sets a longer run): nothing is lost between the
+    // ring and the file.
+    void keepsUpWithAFastHead()
+    {
+        FileSave save(*m_ring, *m_hub);
+        emit m_hub->sigSaveFile(url(path("fast.DB")));
+        const int perSecond = 20000;
+        const int seconds = qEnvironmentVariableIntValue("VV_FAST_HEAD_SECONDS");
+        const int total = (seconds > 0 ? seconds : 2) * perSecond;
+        std::thread writer([&] {
+            using clock = std::chrono::steady_clock;
+            const auto t0 = clock::now();
+            QByteArray d = datagram(1, 0, 10);
+            for (int i = 0; i < total; ++i) {
+                const uint32_t frame = uint32_t(i / 10 + 1);
+                std::memcpy(
+                    d.data() + offsetof(KtForwardSDK::packageInfo, frameSerialNum), &frame, 4);
+                m_ring->push(
+                    reinterpret_cast<const uint8_t *>(d.constData()), std::size_t(d.size()));
+                if (i % 100 == 99)
+                    std::this_thread::sleep_until(
+                        t0 + std::chrono::microseconds(qint64(i + 1) * 1000000 / perSecond));
+            }
+        });
+        writer.join();
+        emit m_hub->sigStopSaveFile();
+        QCOMPARE(m_ring->recorderLost(), uint64_t(0));
+        // Past 500 MiB the recording goes on in continuation files.
+        qint64 bytes = 0;
+        for (const QString &file : RecordNaming::existingSeries(path("fast.DB")))
+            bytes += QFileInfo(file).size();
+        QCOMPARE(bytes, qint64(total) * kRecord);
+    }
+};
+
+QTEST_MAIN(tst_FileSave)
+#include "tst_FileSave.moc"

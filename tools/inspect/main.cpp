@@ -1,0 +1,158 @@
+// vantorviewer-inspect: what record files hold and what was lost on the way.
+// Reads each file with its continuation files through the viewer's own
+// record reader and prints, per file and in total, the frames, their kinds
+// and sizes, the time they span and the packets, frame numbers and time
+// missing between them.
+
+#include "recording/RecordIndex.h"
+#include "recording/RecordNaming.h"
+#include "recording/RecordSeries.h"
+#include "recording/RecordStatistics.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+enum ExitCode { kOk = 0, kUnreadable = 1, kUsage = 2 };
+
+template<typename Map, typename Key> QString joinCounts(const Map &map, Key key)
+{
+    QStringList parts;
+    for (const auto &[k, n] : map)
+        parts << key(k) + QLatin1Char(':') + QString::number(n);
+    return parts.isEmpty() ? QStringLiteral("-") : parts.join(QLatin1Char(' '));
+}
+
+QString shapeText(const std::pair<int, int> &shape)
+{
+    return QString::number(shape.first) + QLatin1Char('x') + QString::number(shape.second);
+}
+
+void printText(QTextStream &out, const QString &title, const RecordStatistics::Summary &s)
+{
+    out << title << ": " << s.name << "\n";
+    out << "  records:                " << s.records << "\n";
+    out << "  frames:                 " << s.frames << "\n";
+    out << "  frame kinds:            "
+        << joinCounts(s.kinds, [](int k) { return QString::number(k); }) << "\n";
+    out << "  sample codes:           "
+        << joinCounts(s.sampleCodes, [](int k) { return QString::number(k); }) << "\n";
+    out << "  beams x samples:        " << joinCounts(s.shapes, shapeText) << "\n";
+    out << "  duration:               " << QString::number(s.durationSeconds(), 'f', 3) << " s\n";
+    out << "  frames missing packets: " << s.framesMissingPackets << "\n";
+    out << "  packets missing:        " << s.packetsMissing << "\n";
+    out << "  frame number gaps:      " << s.frameNumberGaps << " (" << s.frameNumbersSkipped
+        << " numbers)\n";
+    out << "  time gaps:              " << s.timeGaps << " (over twice the work cycle)\n";
+}
+
+template<typename Map, typename Key> QJsonObject countsJson(const Map &map, Key key)
+{
+    QJsonObject o;
+    for (const auto &[k, n] : map)
+        o.insert(key(k), double(n));
+    return o;
+}
+
+QJsonObject summaryJson(const RecordStatistics::Summary &s)
+{
+    const auto number = [](int k) { return QString::number(k); };
+    return QJsonObject {
+        { "name", s.name },
+        { "records", double(s.records) },
+        { "frames", double(s.frames) },
+        { "frameKinds", countsJson(s.kinds, number) },
+        { "sampleCodes", countsJson(s.sampleCodes, number) },
+        { "beamsBySamples", countsJson(s.shapes, shapeText) },
+        { "firstFrameTimeMs", double(s.firstTimeMs) },
+        { "lastFrameTimeMs", double(s.lastTimeMs) },
+        { "durationSeconds", s.durationSeconds() },
+        { "framesMissingPackets", double(s.framesMissingPackets) },
+        { "packetsMissing", double(s.packetsMissing) },
+        { "frameNumberGaps", double(s.frameNumberGaps) },
+        { "frameNumbersSkipped", double(s.frameNumbersSkipped) },
+        { "timeGaps", double(s.timeGaps) },
+    };
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vantorviewer-inspect"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Prints what record files (.DB) hold: frames, frame kinds, sample codes, beams x samples,\n"
+        "the time from the first to the last frame, frames missing packets, packets missing,\n"
+        "gaps in the frame numbers and gaps in time over twice the work cycle; per file (with\n"
+        "its continuation files FILE_1.DB, FILE_2.DB, ...) and in total.\n"
+        "Exit status: 0 every file was read; 1 a file could not be opened or read; 2 bad usage."));
+    parser.addHelpOption();
+    const QCommandLineOption json(
+        QStringLiteral("json"), QStringLiteral("Print JSON instead of text."));
+    parser.addOption(json);
+    parser.addPositionalArgument(
+        QStringLiteral("FILE"), QStringLiteral("Record files to read."), QStringLiteral("FILE..."));
+    if (!parser.parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
+        return kUsage;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return kOk;
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.isEmpty()) {
+        std::fputs(qPrintable(parser.helpText()), stderr);
+        return kUsage;
+    }
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    int status = kOk;
+    QJsonArray recordings;
+    for (const QString &file : files) {
+        RecordSeries series;
+        QString failed;
+        if (!series.open(RecordNaming::existingSeries(file), &failed)) {
+            err << "cannot open " << failed << "\n";
+            status = kUnreadable;
+            continue;
+        }
+        RecordStatistics stats(series);
+        std::vector<RecordFrame> frames;
+        const auto result = RecordIndex::build(series, frames, {},
+            [&stats](const uint8_t *record, const RecordFrame &frame, bool starts) {
+                stats.add(record, frame, starts);
+            });
+        stats.finish();
+        if (result != RecordIndex::Result::Done) {
+            err << "cannot read " << file << "\n";
+            status = kUnreadable;
+            continue;
+        }
+        if (parser.isSet(json)) {
+            QJsonArray parts;
+            for (const auto &s : stats.files())
+                parts.append(summaryJson(s));
+            recordings.append(
+                QJsonObject { { "files", parts }, { "total", summaryJson(stats.total()) } });
+        } else {
+            for (const auto &s : stats.files())
+                printText(out, QStringLiteral("file"), s);
+            printText(out, QStringLiteral("total"), stats.total());
+        }
+    }
+    if (parser.isSet(json))
+        out << QJsonDocument(QJsonObject { { "recordings", recordings } })
+                   .toJson(QJsonDocument::Indented);
+    return status;
+}
