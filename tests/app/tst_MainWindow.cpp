@@ -476,9 +476,11 @@ void tst_MainWindow::projectionRequests()
 void tst_MainWindow::recordAndPlayBack()
 {
     Scene scene;
+    LogCapture log;
     auto mainWindow = std::make_unique<MainWindow>(&scene.root);
     InformationCenter *hub = scene.hub;
-    QTRY_COMPARE(hub->hostUdpPort(), QStringLiteral("5008"));
+    // The hub starts at "5008": wait for the receiver's own report of its bind.
+    QTRY_COMPARE(log.countStartingWith(kPortLine.arg(5008).arg(QString())), 1);
     const QString live = m_dir->filePath(QStringLiteral("live.DB"));
     emit hub->sigSaveFile(QUrl::fromLocalFile(live).toString());
     QVERIFY(hub->isSavingFile());
