@@ -6,13 +6,15 @@
 #include <memory>
 
 class CmdDialog;
+class DataReceiverHost;
 class InformationCenter;
 class IniInfo;
+class LinkHealth;
+class LinkHealthMonitor;
 class PacketRing;
 class Processing;
 class SearchDev;
 class ShowImage;
-class UdpReceiver;
 
 // The composition root: creates the packet ring and the workers, finds the
 // application objects that the scene made, and wires them together. Not a
@@ -29,11 +31,14 @@ private:
     // Replaces the data receiver by one bound to localAddress.
     void startUdpReceiver(const QString &localAddress);
     void startProcessing();
+    void startLinkHealth();
     void connectProcessing();
     void connectCommandLayer();
 
     QObject *m_rootObject;
     std::unique_ptr<PacketRing> m_packetRing;
+    std::unique_ptr<LinkHealth> m_linkHealth;
+    std::unique_ptr<LinkHealthMonitor> m_linkHealthMonitor;
     ShowImage *m_showImage = nullptr;
     // Owned by the scene.
     InformationCenter *m_informationCenter = nullptr;
@@ -41,5 +46,5 @@ private:
     std::unique_ptr<Processing> m_processing;
     CmdDialog *m_cmdDialog = nullptr;
     std::unique_ptr<SearchDev> m_searchDev;
-    std::unique_ptr<UdpReceiver> m_udpReceiver;
+    std::unique_ptr<DataReceiverHost> m_dataReceiver;
 };
