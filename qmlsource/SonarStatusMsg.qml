@@ -49,6 +49,7 @@ InfoBoxStyle {
         id: c_hover
     }
     ToolTip {
+        objectName: "c_linkHealthToolTip"
         visible: c_hover.hovered && c_status.m_linkHealthTable !== ""
         delay: 500
         text: c_status.m_linkHealthTable
