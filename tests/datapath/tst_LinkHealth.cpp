@@ -1,3 +1,4 @@
+#include "common/LogCapture.h"
 #include "core/InformationCenter.h"
 #include "core/LinkHealthText.h"
 #include "core/RepeatedLogLine.h"
@@ -196,6 +197,7 @@ void tst_LinkHealth::monitorPublishesRecentLoss()
     PacketRing ring(uint16_t(kPacketSlotSize), 4);
     InformationCenter hub;
     LinkHealthMonitor monitor(health, ring, hub);
+    LogCapture log;
 
     monitor.sample(0);
     health.add(LinkHealth::Datagrams, 100);
@@ -219,11 +221,18 @@ void tst_LinkHealth::monitorPublishesRecentLoss()
     QCOMPARE(monitor.recent().processingOverruns, uint64_t(2));
     QCOMPARE(hub.linkHealthLine(), QStringLiteral("丢包 1.0%  缓存溢出 2"));
 
-    // Ten seconds later with nothing lost, the line goes.
+    // Ten seconds later with nothing lost, the line goes; the figures of
+    // those ten seconds were logged once.
     for (qint64 t = 2000; t <= 12000; t += 500)
         monitor.sample(t);
     QCOMPARE(hub.linkHealthLine(), QString());
     QCOMPARE(monitor.total().packetsMissing, uint64_t(2));
+    QCOMPARE(log.countStartingWith(QStringLiteral("链路：10 秒 数据报 100（10/s")), 1);
+
+    // No data, no log line.
+    for (qint64 t = 12500; t <= 30000; t += 500)
+        monitor.sample(t);
+    QCOMPARE(log.countStartingWith(QStringLiteral("链路：")), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_LinkHealth)

@@ -156,6 +156,7 @@ private slots:
     void damagedJpeg_data();
     void damagedJpeg();
     void jpegWithLostLastPacketIsDropped();
+    void jpegFramesSplicedByBurstLossAreDropped();
     void oversizedImageIsScaledToBuffer_data();
     void oversizedImageIsScaledToBuffer();
     void oversizedFanImageIsRefused();
@@ -380,6 +381,26 @@ void tst_Processing::jpegWithLostLastPacketIsDropped()
     QVERIFY(rig.waitForSerial(3));
     QCOMPARE(rig.serials(), (QList<uint32_t>{2, 3}));
     QCOMPARE(log.count(QStringLiteral("jpg 数据损坏，丢弃。数据总包数： 3  当前写入的包数： 2")), 1);
+}
+
+void tst_Processing::jpegFramesSplicedByBurstLossAreDropped()
+{
+    Rig rig;
+    LogCapture log;
+    const QByteArray jpeg = greyImageFile(64, 48, 150, "JPG");
+    // Frame 1 loses its last packet, frame 2 everything before its last: the
+    // two remnants together hold three packets, yet neither frame is whole.
+    rig.send(compressedFrame(KtForwardSDK::kJpegImage, jpeg, 1, 1000, 3), { 0, 1 });
+    rig.send(compressedFrame(KtForwardSDK::kJpegImage, jpeg, 2, 1000, 3), { 2 });
+    rig.send(compressedFrame(KtForwardSDK::kJpegImage, jpeg, 3, 1000, 3));
+    rig.send(compressedFrame(KtForwardSDK::kJpegImage, jpeg, 4, 1000, 3));
+    QVERIFY(rig.waitForSerial(4));
+    QCOMPARE(rig.serials(), (QList<uint32_t> { 3, 4 }));
+    // The second damaged frame within a second is held back by the log, not by processing.
+    QCOMPARE(
+        log.count(QStringLiteral("jpg 数据损坏，丢弃。数据总包数： 3  当前写入的包数： 2")), 1);
+    QCOMPARE(rig.health.value(LinkHealth::FramesIncomplete), uint64_t(2));
+    QCOMPARE(rig.health.value(LinkHealth::PacketsMissing), uint64_t(3));
 }
 
 void tst_Processing::oversizedImageIsScaledToBuffer_data()
