@@ -21,6 +21,9 @@ LinkHealthMonitor::LinkHealthMonitor(
 
 void LinkHealthMonitor::start()
 {
+    // The first reading is the baseline: what arrives before it would never
+    // show as recent.
+    sample(m_clock.elapsed());
     m_timer.start();
 }
 
