@@ -1,6 +1,7 @@
 #include "UdpReceiver.h"
 
 #include "DatagramIntake.h"
+#include "KernelDropReader.h"
 #include "LinkHealth.h"
 #include "PacketRing.h"
 #include "SocketOptions.h"
@@ -18,51 +19,6 @@
 #include <cstring>
 
 namespace {
-
-// The kernel's drop count arrives with every datagram once SO_RXQ_OVFL is on.
-class KernelDropReader {
-public:
-    explicit KernelDropReader(int fd)
-    {
-        const int on = 1;
-        m_enabled = ::setsockopt(fd, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on) == 0;
-    }
-
-    // One datagram into buffer; returns its real length, or -1.
-    ssize_t receive(int fd, uint8_t *buffer, std::size_t capacity, LinkHealth *health)
-    {
-        iovec io { buffer, capacity };
-        msghdr message {};
-        message.msg_iov = &io;
-        message.msg_iovlen = 1;
-        if (m_enabled && health) {
-            message.msg_control = m_control;
-            message.msg_controllen = sizeof m_control;
-        }
-        // MSG_TRUNC returns the datagram's real length, so an oversized one
-        // is recognised and dropped rather than pushed cut short.
-        const ssize_t received = ::recvmsg(fd, &message, MSG_TRUNC);
-        if (received < 0 || !message.msg_controllen)
-            return received;
-        for (cmsghdr *c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
-            if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SO_RXQ_OVFL
-                || c->cmsg_len < CMSG_LEN(sizeof(uint32_t)))
-                continue;
-            uint32_t dropped = 0;
-            std::memcpy(&dropped, CMSG_DATA(c), sizeof dropped);
-            // The socket's running total; it wraps at 2^32.
-            if (dropped != m_lastDropped)
-                health->add(LinkHealth::KernelDrops, uint32_t(dropped - m_lastDropped));
-            m_lastDropped = dropped;
-        }
-        return received;
-    }
-
-private:
-    bool m_enabled = false;
-    uint32_t m_lastDropped = 0;
-    alignas(cmsghdr) uint8_t m_control[CMSG_SPACE(sizeof(uint32_t))];
-};
 
 void reportSmallReceiveBuffer(int effective)
 {
@@ -134,9 +90,9 @@ void UdpReceiver::run()
     emit sig_rSonarDataPort(QString::number(port));
 
     DatagramIntake intake(m_packetRing, m_health);
-    KernelDropReader reader(fd);
+    KernelDropReader reader(fd, m_health);
     while (m_runFlag.load(std::memory_order_relaxed)) {
-        const ssize_t received = reader.receive(fd, intake.buffer(), intake.capacity(), m_health);
+        const ssize_t received = reader.receive(intake.buffer(), intake.capacity());
         intake.accept(long(received));
     }
     ::close(fd);

@@ -1,4 +1,5 @@
 #include "datapath/DataReceiverHost.h"
+#include "datapath/KernelDropReader.h"
 #include "datapath/LinkHealth.h"
 #include "datapath/PacketRing.h"
 #include "datapath/UdpReceiver.h"
@@ -61,6 +62,7 @@ private slots:
     void stopReturnsPromptly();
     void unusableAddressEndsRun();
     void unbindableHostAddressFallsBackToAnyAddress();
+    void kernelDropsAreCounted();
 
 private:
     // Starts a receiver on loopback and waits for the port it reports.
@@ -220,6 +222,43 @@ void tst_UdpReceiver::unbindableHostAddressFallsBackToAnyAddress()
     QVERIFY(sender.sendTo(ports.last().toUShort(), std::vector<uint8_t>(kPacketSlotSize, 0x5A)));
     QTRY_COMPARE(ring.unreadCount(), 1);
     QCOMPARE(fellBack.size(), 1);
+}
+
+void tst_UdpReceiver::kernelDropsAreCounted()
+{
+    // A socket with a buffer far too small for the burst sent to it, read
+    // only afterwards: the kernel drops most of the burst.
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    QVERIFY(fd >= 0);
+    const int small = 4096;
+    QCOMPARE(::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
+    const timeval timeout { 0, 100 * 1000 };
+    QCOMPARE(::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout), 0);
+    sockaddr_in local {};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof local;
+    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local), 0);
+    QCOMPARE(::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &length), 0);
+    const uint16_t port = ntohs(local.sin_port);
+
+    LinkHealth health;
+    KernelDropReader reader(fd, &health);
+    TestSocket sender;
+    const int burst = 200;
+    for (int i = 0; i < burst; ++i)
+        QVERIFY(sender.sendTo(port, std::vector<uint8_t>(1000, uint8_t(i))));
+    std::vector<uint8_t> buffer(kPacketSlotSize);
+    int received = 0;
+    while (reader.receive(buffer.data(), buffer.size()) > 0)
+        ++received;
+    QVERIFY2(received > 0 && received < burst, qPrintable(QString::number(received)));
+    // A datagram reports the drops before it was queued: one more after the
+    // burst carries them all.
+    QVERIFY(sender.sendTo(port, std::vector<uint8_t>(1000, 0xFF)));
+    QCOMPARE(reader.receive(buffer.data(), buffer.size()), ssize_t(1000));
+    QCOMPARE(health.value(LinkHealth::KernelDrops), uint64_t(burst - received));
+    ::close(fd);
 }
 
 QTEST_GUILESS_MAIN(tst_UdpReceiver)
