@@ -7,6 +7,7 @@ namespace LinkHealthText {
 
 namespace {
 
+// The row names are marked with QT_TRANSLATE_NOOP so that lupdate finds them.
 QString tr(const char *text)
 {
     return QCoreApplication::translate("LinkHealthText", text);
@@ -41,37 +42,48 @@ QString compactLine(const LinkHealthCounts &recent)
     QStringList parts;
     // Datagrams lost before they became packets show in the frames as missing packets.
     if (recent.packetsMissing || recent.kernelDrops || recent.refused())
-        parts << tr("丢包 %1").arg(percentText(lossPercent(recent)));
+        parts << QCoreApplication::translate("LinkHealthText", "丢包 %1")
+                     .arg(percentText(lossPercent(recent)));
     if (recent.framesSkipped)
-        parts << tr("跳帧 %1").arg(recent.framesSkipped);
+        parts << QCoreApplication::translate("LinkHealthText", "跳帧 %1").arg(recent.framesSkipped);
     if (recent.processingOverruns || recent.recorderOverruns)
-        parts << tr("缓存溢出 %1").arg(recent.processingOverruns + recent.recorderOverruns);
+        parts << QCoreApplication::translate("LinkHealthText", "缓存溢出 %1")
+                     .arg(recent.processingOverruns + recent.recorderOverruns);
     return parts.join(QStringLiteral("  "));
 }
 
 QString table(const LinkHealthCounts &perSecond, const LinkHealthCounts &recent, int recentSeconds,
     const LinkHealthCounts &total)
 {
-    const QString head = tr("链路状态（最近 %1 秒 / 累计）").arg(recentSeconds);
+    const QString head
+        = QCoreApplication::translate("LinkHealthText", "链路状态（最近 %1 秒 / 累计）")
+              .arg(recentSeconds);
     QStringList rows { head };
     const auto row = [&](const char *name, uint64_t inRecent, uint64_t inTotal) {
         rows << QStringLiteral("%1: %2 / %3").arg(tr(name)).arg(inRecent).arg(inTotal);
     };
     rows << QStringLiteral("%1: %2 /s, %3")
-                .arg(tr("数据报"))
+                .arg(QCoreApplication::translate("LinkHealthText", "数据报"))
                 .arg(perSecond.datagrams)
                 .arg(rateText(double(perSecond.bytes)));
-    rows << QStringLiteral("%1: %2").arg(tr("丢包率"), percentText(lossPercent(recent)));
-    row("内核丢弃", recent.kernelDrops, total.kernelDrops);
-    row("超长数据报", recent.refusedOversize, total.refusedOversize);
-    row("过短数据报", recent.refusedShort, total.refusedShort);
-    row("包头错误", recent.refusedBadHeader, total.refusedBadHeader);
-    row("完整帧", recent.framesCompleted, total.framesCompleted);
-    row("不完整帧", recent.framesIncomplete, total.framesIncomplete);
-    row("缺失包", recent.packetsMissing, total.packetsMissing);
-    row("追帧跳过", recent.framesSkipped, total.framesSkipped);
-    row("缓存溢出（处理）", recent.processingOverruns, total.processingOverruns);
-    row("缓存溢出（录制）", recent.recorderOverruns, total.recorderOverruns);
+    rows << QStringLiteral("%1: %2").arg(
+        QCoreApplication::translate("LinkHealthText", "丢包率"), percentText(lossPercent(recent)));
+    row(QT_TRANSLATE_NOOP("LinkHealthText", "内核丢弃"), recent.kernelDrops, total.kernelDrops);
+    row(QT_TRANSLATE_NOOP("LinkHealthText", "超长数据报"), recent.refusedOversize,
+        total.refusedOversize);
+    row(QT_TRANSLATE_NOOP("LinkHealthText", "过短数据报"), recent.refusedShort, total.refusedShort);
+    row(QT_TRANSLATE_NOOP("LinkHealthText", "包头错误"), recent.refusedBadHeader,
+        total.refusedBadHeader);
+    row(QT_TRANSLATE_NOOP("LinkHealthText", "完整帧"), recent.framesCompleted,
+        total.framesCompleted);
+    row(QT_TRANSLATE_NOOP("LinkHealthText", "不完整帧"), recent.framesIncomplete,
+        total.framesIncomplete);
+    row(QT_TRANSLATE_NOOP("LinkHealthText", "缺失包"), recent.packetsMissing, total.packetsMissing);
+    row(QT_TRANSLATE_NOOP("LinkHealthText", "追帧跳过"), recent.framesSkipped, total.framesSkipped);
+    row(QT_TRANSLATE_NOOP("LinkHealthText", "缓存溢出（处理）"), recent.processingOverruns,
+        total.processingOverruns);
+    row(QT_TRANSLATE_NOOP("LinkHealthText", "缓存溢出（录制）"), recent.recorderOverruns,
+        total.recorderOverruns);
     return rows.join(QLatin1Char('\n'));
 }
 
