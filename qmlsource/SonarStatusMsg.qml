@@ -11,6 +11,9 @@ InfoBoxStyle {
     readonly property bool m_isReadingFile: m_hub ? m_hub.isReadingFile : false
     readonly property string m_linkHealthLine: m_hub ? m_hub.linkHealthLine : ""
     readonly property string m_linkHealthTable: m_hub ? m_hub.linkHealthTable : ""
+    // A bool of its own: the table changes twice a second, and every write to
+    // the tool tip's visible would start its delay again.
+    readonly property bool m_hasLinkHealthTable: m_linkHealthTable !== ""
     readonly property bool m_showMaxChannel: m_hub ? Number(m_hub.m_userStatus) === 0
                                                   && m_hub.packType === 1 && m_hub.sumDemodulation
                                                 : false
@@ -50,7 +53,7 @@ InfoBoxStyle {
     }
     ToolTip {
         objectName: "c_linkHealthToolTip"
-        visible: c_hover.hovered && c_status.m_linkHealthTable !== ""
+        visible: c_hover.hovered && c_status.m_hasLinkHealthTable
         delay: 500
         text: c_status.m_linkHealthTable
     }

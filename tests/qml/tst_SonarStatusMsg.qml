@@ -75,12 +75,21 @@ TestCase {
     function test_toolTip() {
         var hub = createTemporaryObject(c_hubComponent, this)
         hub.linkHealthTable = "链路状态（最近 10 秒 / 累计）\n缺失包: 2 / 2"
-        var box = createTemporaryObject(c_boxComponent, this, { m_hub: hub })
+        // Hidden until connected, as in the window.
+        var box = createTemporaryObject(c_boxComponent, this, { m_hub: hub, visible: false })
+        wait(50)
+        box.visible = true
         waitForRendering(box)
         mouseMove(box, box.width / 2, box.height / 2)
         var tip = findChild(box, "c_linkHealthToolTip")
         verify(tip)
+        // The table changes while the pointer rests: the tip still opens.
+        var updates = createTemporaryQmlObject("import QtQuick; Timer { interval: 100; repeat: true }", this)
+        var n = 0
+        updates.triggered.connect(function() { hub.linkHealthTable = "缺失包: " + (++n) })
+        updates.start()
         tryCompare(tip, "visible", true, 3000)
+        updates.stop()
         compare(tip.text, hub.linkHealthTable)
         mouseMove(this, width - 1, height - 1)
         tryCompare(tip, "visible", false)
