@@ -1,5 +1,6 @@
 // Packet intake: the ring on its own, and datagrams through the data receiver
 // into the ring on loopback, drained by a reader as processing would.
+#include "datapath/LinkHealth.h"
 #include "datapath/PacketRing.h"
 #include "datapath/UdpReceiver.h"
 #include "sdk/packageInfo.h"
@@ -35,13 +36,17 @@ static void BM_RingPushTake(benchmark::State &state)
 BENCHMARK(BM_RingPushTake);
 
 // Sends bursts of full-size datagrams and waits until the reader has taken
-// all of them; "lost" counts datagrams that never reached the reader.
+// all of them; "lost" counts datagrams that never reached the reader. The
+// third argument turns the link-health counters on, as the application runs it.
 static void BM_ReceiverToRing(benchmark::State &state)
 {
     const int burst = int(state.range(0));
     const std::size_t datagram = std::size_t(state.range(1));
     PacketRing ring{uint16_t(kPacketSlotSize), uint16_t(kRingSlotCount)};
     UdpReceiver receiver(ring, QStringLiteral("127.0.0.1"));
+    LinkHealth health;
+    if (state.range(2))
+        receiver.setLinkHealth(&health);
     uint16_t port = 0;
     QObject::connect(&receiver, &UdpReceiver::sig_rSonarDataPort, [&port](const QString &p) {
         port = p.toUShort();
@@ -90,8 +95,10 @@ static void BM_ReceiverToRing(benchmark::State &state)
     state.counters["lost"] = double(lost);
 }
 BENCHMARK(BM_ReceiverToRing)
-    ->Args({1000, int64_t(kPacketSlotSize)})
-    ->Args({1000, 1400})
+    ->Args({1000, int64_t(kPacketSlotSize), 0})
+    ->Args({1000, 1400, 0})
+    ->Args({1000, int64_t(kPacketSlotSize), 1})
+    ->Args({1000, 1400, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

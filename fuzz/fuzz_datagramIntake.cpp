@@ -1,10 +1,12 @@
 // Datagrams through the receiver's intake into the ring, and from both read
 // cursors into a frame assembler, as processing and the recorder take them.
 // Input: records of [u16 datagram length][datagram bytes]; a length above the
-// slot size stands for a datagram the socket reported longer than its buffer.
+// slot size stands for a datagram the socket reported longer than its buffer;
+// one shorter than a packet header is refused.
 #include "FuzzInput.h"
 #include "datapath/DatagramIntake.h"
 #include "datapath/FrameAssembler.h"
+#include "datapath/LinkHealth.h"
 #include "datapath/PacketRing.h"
 
 #include <vector>
@@ -15,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
     constexpr std::size_t kFrameBuffer = 1 << 16;
     PacketRing ring(uint16_t(kPacketSlotSize), 8);
-    DatagramIntake intake(ring);
+    LinkHealth health;
+    DatagramIntake intake(ring, &health);
     FrameAssembler assembler(kFrameBuffer);
     static std::vector<uint8_t> frame(kFrameBuffer);
     std::vector<uint8_t> slot(kPacketSlotSize);
@@ -27,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
         in.bytes(intake.buffer(), length < intake.capacity() ? length : intake.capacity());
         const int unreadBefore = ring.unreadCount();
         const bool pushed = intake.accept(long(length));
-        FUZZ_CHECK(pushed == (length <= kPacketSlotSize));
+        FUZZ_CHECK(pushed == (length >= kPacketHeaderSize && length <= kPacketSlotSize));
         FUZZ_CHECK(ring.unreadCount() == unreadBefore + (pushed && unreadBefore < 7 ? 1 : 0));
 
         fromRecorder = !fromRecorder;
@@ -38,5 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
             FUZZ_CHECK(assembler.takeFrame(header, frame.data()) <= kFrameBuffer);
         }
     }
+    FUZZ_CHECK(health.value(LinkHealth::Datagrams)
+               >= health.value(LinkHealth::RefusedShort) + health.value(LinkHealth::RefusedOversize));
     return 0;
 }

@@ -1,12 +1,19 @@
 import QtQuick
+import QtQuick.Controls
 
-// Status box: the head, its address, the frame number and time of the picture.
+// Status box: the head, its address, the frame number and time of the picture,
+// and a line on the link while it loses data; its tool tip holds the link's figures.
 InfoBoxStyle {
     id: c_status
     property var m_hub: null
     property real m_windowWidth: 1024
 
     readonly property bool m_isReadingFile: m_hub ? m_hub.isReadingFile : false
+    readonly property string m_linkHealthLine: m_hub ? m_hub.linkHealthLine : ""
+    readonly property string m_linkHealthTable: m_hub ? m_hub.linkHealthTable : ""
+    // A bool of its own: the table changes twice a second, and every write to
+    // the tool tip's visible would start its delay again.
+    readonly property bool m_hasLinkHealthTable: m_linkHealthTable !== ""
     readonly property bool m_showMaxChannel: m_hub ? Number(m_hub.m_userStatus) === 0
                                                   && m_hub.packType === 1 && m_hub.sumDemodulation
                                                 : false
@@ -34,5 +41,20 @@ InfoBoxStyle {
     Line {
         visible: c_status.m_showMaxChannel
         text: qsTr("最大值通道：") + (c_status.m_hub ? c_status.m_hub.sumPointValue : 0)
+    }
+    Line {
+        objectName: "c_linkHealthLine"
+        visible: text !== ""
+        text: c_status.m_linkHealthLine
+    }
+
+    HoverHandler {
+        id: c_hover
+    }
+    ToolTip {
+        objectName: "c_linkHealthToolTip"
+        visible: c_hover.hovered && c_status.m_hasLinkHealthTable
+        delay: 500
+        text: c_status.m_linkHealthTable
     }
 }

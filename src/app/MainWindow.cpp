@@ -2,9 +2,11 @@
 
 #include "core/InformationCenter.h"
 #include "core/IniInfo.h"
+#include "datapath/DataReceiverHost.h"
+#include "datapath/LinkHealth.h"
+#include "datapath/LinkHealthMonitor.h"
 #include "datapath/PacketRing.h"
 #include "datapath/Processing.h"
-#include "datapath/UdpReceiver.h"
 #include "device/CmdDialog.h"
 #include "device/Reconnection.h"
 #include "recording/FileRead.h"
@@ -15,6 +17,7 @@
 #include "display/ShowImage.h"
 #include "sdk/packageInfo.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QMetaType>
 
@@ -35,14 +38,16 @@ MainWindow::MainWindow(QObject *rootObject, QObject *parent)
     , m_rootObject(rootObject)
 {
     qRegisterMetaType<KtForwardSDK::packageInfo>("packageInfo");
-    m_packetRing = std::make_unique<PacketRing>(
-        uint16_t(KtForwardSDK::kPacketSlotSize), uint16_t(KtForwardSDK::kRingSlotCount));
+    m_packetRing = std::make_unique<PacketRing>(uint16_t(KtForwardSDK::kPacketSlotSize),
+                                                uint16_t(KtForwardSDK::kRingSlotCount));
+    m_linkHealth = std::make_unique<LinkHealth>();
     findSceneObjects();
     startProcessing();
 
     if (m_informationCenter && m_cmdDialog && m_iniInfo)
         m_searchDev = std::make_unique<SearchDev>(*m_informationCenter, *m_cmdDialog, *m_iniInfo);
-    startUdpReceiver(QStringLiteral("0.0.0.0"));
+    startUdpReceiver(DataReceiverHost::kAnyAddress);
+    startLinkHealth();
 
     // Once connected, receive only on the local address of the sonar's network.
     if (m_informationCenter) {
@@ -78,10 +83,11 @@ MainWindow::~MainWindow()
     // Playback first, so the recorder writes the last played frame too.
     m_fileRead.reset();
     m_fileSave.reset();
-    if (m_udpReceiver)
-        m_udpReceiver->stop();
+    if (m_dataReceiver)
+        m_dataReceiver->stop();
     if (m_processing)
         m_processing->stop();
+    m_linkHealthMonitor.reset();
     m_processing.reset();
     if (m_projection) {
         m_projection->close();
@@ -91,8 +97,9 @@ MainWindow::~MainWindow()
     if (m_demodulationCurve)
         m_demodulationCurve->close();
     m_demodulationCurve.reset();
-    m_udpReceiver.reset();
+    m_dataReceiver.reset();
     m_packetRing.reset();
+    m_linkHealth.reset();
     m_searchDev.reset();
 }
 
@@ -119,7 +126,17 @@ void MainWindow::startProcessing()
     if (!m_informationCenter)
         return;
     m_processing = std::make_unique<Processing>(*m_packetRing, *m_informationCenter);
+    m_processing->setLinkHealth(m_linkHealth.get());
     m_processing->start();
+}
+
+void MainWindow::startLinkHealth()
+{
+    if (!m_informationCenter)
+        return;
+    m_linkHealthMonitor
+        = std::make_unique<LinkHealthMonitor>(*m_linkHealth, *m_packetRing, *m_informationCenter);
+    m_linkHealthMonitor->start();
 }
 
 void MainWindow::connectProcessing()
@@ -179,17 +196,23 @@ void MainWindow::closeProjection()
 
 void MainWindow::startUdpReceiver(const QString &localAddress)
 {
-    // The old receiver's thread ends before the new one starts, so only one
-    // receiver ever pushes network data into the ring.
-    if (m_udpReceiver)
-        m_udpReceiver->stop();
-    m_udpReceiver = std::make_unique<UdpReceiver>(*m_packetRing, localAddress);
-    // Connected before the start: the port is reported once, right after the bind.
-    if (m_informationCenter) {
-        connect(m_udpReceiver.get(), &UdpReceiver::sig_rSonarDataPort, m_informationCenter,
-            &InformationCenter::setHostUdpPort);
+    if (!m_dataReceiver) {
+        m_dataReceiver = std::make_unique<DataReceiverHost>(*m_packetRing, m_linkHealth.get());
+        if (m_informationCenter) {
+            InformationCenter *hub = m_informationCenter;
+            connect(m_dataReceiver.get(), &DataReceiverHost::sig_rSonarDataPort, hub,
+                &InformationCenter::setHostUdpPort);
+            // Connected, yet the host address cannot be bound: the data is
+            // received on every address, and the user learns why.
+            connect(m_dataReceiver.get(), &DataReceiverHost::sigFellBack, hub,
+                [hub](const QString &address) {
+                    emit hub->sigTipsCMD(QCoreApplication::translate(
+                        "MainWindow", "无法在 %1 接收声纳数据，已改为在所有地址接收")
+                                             .arg(address));
+                });
+        }
     }
-    m_udpReceiver->start();
+    m_dataReceiver->startOn(localAddress);
 }
 
 void MainWindow::connectCommandLayer()

@@ -9,15 +9,17 @@ class CmdDialog;
 class DemodulationCurve;
 class FileRead;
 class FileSave;
+class DataReceiverHost;
 class InformationCenter;
 class IniInfo;
+class LinkHealth;
+class LinkHealthMonitor;
 class PacketRing;
 class ProjectionScreen;
 class Processing;
 class Reconnection;
 class SearchDev;
 class ShowImage;
-class UdpReceiver;
 
 // The composition root: creates the packet ring and the workers, finds the
 // application objects that the scene made, and wires them together. Not a
@@ -33,6 +35,7 @@ private:
     // Replaces the data receiver by one bound to localAddress.
     void startUdpReceiver(const QString &localAddress);
     void startProcessing();
+    void startLinkHealth();
     void connectProcessing();
     void connectCommandLayer();
     // The chart window exists while the hub's isDemodulatingChart is on.
@@ -42,6 +45,8 @@ private:
 
     QObject *m_rootObject;
     std::unique_ptr<PacketRing> m_packetRing;
+    std::unique_ptr<LinkHealth> m_linkHealth;
+    std::unique_ptr<LinkHealthMonitor> m_linkHealthMonitor;
     ShowImage *m_showImage = nullptr;
     // Owned by the scene.
     InformationCenter *m_informationCenter = nullptr;
@@ -49,7 +54,6 @@ private:
     std::unique_ptr<Processing> m_processing;
     CmdDialog *m_cmdDialog = nullptr;
     std::unique_ptr<SearchDev> m_searchDev;
-    std::unique_ptr<UdpReceiver> m_udpReceiver;
     std::unique_ptr<Reconnection> m_reconnection;
     std::unique_ptr<DemodulationCurve> m_demodulationCurve;
     // Deleted with deleteLater: a stop can come from inside its own handlers.
@@ -57,4 +61,5 @@ private:
     // Started by their own handlers when a recording or a playback begins.
     std::unique_ptr<FileSave> m_fileSave;
     std::unique_ptr<FileRead> m_fileRead;
+    std::unique_ptr<DataReceiverHost> m_dataReceiver;
 };

@@ -381,6 +381,18 @@ void InformationCenter::setDstIp(const QString &value)
         emit dstIpChanged();
 }
 
+void InformationCenter::setLinkHealthLine(const QString &value)
+{
+    if (assign(m_linkHealthLine, value))
+        emit linkHealthLineChanged();
+}
+
+void InformationCenter::setLinkHealthTable(const QString &value)
+{
+    if (assign(m_linkHealthTable, value))
+        emit linkHealthTableChanged();
+}
+
 void InformationCenter::setIsScreenProjection(bool value)
 {
     if (assign(m_isScreenProjection, value))

@@ -95,6 +95,12 @@ class InformationCenter : public QObject
     Q_PROPERTY(QString hostIp READ hostIp WRITE setHostIp NOTIFY hostIpChanged)
     Q_PROPERTY(QString hostUdpPort READ hostUdpPort WRITE setHostUdpPort NOTIFY hostUdpPortChanged)
     Q_PROPERTY(QString dstIp READ dstIp WRITE setDstIp NOTIFY dstIpChanged)
+    // Link health: one short line while anything was lost lately (else empty),
+    // and the full table for the status box's tool tip.
+    Q_PROPERTY(QString linkHealthLine READ linkHealthLine WRITE setLinkHealthLine NOTIFY
+            linkHealthLineChanged)
+    Q_PROPERTY(QString linkHealthTable READ linkHealthTable WRITE setLinkHealthTable NOTIFY
+            linkHealthTableChanged)
     Q_PROPERTY(bool isScreenProjection READ isScreenProjection WRITE setIsScreenProjection
                NOTIFY isScreenProjectionChanged)
     Q_PROPERTY(bool isMirrorHor READ isMirrorHor WRITE setIsMirrorHor NOTIFY mirrorHorChanged)
@@ -230,6 +236,8 @@ public:
     QString hostIp() const { return m_hostIp; }
     QString hostUdpPort() const { return m_hostUdpPort; }
     QString dstIp() const { return m_dstIp; }
+    QString linkHealthLine() const { return m_linkHealthLine; }
+    QString linkHealthTable() const { return m_linkHealthTable; }
     bool isScreenProjection() const { return m_isScreenProjection; }
     bool isMirrorHor() const { return m_isMirrorHor; }
     bool isAvoidCollision() const { return m_isAvoidCollision; }
@@ -328,6 +336,8 @@ public:
     void setHostIp(const QString &value);
     void setHostUdpPort(const QString &value);
     void setDstIp(const QString &value);
+    void setLinkHealthLine(const QString &value);
+    void setLinkHealthTable(const QString &value);
     void setIsScreenProjection(bool value);
     void setIsMirrorHor(bool value);
     void setIsAvoidCollision(bool value);
@@ -457,6 +467,8 @@ signals:
     void hostIpChanged();
     void hostUdpPortChanged();
     void dstIpChanged();
+    void linkHealthLineChanged();
+    void linkHealthTableChanged();
     void isScreenProjectionChanged();
     void mirrorHorChanged();
     void isAvoidCollisionChanged();
@@ -608,6 +620,8 @@ private:
     QString m_hostIp{QStringLiteral("127.0.0.1")};
     QString m_hostUdpPort{QStringLiteral("5008")};
     QString m_dstIp{QStringLiteral("192.168.1.100")};
+    QString m_linkHealthLine;
+    QString m_linkHealthTable;
     bool m_isScreenProjection{false};
     bool m_isMirrorHor{false};
     bool m_isAvoidCollision{false};

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+class LinkHealth;
 class PacketRing;
 
 // The step from a received datagram to a ring slot: the receive buffer, the
@@ -12,18 +13,22 @@ class PacketRing;
 class DatagramIntake
 {
 public:
-    explicit DatagramIntake(PacketRing &ring);
+    // health, when given, counts the datagrams received and refused.
+    explicit DatagramIntake(PacketRing &ring, LinkHealth *health = nullptr);
 
     uint8_t *buffer() { return m_buffer.get(); }
     std::size_t capacity() const { return m_capacity; }
 
     // received: the datagram's real length, or negative for a failed receive.
     // A datagram that fits is pushed, zero-filled to the slot size; a failed
-    // receive or a datagram longer than a slot is dropped. Returns whether it was pushed.
+    // receive, a datagram longer than a slot or one shorter than a packet
+    // header (whose missing header bytes would read as zero) is dropped.
+    // Returns whether it was pushed.
     bool accept(long received);
 
 private:
     PacketRing &m_ring;
+    LinkHealth *m_health;
     const std::size_t m_capacity;
     std::unique_ptr<uint8_t[]> m_buffer;
 };

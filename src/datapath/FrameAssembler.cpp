@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 using namespace KtForwardSDK;
 
@@ -17,14 +16,17 @@ FrameAssembler::FrameAssembler(std::size_t frameBufferSize)
     for (Slot &slot : m_slots) {
         // calloc: the frame buffers start zero without touching their pages.
         slot.data.reset(static_cast<uint8_t *>(std::calloc(m_frameBufferSize, 1)));
-        if (!slot.data)
-            throw std::bad_alloc();
     }
+}
+
+bool FrameAssembler::isValid() const
+{
+    return m_slots[0].data && m_slots[1].data;
 }
 
 int FrameAssembler::pushPacket(const uint8_t *packet, std::size_t size)
 {
-    if (size < kPacketHeaderSize)
+    if (size < kPacketHeaderSize || !isValid())
         return Rejected;
     packageInfo header;
     std::memcpy(&header, packet, kPacketHeaderSize);
@@ -55,21 +57,22 @@ int FrameAssembler::pushPacket(const uint8_t *packet, std::size_t size)
         }
         return Accepted;
     }
-    if (header.packSerialNum == expected - 1) {
+    if (header.frameSerialNum == collecting.header.frameSerialNum) {
         store(collecting, header, payload, offset, length);
+        if (header.packSerialNum != expected - 1)
+            return Accepted;
         completeFrame();
         return FrameCompleted;
     }
-    if (header.frameSerialNum == collecting.header.frameSerialNum) {
-        store(collecting, header, payload, offset, length);
-        return Accepted;
-    }
     // A packet of another frame: the frame in progress lost its last packet.
+    // The frame number decides, not the serial: after a burst loss the next
+    // frame's last packet would otherwise close this frame under its header.
     completeFrame();
     store(m_slots[m_collecting], header, payload, offset, length);
-    // Left in the collecting slot, a whole one-packet frame would be taken
-    // for the start of the next and overwritten.
-    m_pendingComplete = header.packNumPerFrame == 1;
+    // A packet that is the last of its frame (a one-packet frame, or the only
+    // survivor of a burst) has completed that frame too; left in the
+    // collecting slot it would be taken for the start of the next and overwritten.
+    m_pendingComplete = header.packSerialNum + 1 == header.packNumPerFrame;
     return FrameCompleted;
 }
 
@@ -103,6 +106,8 @@ void FrameAssembler::completeFrame()
 
 std::size_t FrameAssembler::completedFrameSize() const
 {
+    if (!isValid())
+        return 0;
     const packageInfo &h = m_slots[m_collecting ^ 1].header;
     const std::size_t size = std::size_t(h.packNumPerFrame) * packetPayloadSize(h);
     return size < m_frameBufferSize ? size : m_frameBufferSize;
@@ -113,6 +118,8 @@ std::size_t FrameAssembler::takeFrame(packageInfo &header, uint8_t *data) const
     const Slot &completed = m_slots[m_collecting ^ 1];
     header = completed.header;
     const std::size_t size = completedFrameSize();
+    if (size == 0)
+        return 0;
     std::memcpy(data, completed.data.get(), size);
     return size;
 }

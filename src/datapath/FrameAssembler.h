@@ -15,7 +15,9 @@ class FrameAssembler
 public:
     enum PushResult { Rejected = -1, Accepted = 0, FrameCompleted = 1 };
 
-    // The frame buffers hold a whole ring's worth of packets unless told otherwise.
+    // The frame buffers hold a whole ring's worth of packets unless told
+    // otherwise. When they cannot be allocated the assembler is not valid and
+    // rejects every packet; its owner checks isValid() before use.
     explicit FrameAssembler(std::size_t frameBufferSize = KtForwardSDK::kFrameBufferSize);
     FrameAssembler(const FrameAssembler &) = delete;
     FrameAssembler &operator=(const FrameAssembler &) = delete;
@@ -28,15 +30,17 @@ public:
     // buffer, which holds frameBufferSize() bytes. Returns the bytes copied.
     std::size_t takeFrame(KtForwardSDK::packageInfo &header, uint8_t *data) const;
 
-    // A one-packet frame that arrives right after a frame that lost its last
-    // packet completes two frames with one push: the push reports the older
-    // one, and this completes the newer one for a second takeFrame. Returns
+    // The last packet of a frame (a one-packet frame, or the only packet of a
+    // frame that survived a burst loss) arriving while an earlier frame is
+    // still collecting completes two frames with one push: the push reports
+    // the older one, and this completes the newer one for a second takeFrame. Returns
     // whether there was such a frame; call it after every FrameCompleted.
     bool completePendingFrame();
 
     // The size takeFrame copies for the completed frame.
     std::size_t completedFrameSize() const;
     std::size_t frameBufferSize() const { return m_frameBufferSize; }
+    bool isValid() const;
 
 private:
     struct FreeDeleter { void operator()(uint8_t *p) const; };

@@ -1,5 +1,6 @@
 #include "Processing.h"
 
+#include "FrameLossCounter.h"
 #include "PacketRing.h"
 #include "SonarPictureComposer.h"
 #include "SonarScreenshot.h"
@@ -18,11 +19,14 @@
 using namespace KtForwardSDK;
 
 Processing::Processing(PacketRing &packetRing, InformationCenter &informationCenter,
-                       QObject *parent)
+    QObject *parent, std::size_t frameBufferSize)
     : QObject(parent)
     , m_packetRing(packetRing)
     , m_hub(informationCenter)
-    , m_frameData(static_cast<uint8_t *>(std::calloc(m_assembler.frameBufferSize(), 1)))
+    , m_assembler(frameBufferSize)
+    , m_frameData(m_assembler.isValid()
+              ? static_cast<uint8_t *>(std::calloc(m_assembler.frameBufferSize(), 1))
+              : nullptr)
 {
     m_settings.margin = m_hub.showImageMargin();
     readHub();
@@ -165,13 +169,15 @@ void Processing::showInitImage()
 
 void Processing::run()
 {
-    if (!m_frameData || !m_builder.isValid()) {
+    if (!m_assembler.isValid() || !m_frameData || !m_builder.isValid()) {
         // Without its buffers the worker could only write through null pointers.
-        qDebug() << "处理线程内存分配失败，停止处理" << "Processing::run";
+        qWarning().noquote() << QStringLiteral("帧缓冲区（%1 字节）分配失败，数据处理线程退出")
+                                    .arg(m_assembler.frameBufferSize());
         m_runFlag.store(false);
         return;
     }
     std::vector<uint8_t> packet(m_packetRing.slotSize());
+    FrameLossCounter frameLoss(*m_health);
     int idlePasses = 0;
     while (m_runFlag.load()) {
         if (m_redrawRequested.load() && m_redrawRequested.exchange(false))
@@ -180,15 +186,19 @@ void Processing::run()
             // Counted over all empty passes, not reset by packets.
             if (++idlePasses == 10) {
                 idlePasses = 0;
+                // A frame whose packets stopped coming is counted as it stands.
+                frameLoss.closeStale(FrameLossCounter::Clock::now(), std::chrono::seconds(1));
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             continue;
         }
         const int pushed = m_assembler.pushPacket(packet.data(), packet.size());
         if (pushed == FrameAssembler::Rejected) {
-            qDebug() << "数据位宽错误，什么也不做，正常情况不会进入这个判断";
+            m_health->add(LinkHealth::RefusedBadHeader);
+            m_rejectedLog.log(QStringLiteral("数据位宽错误，什么也不做，正常情况不会进入这个判断"));
             continue;
         }
+        frameLoss.observe(packet.data());
         ++m_framePackets;
         if (pushed == FrameAssembler::FrameCompleted) {
             frameCompleted(packet.data());
@@ -210,13 +220,17 @@ void Processing::frameCompleted(const uint8_t *completingPacket)
     m_framePackets = startsNextFrame ? 1 : 0;
 
     // More than three frames behind the ring: drop frames until caught up.
-    if (m_packetRing.unreadCount() > 3 * int(record.packNumPerFrame))
+    if (m_packetRing.unreadCount() > 3 * int(record.packNumPerFrame)) {
+        m_health->add(LinkHealth::FramesSkipped);
         return;
+    }
     const DisplaySettings settings = settingsSnapshot();
     if (record.packType == kJpegImage && received != record.packNumPerFrame
         && !settings.plusUser) {
-        qDebug() << "jpg 数据损坏，丢弃。数据总包数：" << record.packNumPerFrame
-                 << " 当前写入的包数：" << received;
+        m_damagedJpegLog.log(
+            QStringLiteral("jpg 数据损坏，丢弃。数据总包数： %1  当前写入的包数： %2")
+                .arg(record.packNumPerFrame)
+                .arg(received));
         return;
     }
     fProcessFrame(record, m_frameData.get(), size, settings);

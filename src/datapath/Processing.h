@@ -4,8 +4,10 @@
 #include "FrameAssembler.h"
 #include "FrameImageBuilder.h"
 #include "SectorOverlayLayer.h"
+#include "LinkHealth.h"
 #include "SonarScreenGeometry.h"
 #include "WhileThread.h"
+#include "core/RepeatedLogLine.h"
 #include "sdk/packageInfo.h"
 
 #include <QImage>
@@ -39,9 +41,14 @@ class Processing : public QObject, public WhileThread
 {
     Q_OBJECT
 public:
+    // frameBufferSize: the assembler's and the frame data's buffers (a whole
+    // ring's worth); when they cannot be allocated the worker logs and ends.
     Processing(PacketRing &packetRing, InformationCenter &informationCenter,
-               QObject *parent = nullptr);
+        QObject *parent = nullptr, std::size_t frameBufferSize = KtForwardSDK::kFrameBufferSize);
     ~Processing() override;
+
+    // Counters for refused packets, frames and missing packets; set before start().
+    void setLinkHealth(LinkHealth *health) { m_health = health ? health : &m_ownHealth; }
 
 public slots:
     // Frames averaged into one picture, from the next frame on; 0 or less is
@@ -115,6 +122,11 @@ private:
     InformationCenter &m_hub;
 
     // Worker thread only.
+    LinkHealth m_ownHealth; // counts nobody reads unless another is set
+    LinkHealth *m_health = &m_ownHealth;
+    // Per-packet and per-frame faults are logged at most once a second each.
+    RepeatedLogLine m_rejectedLog;
+    RepeatedLogLine m_damagedJpegLog;
     FrameAssembler m_assembler;
     FrameImageBuilder m_builder;
     SectorOverlayLayer m_mainLayer;       // mask and scale of the image item, cached

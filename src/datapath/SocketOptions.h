@@ -9,7 +9,10 @@
 constexpr int kUdpReceiveBufferBytes = 0xA00000;
 constexpr int kUdpReceiveTimeoutMs = 50;
 
-inline void setUdpReceiveOptions(int fd)
+// Returns the receive buffer the socket got, in the bytes asked for: Linux
+// caps an ordinary user's request at net.core.rmem_max and reports twice the
+// size it keeps.
+inline int setUdpReceiveOptions(int fd)
 {
     int bufferBytes = kUdpReceiveBufferBytes;
     // SO_RCVBUF is capped by net.core.rmem_max; a privileged process may exceed it.
@@ -17,4 +20,9 @@ inline void setUdpReceiveOptions(int fd)
         ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bufferBytes, sizeof bufferBytes);
     timeval timeout{0, kUdpReceiveTimeoutMs * 1000};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    int effective = 0;
+    socklen_t length = sizeof effective;
+    if (::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &effective, &length) != 0)
+        return 0;
+    return effective / 2;
 }

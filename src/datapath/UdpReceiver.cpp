@@ -1,6 +1,8 @@
 #include "UdpReceiver.h"
 
 #include "DatagramIntake.h"
+#include "KernelDropReader.h"
+#include "LinkHealth.h"
 #include "PacketRing.h"
 #include "SocketOptions.h"
 
@@ -11,8 +13,26 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+
+namespace {
+
+void reportSmallReceiveBuffer(int effective)
+{
+    static std::atomic<bool> reported { false };
+    if (effective >= kUdpReceiveBufferBytes || reported.exchange(true))
+        return;
+    qWarning().noquote() << QStringLiteral(
+        "接收缓冲区只有 %1 字节（需要 %2 字节），数据突发时内核会丢包；"
+        "可用 sudo sysctl -w net.core.rmem_max=%2 提高上限")
+                                .arg(effective)
+                                .arg(kUdpReceiveBufferBytes);
+}
+
+} // namespace
 
 UdpReceiver::UdpReceiver(PacketRing &packetRing, const QString &localAddress, QObject *parent)
     : QObject(parent)
@@ -34,7 +54,7 @@ int UdpReceiver::openSocket(uint16_t &boundPort)
         qWarning().noquote() << "接收声纳数据的 socket 创建失败：" << std::strerror(errno);
         return -1;
     }
-    setUdpReceiveOptions(fd);
+    reportSmallReceiveBuffer(setUdpReceiveOptions(fd));
 
     sockaddr_in local{};
     local.sin_family = AF_INET;
@@ -62,16 +82,17 @@ void UdpReceiver::run()
 {
     uint16_t port = 0;
     const int fd = openSocket(port);
-    if (fd < 0)
+    if (fd < 0) {
+        emit sig_bindFailed(m_localAddress);
         return;
+    }
     qDebug().noquote() << "接收声纳udp 数据的端口：" << port << "ip:" << m_localAddress;
     emit sig_rSonarDataPort(QString::number(port));
 
-    DatagramIntake intake(m_packetRing);
+    DatagramIntake intake(m_packetRing, m_health);
+    KernelDropReader reader(fd, m_health);
     while (m_runFlag.load(std::memory_order_relaxed)) {
-        // MSG_TRUNC returns the datagram's real length, so an oversized one
-        // is recognised and dropped rather than pushed cut short.
-        const ssize_t received = ::recv(fd, intake.buffer(), intake.capacity(), MSG_TRUNC);
+        const ssize_t received = reader.receive(intake.buffer(), intake.capacity());
         intake.accept(long(received));
     }
     ::close(fd);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class LinkHealth;
 class PacketRing;
 
 // The data receiver: binds a UDP socket to port 5008 or the next free port
@@ -22,10 +23,14 @@ public:
     ~UdpReceiver() override;
 
     QString localAddress() const { return m_localAddress; }
+    // Counters for the datagrams received and refused; set before start().
+    void setLinkHealth(LinkHealth *health) { m_health = health; }
 
 signals:
     // The bound port as decimal text; emitted once per run from the worker thread.
     void sig_rSonarDataPort(QString a_rSonarData);
+    // No socket could be bound to the local address; run() has returned.
+    void sig_bindFailed(QString localAddress);
 
 protected:
     void run() override;
@@ -35,4 +40,5 @@ private:
 
     PacketRing &m_packetRing;
     const QString m_localAddress;
+    LinkHealth *m_health = nullptr;
 };

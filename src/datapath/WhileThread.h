@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 // Base of every looping worker: one thread running run() while the run flag
@@ -16,17 +17,23 @@ public:
     WhileThread &operator=(const WhileThread &) = delete;
     virtual ~WhileThread();
 
-    // Callers stop a running worker before starting it again.
+    // Starts the worker unless it is already running (then it does nothing);
+    // a worker whose run() has returned on its own is joined first.
     virtual void start();
     // Clears the run flag and joins the thread; never call it from run().
     virtual void stop();
 
-    bool isRunning() const { return m_runFlag.load(); }
+    // True from start() until run() returns or stop() is called.
+    bool isRunning() const { return m_runFlag.load() && !m_finished.load(); }
 
 protected:
     virtual void run() = 0;
     std::atomic<bool> m_runFlag{false};
 
 private:
+    void joinLocked();
+
+    std::mutex m_controlLock; // serialises start() and stop()
     std::unique_ptr<std::thread> m_thread;
+    std::atomic<bool> m_finished{true};
 };

@@ -128,6 +128,8 @@ private slots:
     void chartWindowFollowsHubFlag();
     void projectionRequests();
     void recordAndPlayBack();
+    void unbindableHostAddressFallsBackWithTip();
+    void linkLossReachesHub();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -529,6 +531,53 @@ void tst_MainWindow::recordAndPlayBack()
     };
     QCOMPARE(serialAt(bytes.size() - slot).first, serialAt(bytes.size() - 2 * slot).first);
     QCOMPARE(serialAt(bytes.size() - slot).second, uint16_t(1));
+}
+
+void tst_MainWindow::unbindableHostAddressFallsBackWithTip()
+{
+    Scene scene;
+    LogCapture log;
+    QStringList tips;
+    connect(scene.hub, &InformationCenter::sigTipsCMD, this,
+        [&tips](const QString &tip) { tips << tip; });
+    MainWindow mainWindow(&scene.root);
+    QTRY_COMPARE(log.countStartingWith(kPortLine.arg(5008).arg(QString())), 1);
+
+    // Connected, but no interface carries the host address any more.
+    scene.hub->setHostIp(QStringLiteral("192.0.2.77"));
+    scene.hub->f_setConnectStatusConnected();
+    QTRY_VERIFY(
+        tips.contains(QStringLiteral("无法在 192.0.2.77 接收声纳数据，已改为在所有地址接收")));
+    QTRY_COMPARE(log.count(kPortLine.arg(5008).arg("0.0.0.0")), 2);
+
+    // The sonar's data still reaches the hub.
+    SonarFrames::Beams beams;
+    beams.serial = 77;
+    QVERIFY(sendTo(5008, SonarFrames::beamFrame(beams, [](int) { return uint8_t(50); })));
+    QTRY_COMPARE(scene.hub->frameSerialNum(), uint32_t(77));
+}
+
+void tst_MainWindow::linkLossReachesHub()
+{
+    Scene scene;
+    LogCapture log;
+    MainWindow mainWindow(&scene.root);
+    QTRY_COMPARE(log.countStartingWith(kPortLine.arg(5008).arg(QString())), 1);
+    QCOMPARE(scene.hub->linkHealthLine(), QString());
+
+    // Frame 1 loses its second packet; frame 2 arrives whole.
+    SonarFrames::Beams beams;
+    beams.serial = 1;
+    auto first = SonarFrames::beamFrame(beams, [](int) { return uint8_t(50); });
+    QCOMPARE(first.size(), std::size_t(2));
+    first.pop_back();
+    beams.serial = 2;
+    QVERIFY(sendTo(5008, first));
+    QVERIFY(sendTo(5008, SonarFrames::beamFrame(beams, [](int) { return uint8_t(50); })));
+    QTRY_VERIFY2(scene.hub->linkHealthLine().startsWith(QStringLiteral("丢包 ")),
+        qPrintable(scene.hub->linkHealthTable()));
+    QTRY_VERIFY(scene.hub->linkHealthTable().contains(QStringLiteral("缺失包: 1 / 1")));
+    QVERIFY(scene.hub->linkHealthTable().contains(QStringLiteral("不完整帧: 1 / 1")));
 }
 
 QTEST_MAIN(tst_MainWindow)

@@ -20,6 +20,7 @@ struct Packet
     uint16_t serial;
     uint16_t count;
     uint8_t sampleCode = 1;
+    uint16_t rows = kRows;
 };
 
 // Every payload byte of a packet carries one value, so a frame shows which
@@ -36,12 +37,12 @@ std::vector<uint8_t> makePacket(const Packet &p)
     h.packType = kBeamData;
     h.dataWidth = p.sampleCode;
     h.numPerRow = kBeams;
-    h.rowNumPerPack = kRows;
+    h.rowNumPerPack = p.rows;
     h.packSerialNum = p.serial;
     h.packNumPerFrame = p.count;
     h.frameSerialNum = p.frame;
     std::memcpy(slot.data(), &h, sizeof h);
-    std::memset(slot.data() + kPacketHeaderSize, fillOf(p), kPayload);
+    std::memset(slot.data() + kPacketHeaderSize, fillOf(p), std::size_t(kBeams) * p.rows * 2);
     return slot;
 }
 
@@ -52,6 +53,7 @@ struct Frame
     uint32_t frame;
     uint16_t lastSerial;
     std::vector<uint8_t> fills;
+    std::size_t payload = kPayload; // bytes per packet of this frame
 };
 
 } // namespace
@@ -68,6 +70,7 @@ private slots:
     void pushSequence();
     void oversizedPayloadIsRejected();
     void payloadBeyondFrameBufferIsRejected();
+    void failedAllocationRejectsEverything();
     void apertureFromHeader_data();
     void apertureFromHeader();
 };
@@ -100,6 +103,34 @@ void tst_FrameAssembler::pushSequence_data()
         << std::vector<int>{0, 0, 1, 1}
         << std::vector<Frame>{{7, 1, {f7p0, f7p1, 0}}, {8, 0, {fillOf({8, 0, 1})}},
                               {9, 0, {fillOf({9, 0, 1})}}};
+    // Frame 7 lost its last packet and frame 8 everything before its last:
+    // frame 8's last packet must not close frame 7 under frame 8's header.
+    QTest::newRow("burst loss across two frames is not spliced")
+        << std::vector<Packet>{{7, 0, 3}, {7, 1, 3}, {8, 2, 3}, {9, 0, 3}, {9, 1, 3}, {9, 2, 3}}
+        << std::vector<int>{0, 0, 1, 0, 0, 1}
+        << std::vector<Frame>{{7, 1, {f7p0, f7p1, 0}}, {8, 2, {0, 0, f8p2}},
+                              {9, 2, {fillOf({9, 0, 3}), fillOf({9, 1, 3}), fillOf({9, 2, 3})}}};
+    QTest::newRow("burst loss across two-packet frames")
+        << std::vector<Packet>{{7, 0, 2}, {8, 1, 2}}
+        << std::vector<int>{0, 1}
+        << std::vector<Frame>{{7, 0, {fillOf({7, 0, 2}), 0}}, {8, 1, {0, fillOf({8, 1, 2})}}};
+    // Rows per packet change from frame to frame: each frame is laid out with
+    // its own payload size and nothing of the larger frame shows in the smaller.
+    {
+        const uint16_t r1 = 5, r2 = 1, r3 = 3;
+        const std::size_t l1 = kBeams * r1 * 2, l2 = kBeams * r2 * 2, l3 = kBeams * r3 * 2;
+        QTest::newRow("payload size changes between frames")
+            << std::vector<Packet>{{1, 0, 3, 1, r1}, {1, 1, 3, 1, r1}, {1, 2, 3, 1, r1},
+                                   {2, 0, 2, 1, r2}, {2, 1, 2, 1, r2},
+                                   {3, 0, 4, 1, r3}, {3, 1, 4, 1, r3}, {3, 3, 4, 1, r3},
+                                   {4, 0, 2, 1, r2}, {4, 1, 2, 1, r2}}
+            << std::vector<int>{0, 0, 1, 0, 1, 0, 0, 1, 0, 1}
+            << std::vector<Frame>{
+                   {1, 2, {fillOf({1, 0, 3}), fillOf({1, 1, 3}), fillOf({1, 2, 3})}, l1},
+                   {2, 1, {fillOf({2, 0, 2}), fillOf({2, 1, 2})}, l2},
+                   {3, 3, {fillOf({3, 0, 4}), fillOf({3, 1, 4}), 0, fillOf({3, 3, 4})}, l3},
+                   {4, 1, {fillOf({4, 0, 2}), fillOf({4, 1, 2})}, l2}};
+    }
     QTest::newRow("lost middle packet reads zero")
         << std::vector<Packet>{{1, 0, 3}, {1, 2, 3}} << std::vector<int>{0, 1}
         << std::vector<Frame>{{1, 2, {f1p0, 0, f1p2}}};
@@ -152,10 +183,10 @@ void tst_FrameAssembler::pushSequence()
             const std::size_t size = assembler.takeFrame(header, frameData.data());
             QCOMPARE(header.frameSerialNum, want.frame);
             QCOMPARE(header.packSerialNum, want.lastSerial);
-            QCOMPARE(size, want.fills.size() * kPayload);
+            QCOMPARE(size, want.fills.size() * want.payload);
             for (std::size_t k = 0; k < want.fills.size(); ++k) {
-                for (std::size_t b = 0; b < kPayload; ++b)
-                    QCOMPARE(frameData[k * kPayload + b], want.fills[k]);
+                for (std::size_t b = 0; b < want.payload; ++b)
+                    QCOMPARE(frameData[k * want.payload + b], want.fills[k]);
             }
         }
     }
@@ -200,6 +231,24 @@ void tst_FrameAssembler::payloadBeyondFrameBufferIsRejected()
     h.packSerialNum = uint16_t(kFrameBufferSize / 5536);
     std::memcpy(slot.data(), &h, sizeof h);
     QCOMPARE(assembler.pushPacket(slot.data()), -1);
+}
+
+void tst_FrameAssembler::failedAllocationRejectsEverything()
+{
+    // No allocator hands out this much: the assembler must say so and never
+    // copy into the missing buffer.
+    FrameAssembler assembler(std::size_t(1) << 62);
+    QVERIFY(!assembler.isValid());
+    const auto slot = makePacket({1, 0, 1});
+    QCOMPARE(assembler.pushPacket(slot.data()), -1);
+    packageInfo header{};
+    std::vector<uint8_t> data(64, 0xEE);
+    QCOMPARE(assembler.takeFrame(header, data.data()), std::size_t(0));
+    QCOMPARE(data, std::vector<uint8_t>(64, 0xEE));
+
+    FrameAssembler small(4096);
+    QVERIFY(small.isValid());
+    QCOMPARE(small.pushPacket(slot.data()), 1);
 }
 
 void tst_FrameAssembler::apertureFromHeader_data()

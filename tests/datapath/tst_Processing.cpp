@@ -2,6 +2,7 @@
 #include "common/SonarFrames.h"
 #include "core/InformationCenter.h"
 #include "datapath/ColorPalettes.h"
+#include "datapath/LinkHealth.h"
 #include "datapath/PacketRing.h"
 #include "datapath/Processing.h"
 #include "datapath/SonarScreenGeometry.h"
@@ -40,6 +41,7 @@ public:
         hub.setColorTable(ColorTable::Grey);
         hub.setIsShowSonarScale(false);
         processing = std::make_unique<Processing>(ring, hub);
+        processing->setLinkHealth(&health);
         pictures = std::make_unique<QSignalSpy>(processing.get(),
                                                 &Processing::sigUpdatePixmap);
         projections = std::make_unique<QSignalSpy>(processing.get(),
@@ -110,6 +112,7 @@ public:
 
     PacketRing ring;
     InformationCenter hub;
+    LinkHealth health;
     std::unique_ptr<Processing> processing;
     std::unique_ptr<QSignalSpy> pictures;
     std::unique_ptr<QSignalSpy> projections;
@@ -153,6 +156,7 @@ private slots:
     void damagedJpeg_data();
     void damagedJpeg();
     void jpegWithLostLastPacketIsDropped();
+    void jpegFramesSplicedByBurstLossAreDropped();
     void oversizedImageIsScaledToBuffer_data();
     void oversizedImageIsScaledToBuffer();
     void oversizedFanImageIsRefused();
@@ -164,6 +168,7 @@ private slots:
     void projectionPixmapOnlyWhenProjecting();
     void startUpPicture();
     void rejectedPacketIsLogged();
+    void failedFrameBufferAllocationEndsWorker();
     void screenshots();
 };
 
@@ -326,6 +331,10 @@ void tst_Processing::fallingBehindDropsOldFrames()
     QVERIFY(rig.waitForSerial(10));
     // A frame is shown once no more than three frames wait behind it.
     QCOMPARE(rig.serials(), (QList<uint32_t>{7, 8, 9, 10}));
+    QCOMPARE(rig.health.value(LinkHealth::FramesSkipped), uint64_t(6));
+    // Skipped for falling behind, not lost: the frames themselves were whole.
+    QCOMPARE(rig.health.value(LinkHealth::FramesCompleted), uint64_t(9));
+    QCOMPARE(rig.health.value(LinkHealth::PacketsMissing), uint64_t(0));
 }
 
 void tst_Processing::damagedJpeg_data()
@@ -372,6 +381,26 @@ void tst_Processing::jpegWithLostLastPacketIsDropped()
     QVERIFY(rig.waitForSerial(3));
     QCOMPARE(rig.serials(), (QList<uint32_t>{2, 3}));
     QCOMPARE(log.count(QStringLiteral("jpg 数据损坏，丢弃。数据总包数： 3  当前写入的包数： 2")), 1);
+}
+
+void tst_Processing::jpegFramesSplicedByBurstLossAreDropped()
+{
+    Rig rig;
+    LogCapture log;
+    const QByteArray jpeg = greyImageFile(64, 48, 150, "JPG");
+    // Frame 1 loses its last packet, frame 2 everything before its last: the
+    // two remnants together hold three packets, yet neither frame is whole.
+    rig.send(compressedFrame(KtForwardSDK::kJpegImage, jpeg, 1, 1000, 3), { 0, 1 });
+    rig.send(compressedFrame(KtForwardSDK::kJpegImage, jpeg, 2, 1000, 3), { 2 });
+    rig.send(compressedFrame(KtForwardSDK::kJpegImage, jpeg, 3, 1000, 3));
+    rig.send(compressedFrame(KtForwardSDK::kJpegImage, jpeg, 4, 1000, 3));
+    QVERIFY(rig.waitForSerial(4));
+    QCOMPARE(rig.serials(), (QList<uint32_t> { 3, 4 }));
+    // The second damaged frame within a second is held back by the log, not by processing.
+    QCOMPARE(
+        log.count(QStringLiteral("jpg 数据损坏，丢弃。数据总包数： 3  当前写入的包数： 2")), 1);
+    QCOMPARE(rig.health.value(LinkHealth::FramesIncomplete), uint64_t(2));
+    QCOMPARE(rig.health.value(LinkHealth::PacketsMissing), uint64_t(3));
 }
 
 void tst_Processing::oversizedImageIsScaledToBuffer_data()
@@ -558,10 +587,34 @@ void tst_Processing::rejectedPacketIsLogged()
     LogCapture log;
     auto bad = uniformBeamFrame(100, 1);
     bad[0][1] = char(5); // no such sample code
-    rig.send(bad, {0});
+    // A noisy link repeats the fault: the log gets one line, the counter all.
+    for (int i = 0; i < 200; ++i)
+        rig.send(bad, { 0 });
     rig.send(uniformBeamFrame(100, 2));
     QVERIFY(rig.waitForSerial(2));
-    QCOMPARE(log.count(QStringLiteral("数据位宽错误，什么也不做，正常情况不会进入这个判断")), 1);
+    QCOMPARE(
+        log.countStartingWith(QStringLiteral("数据位宽错误，什么也不做，正常情况不会进入这个判断")),
+        1);
+    QCOMPARE(rig.health.value(LinkHealth::RefusedBadHeader), uint64_t(200));
+}
+
+void tst_Processing::failedFrameBufferAllocationEndsWorker()
+{
+    PacketRing ring(uint16_t(KtForwardSDK::kPacketSlotSize), 64);
+    InformationCenter hub;
+    LogCapture log;
+    // No allocator hands out this much.
+    Processing processing(ring, hub, nullptr, std::size_t(1) << 62);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("帧缓冲区.*分配失败")));
+    const auto frame = uniformBeamFrame(100, 1);
+    for (const QByteArray &packet : frame)
+        ring.push(
+            reinterpret_cast<const uint8_t *>(packet.constData()), std::size_t(packet.size()));
+    processing.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!processing.isRunning(), 2000);
+    // The worker took nothing from the ring and can be stopped as usual.
+    QCOMPARE(ring.unreadCount(), int(frame.size()));
+    processing.stop();
 }
 
 void tst_Processing::screenshots()

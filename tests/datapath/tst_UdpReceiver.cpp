@@ -1,3 +1,6 @@
+#include "datapath/DataReceiverHost.h"
+#include "datapath/KernelDropReader.h"
+#include "datapath/LinkHealth.h"
 #include "datapath/PacketRing.h"
 #include "datapath/UdpReceiver.h"
 #include "sdk/packageInfo.h"
@@ -58,6 +61,8 @@ private slots:
     void datagramsBySize();
     void stopReturnsPromptly();
     void unusableAddressEndsRun();
+    void unbindableHostAddressFallsBackToAnyAddress();
+    void kernelDropsAreCounted();
 
 private:
     // Starts a receiver on loopback and waits for the port it reports.
@@ -94,19 +99,29 @@ void tst_UdpReceiver::datagramsBySize_data()
 {
     QTest::addColumn<int>("size");
     QTest::addColumn<bool>("pushed");
-    QTest::newRow("200 bytes, zero-filled") << 200 << true;
-    QTest::newRow("one byte") << 1 << true;
-    QTest::newRow("exactly one slot") << int(kPacketSlotSize) << true;
-    QTest::newRow("one byte too long") << int(kPacketSlotSize) + 1 << false;
-    QTest::newRow("6000 bytes") << 6000 << false;
+    QTest::addColumn<int>("refusedShort");
+    QTest::addColumn<int>("refusedOversize");
+    // Shorter than a header: the missing header bytes would read as zero.
+    QTest::newRow("one byte") << 1 << false << 1 << 0;
+    QTest::newRow("200 bytes") << 200 << false << 1 << 0;
+    QTest::newRow("one byte short of a header") << 255 << false << 1 << 0;
+    QTest::newRow("a bare header, zero-filled") << 256 << true << 0 << 0;
+    QTest::newRow("300 bytes, zero-filled") << 300 << true << 0 << 0;
+    QTest::newRow("exactly one slot") << int(kPacketSlotSize) << true << 0 << 0;
+    QTest::newRow("one byte too long") << int(kPacketSlotSize) + 1 << false << 0 << 1;
+    QTest::newRow("6000 bytes") << 6000 << false << 0 << 1;
 }
 
 void tst_UdpReceiver::datagramsBySize()
 {
     QFETCH(int, size);
     QFETCH(bool, pushed);
+    QFETCH(int, refusedShort);
+    QFETCH(int, refusedOversize);
     PacketRing ring(uint16_t(kPacketSlotSize), 16);
+    LinkHealth health;
     UdpReceiver receiver(ring, QStringLiteral("127.0.0.1"));
+    receiver.setLinkHealth(&health);
     const uint16_t port = startAndWaitForPort(receiver);
     QVERIFY(port != 0);
 
@@ -115,7 +130,9 @@ void tst_UdpReceiver::datagramsBySize()
     QVERIFY(sender.sendTo(port, std::vector<uint8_t>(kPacketSlotSize, 0xCD)));
     QVERIFY(sender.sendTo(port, std::vector<uint8_t>(std::size_t(size), 0xAB)));
     // A marker after the datagram under test shows when everything has arrived.
-    QVERIFY(sender.sendTo(port, std::vector<uint8_t>(3, 0x77)));
+    std::vector<uint8_t> marker(KtForwardSDK::kPacketHeaderSize, 0);
+    marker[0] = 0x77;
+    QVERIFY(sender.sendTo(port, marker));
 
     std::vector<uint8_t> slot(kPacketSlotSize);
     QTRY_COMPARE(ring.unreadCount(), pushed ? 3 : 2);
@@ -130,6 +147,12 @@ void tst_UdpReceiver::datagramsBySize()
     QVERIFY(ring.takePacket(slot.data()));
     QCOMPARE(slot[0], uint8_t(0x77));
     QCOMPARE(slot[3], uint8_t(0));
+    QCOMPARE(health.value(LinkHealth::Datagrams), uint64_t(3));
+    QCOMPARE(health.value(LinkHealth::Bytes),
+        uint64_t(kPacketSlotSize + std::size_t(size) + KtForwardSDK::kPacketHeaderSize));
+    QCOMPARE(health.value(LinkHealth::RefusedShort), uint64_t(refusedShort));
+    QCOMPARE(health.value(LinkHealth::RefusedOversize), uint64_t(refusedOversize));
+    QCOMPARE(health.value(LinkHealth::KernelDrops), uint64_t(0));
 }
 
 void tst_UdpReceiver::stopReturnsPromptly()
@@ -168,6 +191,74 @@ void tst_UdpReceiver::unusableAddressEndsRun()
         QVERIFY(timer.elapsed() < 1000);
         QVERIFY(ports.isEmpty());
     }
+}
+
+void tst_UdpReceiver::unbindableHostAddressFallsBackToAnyAddress()
+{
+    // Connected to a sonar whose host address no interface carries any more:
+    // the data must still arrive, on the any-address receiver.
+    PacketRing ring(uint16_t(kPacketSlotSize), 16);
+    LinkHealth health;
+    DataReceiverHost host(ring, &health);
+    QStringList ports;
+    QStringList fellBack;
+    connect(&host, &DataReceiverHost::sig_rSonarDataPort, this,
+        [&ports](const QString &port) { ports << port; });
+    connect(&host, &DataReceiverHost::sigFellBack, this,
+        [&fellBack](const QString &address) { fellBack << address; });
+
+    host.startOn(QStringLiteral("127.0.0.1"));
+    QTRY_COMPARE(ports.size(), 1);
+    QCOMPARE(host.localAddress(), QStringLiteral("127.0.0.1"));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("端口绑定失败")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("改为在所有地址接收")));
+    host.startOn(QStringLiteral("192.0.2.77"));
+    QTRY_COMPARE(fellBack, QStringList { QStringLiteral("192.0.2.77") });
+    QCOMPARE(host.localAddress(), DataReceiverHost::kAnyAddress);
+    QTRY_COMPARE(ports.size(), 2);
+
+    TestSocket sender;
+    QVERIFY(sender.sendTo(ports.last().toUShort(), std::vector<uint8_t>(kPacketSlotSize, 0x5A)));
+    QTRY_COMPARE(ring.unreadCount(), 1);
+    QCOMPARE(fellBack.size(), 1);
+}
+
+void tst_UdpReceiver::kernelDropsAreCounted()
+{
+    // A socket with a buffer far too small for the burst sent to it, read
+    // only afterwards: the kernel drops most of the burst.
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    QVERIFY(fd >= 0);
+    const int small = 4096;
+    QCOMPARE(::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
+    const timeval timeout { 0, 100 * 1000 };
+    QCOMPARE(::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout), 0);
+    sockaddr_in local {};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof local;
+    QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local), 0);
+    QCOMPARE(::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &length), 0);
+    const uint16_t port = ntohs(local.sin_port);
+
+    LinkHealth health;
+    KernelDropReader reader(fd, &health);
+    TestSocket sender;
+    const int burst = 200;
+    for (int i = 0; i < burst; ++i)
+        QVERIFY(sender.sendTo(port, std::vector<uint8_t>(1000, uint8_t(i))));
+    std::vector<uint8_t> buffer(kPacketSlotSize);
+    int received = 0;
+    while (reader.receive(buffer.data(), buffer.size()) > 0)
+        ++received;
+    QVERIFY2(received > 0 && received < burst, qPrintable(QString::number(received)));
+    // A datagram reports the drops before it was queued: one more after the
+    // burst carries them all.
+    QVERIFY(sender.sendTo(port, std::vector<uint8_t>(1000, 0xFF)));
+    QCOMPARE(reader.receive(buffer.data(), buffer.size()), ssize_t(1000));
+    QCOMPARE(health.value(LinkHealth::KernelDrops), uint64_t(burst - received));
+    ::close(fd);
 }
 
 QTEST_GUILESS_MAIN(tst_UdpReceiver)

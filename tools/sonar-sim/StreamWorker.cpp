@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -80,11 +81,55 @@ bool StreamWorker::destinationUsable(const HeadSettings &s)
     return m_destinationAllowed;
 }
 
+void StreamWorker::countFaults()
+{
+    const uint16_t count = m_packetiser.packetCount();
+    enum : uint8_t { Sent = 1, Usable = 2 };
+    std::vector<uint8_t> &marks = m_sentMarks;
+    marks.assign(count, 0);
+    for (const PlannedPacket &p : m_plan) {
+        if (p.index >= count)
+            continue;
+        if (marks[p.index] & Sent)
+            ++m_counters.duplicated;
+        marks[p.index] |= Sent;
+        if (p.damage == PlannedPacket::CutInHeader)
+            ++m_counters.cutInHeader;
+        else
+            marks[p.index] |= Usable;
+        if (p.damage == PlannedPacket::CutInPayload)
+            ++m_counters.cutInPayload;
+    }
+    m_counters.packets += count;
+    m_counters.dropped += uint64_t(std::count(marks.begin(), marks.end(), uint8_t(0)));
+    // A packet whose every copy was cut inside its header reaches no frame either.
+    m_counters.lost += uint64_t(
+        std::count_if(marks.begin(), marks.end(), [](uint8_t m) { return !(m & Usable); }));
+}
+
+void StreamWorker::reportStop()
+{
+    m_streaming = false;
+    qInfo().noquote() << QStringLiteral(
+        "stream: stopped; frames %1 packets %2 datagrams %3 "
+        "dropped %4 duplicated %5 cut-in-header %6 cut-in-payload %7 "
+        "lost %8")
+                             .arg(m_counters.frames.load())
+                             .arg(m_counters.packets.load())
+                             .arg(m_counters.datagrams.load())
+                             .arg(m_counters.dropped.load())
+                             .arg(m_counters.duplicated.load())
+                             .arg(m_counters.cutInHeader.load())
+                             .arg(m_counters.cutInPayload.load())
+                             .arg(m_counters.lost.load());
+}
+
 void StreamWorker::sendFrame(const BuiltFrame &frame)
 {
     if (!m_packetiser.begin(frame))
         return;
     m_faults.plan(m_packetiser.packetCount(), m_plan);
+    countFaults();
     uint8_t *buffers[DatagramSender::kBatch];
     std::size_t sizes[DatagramSender::kBatch];
     std::size_t i = 0;
@@ -113,6 +158,8 @@ void StreamWorker::run()
     while (m_running.load(std::memory_order_relaxed)) {
         const HeadSettings s = m_state.snapshot();
         if (!s.started || !s.udpUpload || !s.hasReceiveAddress || !destinationUsable(s)) {
+            if (m_streaming)
+                reportStop();
             std::this_thread::sleep_for(kIdlePoll);
             continue;
         }
@@ -131,6 +178,7 @@ void StreamWorker::run()
         const uint64_t utc = uint64_t(SimClock::systemMs() + s.clockOffsetMs);
         const BuiltFrame frame = m_builder.build(s, ++m_frameNumber, m_clock.sceneSeconds(), utc);
         sendFrame(frame);
+        m_streaming = true;
     }
     m_threadClock = 0;
 }

@@ -28,6 +28,13 @@ struct StreamCounters
     std::atomic<uint64_t> frames{0};
     std::atomic<uint64_t> datagrams{0};
     std::atomic<uint64_t> bytes{0};
+    // What the fault injector did, so that a receiver's loss counts can be checked.
+    std::atomic<uint64_t> packets { 0 }; // packets of the frames built
+    std::atomic<uint64_t> dropped { 0 }; // never sent
+    std::atomic<uint64_t> duplicated { 0 }; // sent twice
+    std::atomic<uint64_t> cutInHeader { 0 };
+    std::atomic<uint64_t> cutInPayload { 0 };
+    std::atomic<uint64_t> lost { 0 }; // packets of which no usable copy was sent
 };
 
 class StreamWorker
@@ -52,6 +59,9 @@ private:
     void run();
     bool destinationUsable(const HeadSettings &s);
     void sendFrame(const BuiltFrame &frame);
+    void countFaults();
+    // Logs the counters once the head stops streaming.
+    void reportStop();
 
     const SimConfig &m_config;
     HeadState &m_state;
@@ -63,8 +73,10 @@ private:
     DestinationPolicy m_policy;
     DatagramSender m_sender;
     std::vector<PlannedPacket> m_plan;
+    std::vector<uint8_t> m_sentMarks; // per packet of a frame: how often planned
     std::vector<uint8_t> m_datagrams; // one batch of packet slots
     uint32_t m_frameNumber = 0;
+    bool m_streaming = false; // frames went out since the head was last stopped
     bool m_hasDestination = false;
     bool m_destinationAllowed = false;
     std::array<uint8_t, 4> m_destinationIp{};

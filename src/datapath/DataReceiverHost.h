@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class LinkHealth;
+class PacketRing;
+class UdpReceiver;
+
+// Owns the data receiver and replaces it when the local address changes. A
+// receiver that cannot bind its host address gives way to one on the any
+// address at once, so that a connected sonar's data still arrives. GUI thread.
+class DataReceiverHost : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kAnyAddress = QStringLiteral("0.0.0.0");
+
+    DataReceiverHost(PacketRing &ring, LinkHealth *health, QObject *parent = nullptr);
+    ~DataReceiverHost() override;
+
+    // Stops the running receiver, then starts one bound to localAddress.
+    void startOn(const QString &localAddress);
+    void stop();
+    // The address of the receiver running now (after any fallback).
+    QString localAddress() const;
+
+signals:
+    // The receiver's bound port as decimal text.
+    void sig_rSonarDataPort(QString a_rSonarData);
+    // No port could be bound on failedAddress; the any-address receiver took over.
+    void sigFellBack(QString failedAddress);
+
+private:
+    void bindFailed(const QString &failedAddress, unsigned generation);
+
+    PacketRing &m_ring;
+    LinkHealth *m_health;
+    std::unique_ptr<UdpReceiver> m_receiver;
+    // Tells a late report of a replaced receiver from one of the current.
+    unsigned m_generation = 0;
+};

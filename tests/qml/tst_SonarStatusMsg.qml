@@ -1,0 +1,97 @@
+import QtQuick
+import QtTest
+import "../../qmlsource"
+
+TestCase {
+    name: "SonarStatusMsg"
+    when: windowShown
+    // A test case is hidden by default, and so would be every box in it.
+    visible: true
+    width: 600
+    height: 400
+
+    // The hub's properties that the status box reads.
+    component FakeHub: QtObject {
+        property string deviceName: "VTSIM-720"
+        property string dstIp: "10.77.0.2"
+        property bool isReadingFile: false
+        property int frameSerialNum: 7
+        property int m_userStatus: 2
+        property int packType: 0
+        property bool sumDemodulation: false
+        property int sumPointValue: 0
+        property double utcTime: 0
+        property string linkHealthLine: ""
+        property string linkHealthTable: ""
+        function fGetBeiJingTimeFromUTC(t) { return "26/12/15 08:00:00" }
+    }
+
+    Component {
+        id: c_boxComponent
+        SonarStatusMsg {}
+    }
+    Component {
+        id: c_hubComponent
+        FakeHub {}
+    }
+
+    function linkLine(box) {
+        return findChild(box, "c_linkHealthLine")
+    }
+
+    // The line shows at every level, and only while something was lost.
+    function test_linkLine_data() {
+        return [
+            { tag: "nothing lost, standard level", level: 2, line: "", visible: false },
+            { tag: "loss, standard level", level: 2, line: "丢包 0.8%", visible: true },
+            { tag: "loss, special level", level: 1, line: "丢包 0.8%", visible: true },
+            { tag: "loss, developer level", level: 0, line: "丢包 12%  跳帧 3", visible: true }
+        ]
+    }
+    function test_linkLine(data) {
+        var hub = createTemporaryObject(c_hubComponent, this)
+        hub.m_userStatus = data.level
+        hub.linkHealthLine = data.line
+        var box = createTemporaryObject(c_boxComponent, this, { m_hub: hub })
+        var line = linkLine(box)
+        verify(line)
+        compare(line.visible, data.visible)
+        compare(line.text, data.line)
+    }
+
+    function test_lineFollowsTheHub() {
+        var hub = createTemporaryObject(c_hubComponent, this)
+        var box = createTemporaryObject(c_boxComponent, this, { m_hub: hub })
+        var before = box.height
+        hub.linkHealthLine = "丢包 0.8%"
+        verify(linkLine(box).visible)
+        tryVerify(function() { return box.height > before })
+        hub.linkHealthLine = ""
+        verify(!linkLine(box).visible)
+        tryCompare(box, "height", before)
+    }
+
+    // The full table is the box's tool tip while the pointer rests on it.
+    function test_toolTip() {
+        var hub = createTemporaryObject(c_hubComponent, this)
+        hub.linkHealthTable = "链路状态（最近 10 秒 / 累计）\n缺失包: 2 / 2"
+        // Hidden until connected, as in the window.
+        var box = createTemporaryObject(c_boxComponent, this, { m_hub: hub, visible: false })
+        wait(50)
+        box.visible = true
+        waitForRendering(box)
+        mouseMove(box, box.width / 2, box.height / 2)
+        var tip = findChild(box, "c_linkHealthToolTip")
+        verify(tip)
+        // The table changes while the pointer rests: the tip still opens.
+        var updates = createTemporaryQmlObject("import QtQuick; Timer { interval: 100; repeat: true }", this)
+        var n = 0
+        updates.triggered.connect(function() { hub.linkHealthTable = "缺失包: " + (++n) })
+        updates.start()
+        tryCompare(tip, "visible", true, 3000)
+        updates.stop()
+        compare(tip.text, hub.linkHealthTable)
+        mouseMove(this, width - 1, height - 1)
+        tryCompare(tip, "visible", false)
+    }
+}
