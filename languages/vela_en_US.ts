@@ -376,6 +376,10 @@
         <source>工作周期超出范围</source>
         <translation>Work cycle is out of range</translation>
     </message>
+    <message>
+        <source>指令未发出，请检查连接</source>
+        <translation>The command was not sent; check the connection</translation>
+    </message>
 </context>
 <context>
     <name>CppInformationCenter</name>
@@ -425,6 +429,10 @@
         <source>结束回放</source>
         <translation>Stop Playback</translation>
     </message>
+    <message>
+        <source>回放文件读取失败，结束回放</source>
+        <translation>The playback file could not be read; playback stopped</translation>
+    </message>
 </context>
 <context>
     <name>FileSave</name>
@@ -435,6 +443,10 @@
     <message>
         <source>保存数据完成</source>
         <translation>The data is saved</translation>
+    </message>
+    <message>
+        <source>保存数据失败：</source>
+        <translation>Saving the data failed:</translation>
     </message>
 </context>
 <context>
@@ -547,6 +559,18 @@
         <source>同步停止</source>
         <translation>Synchronous Stop</translation>
     </message>
+    <message>
+        <source>无法打开文件对话框</source>
+        <translation>The file dialog cannot be opened</translation>
+    </message>
+    <message>
+        <source>被动检测</source>
+        <translation>Passive detection</translation>
+    </message>
+    <message>
+        <source>停止被动检测</source>
+        <translation>Stop passive detection</translation>
+    </message>
 </context>
 <context>
     <name>GammaSlider</name>
@@ -560,6 +584,80 @@
     <message>
         <source>亮度</source>
         <translation>Brightness</translation>
+    </message>
+</context>
+<context>
+    <name>LinkHealthText</name>
+    <message>
+        <source>丢包 %1</source>
+        <translation>Packet loss %1</translation>
+    </message>
+    <message>
+        <source>跳帧 %1</source>
+        <translation>Frames skipped %1</translation>
+    </message>
+    <message>
+        <source>缓存溢出 %1</source>
+        <translation>Buffer overruns %1</translation>
+    </message>
+    <message>
+        <source>链路状态（最近 %1 秒 / 累计）</source>
+        <translation>Link status (last %1 s / total)</translation>
+    </message>
+    <message>
+        <source>数据报</source>
+        <translation>Datagrams</translation>
+    </message>
+    <message>
+        <source>丢包率</source>
+        <translation>Packet loss rate</translation>
+    </message>
+    <message>
+        <source>内核丢弃</source>
+        <translation>Dropped by the kernel</translation>
+    </message>
+    <message>
+        <source>超长数据报</source>
+        <translation>Oversized datagrams</translation>
+    </message>
+    <message>
+        <source>过短数据报</source>
+        <translation>Datagrams too short</translation>
+    </message>
+    <message>
+        <source>包头错误</source>
+        <translation>Bad headers</translation>
+    </message>
+    <message>
+        <source>完整帧</source>
+        <translation>Complete frames</translation>
+    </message>
+    <message>
+        <source>不完整帧</source>
+        <translation>Incomplete frames</translation>
+    </message>
+    <message>
+        <source>缺失包</source>
+        <translation>Missing packets</translation>
+    </message>
+    <message>
+        <source>追帧跳过</source>
+        <translation>Frames skipped to catch up</translation>
+    </message>
+    <message>
+        <source>缓存溢出（处理）</source>
+        <translation>Buffer overruns (processing)</translation>
+    </message>
+    <message>
+        <source>缓存溢出（录制）</source>
+        <translation>Buffer overruns (recording)</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>无法在 %1 接收声纳数据，已改为在所有地址接收</source>
+        <translation>Cannot receive sonar data on %1; now receiving on all addresses</translation>
     </message>
 </context>
 <context>
@@ -589,10 +687,36 @@
     </message>
 </context>
 <context>
+    <name>MyMessageDialogStyle</name>
+    <message>
+        <source>确定要开始校准?这将需要100秒,在此过程中将无法进行任何操作!</source>
+        <translation>Are you sure you want to start calibration? This will take 100 seconds, during which no operation will be possible!</translation>
+    </message>
+    <message>
+        <source>确认校准</source>
+        <translation>Confirm Calibration</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>No</translation>
+    </message>
+</context>
+<context>
     <name>MySettingBtnStyle</name>
     <message>
         <source>设置</source>
         <translation>set</translation>
+    </message>
+</context>
+<context>
+    <name>PitchAndRoll</name>
+    <message>
+        <source>提示:姿态偏角过大！</source>
+        <translation>Tip: attitude angle too large!</translation>
     </message>
 </context>
 <context>
@@ -638,6 +762,25 @@
     <message>
         <source>倍速</source>
         <translation>Speed</translation>
+    </message>
+    <message>
+        <source>停止回放</source>
+        <translation>Stop Playback</translation>
+    </message>
+    <message>
+        <source>索引中</source>
+        <translation>Indexing</translation>
+    </message>
+    <message>
+        <source>文件中没有帧</source>
+        <translation>The file holds no frames</translation>
+    </message>
+</context>
+<context>
+    <name>Reconnection</name>
+    <message>
+        <source>与声纳的连接已断开，正在重新搜索</source>
+        <translation>Connection to the sonar lost; searching again</translation>
     </message>
 </context>
 <context>
@@ -687,6 +830,53 @@
     <message>
         <source>显示设置</source>
         <translation>Display</translation>
+    </message>
+</context>
+<context>
+    <name>SettingNames</name>
+    <message>
+        <source>未定义的同步模式</source>
+        <translation>Undefined synchronization mode</translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation>Unknown</translation>
+    </message>
+    <message>
+        <source>淡-浅</source>
+        <translation>Fresh water shallow</translation>
+    </message>
+    <message>
+        <source>海-浅</source>
+        <translation>Sea shallow</translation>
+    </message>
+    <message>
+        <source>淡-中等深</source>
+        <translation>Fresh water medium depth</translation>
+    </message>
+    <message>
+        <source>海-中等深</source>
+        <translation>Sea medium depth</translation>
+    </message>
+    <message>
+        <source>淡-深</source>
+        <translation>Fresh water deep</translation>
+    </message>
+    <message>
+        <source>海-深</source>
+        <translation>Sea deep</translation>
+    </message>
+    <message>
+        <source>固定C=15</source>
+        <translation>Fixed coefficient 15</translation>
+    </message>
+    <message>
+        <source>固定C=30</source>
+        <translation>Fixed coefficient 30</translation>
+    </message>
+    <message>
+        <source>未定义的图像类型</source>
+        <translation>Undefined image type</translation>
     </message>
 </context>
 <context>
@@ -894,6 +1084,14 @@
     <message>
         <source>提示</source>
         <translation>Tips</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>

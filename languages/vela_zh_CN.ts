@@ -376,6 +376,10 @@
         <source>工作周期超出范围</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>指令未发出，请检查连接</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CppInformationCenter</name>
@@ -425,6 +429,10 @@
         <source>结束回放</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>回放文件读取失败，结束回放</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FileSave</name>
@@ -434,6 +442,10 @@
     </message>
     <message>
         <source>保存数据完成</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>保存数据失败：</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -547,6 +559,18 @@
         <source>同步停止</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>无法打开文件对话框</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>被动检测</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>停止被动检测</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>GammaSlider</name>
@@ -559,6 +583,80 @@
     <name>GeneralSlider</name>
     <message>
         <source>亮度</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LinkHealthText</name>
+    <message>
+        <source>丢包 %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>跳帧 %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>缓存溢出 %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>链路状态（最近 %1 秒 / 累计）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>数据报</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>丢包率</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>内核丢弃</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>超长数据报</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>过短数据报</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>包头错误</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>完整帧</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>不完整帧</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>缺失包</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>追帧跳过</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>缓存溢出（处理）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>缓存溢出（录制）</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>无法在 %1 接收声纳数据，已改为在所有地址接收</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -589,9 +687,35 @@
     </message>
 </context>
 <context>
+    <name>MyMessageDialogStyle</name>
+    <message>
+        <source>确定要开始校准?这将需要100秒,在此过程中将无法进行任何操作!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>确认校准</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>MySettingBtnStyle</name>
     <message>
         <source>设置</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PitchAndRoll</name>
+    <message>
+        <source>提示:姿态偏角过大！</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -637,6 +761,25 @@
     </message>
     <message>
         <source>倍速</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>停止回放</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>索引中</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>文件中没有帧</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Reconnection</name>
+    <message>
+        <source>与声纳的连接已断开，正在重新搜索</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -686,6 +829,53 @@
     </message>
     <message>
         <source>显示设置</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SettingNames</name>
+    <message>
+        <source>未定义的同步模式</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>未知</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>淡-浅</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>海-浅</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>淡-中等深</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>海-中等深</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>淡-深</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>海-深</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>固定C=15</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>固定C=30</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>未定义的图像类型</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -893,6 +1083,14 @@
     <name>WarnMsgDialog</name>
     <message>
         <source>提示</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

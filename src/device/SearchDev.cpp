@@ -76,7 +76,7 @@ void SearchDev::onCreateSearchThread(bool on)
         m_worker->start();
         const QStringList hostIps = m_hub.f_getHostIpAddrs();
         if (hostIps.size() < 2 && !m_hub.f_userStatusIsLite(m_hub.userStatus()))
-            emit m_hub.sigTipsDialog(QStringLiteral("提示"), QStringLiteral("无网络"));
+            emit m_hub.sigTipsDialog(tr("提示"), tr("无网络"));
         m_worker->f_bindHostIps(hostIps);
         return;
     }
@@ -170,8 +170,8 @@ void SearchDev::onConnecting(bool on, const QString &address)
 void SearchDev::onConnectTimeout()
 {
     emit m_hub.sigTryConnectFailed(m_requestedAddress);
-    emit m_hub.sigTipsCMD(QStringLiteral("连接超时：") + m_requestedAddress);
-    emit m_hub.sigTipsDialog(QStringLiteral("提示"), QStringLiteral("连接失败"));
+    emit m_hub.sigTipsCMD(tr("连接超时：") + m_requestedAddress);
+    emit m_hub.sigTipsDialog(tr("提示"), tr("连接失败"));
     m_connecting = false;
     m_requestedAddress.clear();
     m_connectTimeoutTimer.stop();
@@ -203,7 +203,7 @@ bool SearchDev::f_connectToDev(const QByteArray &record, const QString &sonarIp,
 {
     if (m_cmdDialog.connectOrNot() && !m_cmdDialog.isUpdateApp()) {
         m_cmdDialog.disconnected();
-        emit m_hub.sigTipsDialog(QStringLiteral("提示"), QStringLiteral("断开并重新建立连接"));
+        emit m_hub.sigTipsDialog(tr("提示"), tr("断开并重新建立连接"));
     }
     if (!m_cmdDialog.tryConnect(sonarIp, hostIp)) {
         emit m_hub.sigTryConnectFailed(sonarIp);

@@ -2,15 +2,19 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
+#include <QXmlStreamReader>
 
 #include <memory>
 
 // The language switcher against the catalogues the build compiled into the
 // resources. The expected texts are kept apart from the catalogue sources, in
-// tests/core/data, one row per catalogue entry.
+// tests/core/data, one row per catalogue entry: the first catalogue in one
+// table, the texts added since in another.
 class tst_LanguageSet : public QObject {
     Q_OBJECT
 private slots:
@@ -19,6 +23,10 @@ private slots:
     void everyCatalogueEntry_data();
     void everyCatalogueEntry();
     void catalogueHoldsEveryEntry();
+    void sourceCataloguesHoldTheTablesAndNothingElse_data();
+    void sourceCataloguesHoldTheTablesAndNothingElse();
+    void everyMarkedTextHasEnglish_data();
+    void everyMarkedTextHasEnglish();
     void firstRunStartsInChineseAndStoresIt();
     void choiceIsAppliedAtNextStart();
     void unknownCodeKeepsCurrentAndStoresIt_data();
@@ -40,7 +48,57 @@ private:
         QString context, source, english;
     };
     QList<Entry> m_entries;
+    QList<Entry> m_added;
 };
+
+namespace {
+
+QString keyOf(const QString &context, const QString &source)
+{
+    return context + QChar(0) + source;
+}
+
+struct Message {
+    QString context, source, comment;
+};
+
+// The messages of a .ts file, as lupdate writes it and as the catalogues are kept.
+QList<Message> readTs(const QString &path, QString *error)
+{
+    QList<Message> messages;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return messages;
+    }
+    QXmlStreamReader xml(&file);
+    QString context;
+    Message message;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement() && !xml.isEndElement())
+            continue;
+        const QStringView name = xml.name();
+        if (xml.isEndElement()) {
+            if (name == u"message")
+                messages.append(message);
+            continue;
+        }
+        if (name == u"message")
+            message = { context, {}, {} };
+        else if (name == u"name")
+            context = xml.readElementText();
+        else if (name == u"source")
+            message.source = xml.readElementText();
+        else if (name == u"comment")
+            message.comment = xml.readElementText();
+    }
+    if (xml.hasError())
+        *error = xml.errorString();
+    return messages;
+}
+
+} // namespace
 
 void tst_LanguageSet::initTestCase()
 {
@@ -48,16 +106,22 @@ void tst_LanguageSet::initTestCase()
     // The language lives in the user's native store; keep the test's apart.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
 
-    QFile file(QStringLiteral(VV_CATALOGUE_TABLE));
-    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).chopped(1);
-        if (line.startsWith('#') || line.isEmpty())
-            continue;
-        const QStringList fields = line.split('\t');
-        QCOMPARE(fields.size(), 3);
-        m_entries.append({ fields[0], fields[1], fields[2] });
-    }
+    const auto read = [](const char *path, QList<Entry> *entries) {
+        QFile file(QString::fromUtf8(path));
+        QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), path);
+        while (!file.atEnd()) {
+            const QString line = QString::fromUtf8(file.readLine()).chopped(1);
+            if (line.startsWith('#') || line.isEmpty())
+                continue;
+            const QStringList fields = line.split('\t');
+            QCOMPARE(fields.size(), 3);
+            entries->append({ fields[0], fields[1], fields[2] });
+        }
+    };
+    read(VV_CATALOGUE_TABLE, &m_entries);
+    if (QTest::currentTestFailed())
+        return;
+    read(VV_CATALOGUE_ADDED_TABLE, &m_added);
 }
 
 void tst_LanguageSet::init()
@@ -72,6 +136,9 @@ void tst_LanguageSet::everyCatalogueEntry_data()
     QTest::addColumn<QString>("english");
     for (const Entry &entry : std::as_const(m_entries))
         QTest::addRow("%s %s", qPrintable(entry.context), qPrintable(entry.source))
+            << entry.context << entry.source << entry.english;
+    for (const Entry &entry : std::as_const(m_added))
+        QTest::addRow("added %s %s", qPrintable(entry.context), qPrintable(entry.source))
             << entry.context << entry.source << entry.english;
 }
 
@@ -101,6 +168,103 @@ void tst_LanguageSet::catalogueHoldsEveryEntry()
     for (const Entry &entry : std::as_const(m_entries))
         keys.insert(entry.context + QChar(0) + entry.source);
     QCOMPARE(keys.size(), 245);
+
+    // The added table: no text twice, none already in the first one.
+    QVERIFY(!m_added.isEmpty());
+    for (const Entry &entry : std::as_const(m_added)) {
+        const QString key = keyOf(entry.context, entry.source);
+        QVERIFY2(!keys.contains(key), qPrintable(entry.context + ' ' + entry.source));
+        keys.insert(key);
+    }
+    QCOMPARE(keys.size(), 245 + m_added.size());
+}
+
+void tst_LanguageSet::sourceCataloguesHoldTheTablesAndNothingElse_data()
+{
+    QTest::addColumn<QString>("catalogue");
+    QTest::newRow("English") << QStringLiteral(VV_LANGUAGES_DIR "/vela_en_US.ts");
+    QTest::newRow("Chinese") << QStringLiteral(VV_LANGUAGES_DIR "/vela_zh_CN.ts");
+}
+
+void tst_LanguageSet::sourceCataloguesHoldTheTablesAndNothingElse()
+{
+    // An entry in a catalogue but in neither table would go untested; the
+    // Chinese catalogue must know the same texts as the English one.
+    QFETCH(QString, catalogue);
+    QString error;
+    const QList<Message> messages = readTs(catalogue, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    QSet<QString> expected;
+    for (const QList<Entry> *table : { &m_entries, &m_added })
+        for (const Entry &entry : *table)
+            expected.insert(keyOf(entry.context, entry.source));
+    QSet<QString> found;
+    QStringList unexpected;
+    for (const Message &message : messages) {
+        const QString key = keyOf(message.context, message.source);
+        QVERIFY2(!found.contains(key), qPrintable(message.context + ' ' + message.source));
+        found.insert(key);
+        if (!expected.contains(key))
+            unexpected << message.context + ' ' + message.source;
+    }
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(", ")));
+    QCOMPARE(found.size(), expected.size());
+}
+
+void tst_LanguageSet::everyMarkedTextHasEnglish_data()
+{
+    QTest::addColumn<QString>("folder");
+    // A text that must be among those found, so that a scan that finds
+    // nothing cannot pass.
+    QTest::addColumn<QString>("knownContext");
+    QTest::addColumn<QString>("knownSource");
+    QTest::newRow("scene") << QStringLiteral(VV_SOURCE_DIR "/qmlsource")
+                           << QStringLiteral("FunctionBtn") << QStringLiteral("连接");
+    QTest::newRow("classes") << QStringLiteral(VV_SOURCE_DIR "/src") << QStringLiteral("CmdDialog")
+                             << QStringLiteral("连接失败：");
+}
+
+void tst_LanguageSet::everyMarkedTextHasEnglish()
+{
+    // Linguist's own scanner finds every qsTr, qsTranslate, tr, translate
+    // and QT_TRANSLATE_NOOP text with the context it will be looked up in.
+    QFETCH(QString, folder);
+    QFETCH(QString, knownContext);
+    QFETCH(QString, knownSource);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString scanned = dir.filePath(QStringLiteral("scanned.ts"));
+    QProcess lupdate;
+    lupdate.start(QStringLiteral(VV_LUPDATE),
+        { QStringLiteral("-silent"), QStringLiteral("-locations"), QStringLiteral("none"), folder,
+            QStringLiteral("-ts"), scanned });
+    QVERIFY2(lupdate.waitForFinished(60000), qPrintable(lupdate.errorString()));
+    QVERIFY2(lupdate.exitStatus() == QProcess::NormalExit && lupdate.exitCode() == 0,
+        lupdate.readAllStandardError().constData());
+
+    QString error;
+    const QList<Message> messages = readTs(scanned, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    QTranslator english;
+    QVERIFY(english.load(QStringLiteral(":/languages/vela_en_US.qm")));
+    bool knownFound = false;
+    QStringList missing;
+    for (const Message &message : messages) {
+        knownFound |= message.context == knownContext && message.source == knownSource;
+        const QByteArray context = message.context.toUtf8();
+        const QByteArray source = message.source.toUtf8();
+        const QByteArray comment = message.comment.toUtf8();
+        if (english
+                .translate(context.constData(), source.constData(),
+                    comment.isEmpty() ? nullptr : comment.constData())
+                .isEmpty())
+            missing << message.context + ' ' + message.source;
+    }
+    QVERIFY2(knownFound, qPrintable(knownContext + ' ' + knownSource));
+    QVERIFY2(
+        missing.isEmpty(), qPrintable(QStringLiteral("no English for: ") + missing.join(", ")));
 }
 
 void tst_LanguageSet::firstRunStartsInChineseAndStoresIt()
