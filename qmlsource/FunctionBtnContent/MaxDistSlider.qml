@@ -58,7 +58,11 @@ SliderRow {
         target: c_range.m_hub
         ignoreUnknownSignals: true
         function onMaxDistChanged() { c_range.f_updateMaxDist(c_range.m_hubMaxDist) }
-        function onMaxRangeChanged() { c_range.f_updateMaxRange(c_range.m_hub.maxRange) }
+        // A played file's frames may carry another range; the limit stays 300 until the playback ends.
+        function onMaxRangeChanged() {
+            if (!c_range.m_playback)
+                c_range.f_updateMaxRange(c_range.m_hub.maxRange)
+        }
         // The sonar is not told: a record may hold ranges beyond this sonar's.
         function onIsReadingFileChanged() {
             c_range.f_updateMaxRange(c_range.m_hub.isReadingFile ? 300 : c_range.m_hub.maxRange)

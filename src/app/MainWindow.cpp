@@ -210,6 +210,13 @@ void MainWindow::startUdpReceiver(const QString &localAddress)
                         "MainWindow", "无法在 %1 接收声纳数据，已改为在所有地址接收")
                                              .arg(address));
                 });
+            // Live datagrams would interleave with the played frames in the one
+            // ring (and in a recording made meanwhile): a sonar that still
+            // sends is ignored until the playback stops.
+            DataReceiverHost *receiver = m_dataReceiver.get();
+            connect(hub, &InformationCenter::isReadingFileChanged, receiver,
+                [hub, receiver] { receiver->setLiveHeld(hub->isReadingFile()); });
+            receiver->setLiveHeld(hub->isReadingFile());
         }
     }
     m_dataReceiver->startOn(localAddress);

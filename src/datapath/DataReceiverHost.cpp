@@ -24,6 +24,7 @@ void DataReceiverHost::startOn(const QString &localAddress)
     const unsigned generation = ++m_generation;
     m_receiver = std::make_unique<UdpReceiver>(m_ring, localAddress);
     m_receiver->setLinkHealth(m_health);
+    m_receiver->setHold(&m_held);
     // Connected before the start: the port is reported once, right after the bind.
     connect(m_receiver.get(), &UdpReceiver::sig_rSonarDataPort, this,
         &DataReceiverHost::sig_rSonarDataPort);
@@ -39,6 +40,11 @@ void DataReceiverHost::stop()
     if (m_receiver)
         m_receiver->stop();
     m_receiver.reset();
+}
+
+void DataReceiverHost::setLiveHeld(bool held)
+{
+    m_held.store(held);
 }
 
 QString DataReceiverHost::localAddress() const

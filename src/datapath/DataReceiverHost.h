@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 class LinkHealth;
@@ -23,6 +24,10 @@ public:
     // Stops the running receiver, then starts one bound to localAddress.
     void startOn(const QString &localAddress);
     void stop();
+    // While held, the receiver keeps draining its socket but pushes nothing
+    // into the ring (a record file plays there); the hold outlasts replacements.
+    void setLiveHeld(bool held);
+    bool liveHeld() const { return m_held.load(); }
     // The address of the receiver running now (after any fallback).
     QString localAddress() const;
 
@@ -40,4 +45,5 @@ private:
     std::unique_ptr<UdpReceiver> m_receiver;
     // Tells a late report of a replaced receiver from one of the current.
     unsigned m_generation = 0;
+    std::atomic<bool> m_held { false };
 };

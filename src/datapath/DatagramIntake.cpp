@@ -16,7 +16,7 @@ DatagramIntake::DatagramIntake(PacketRing &ring, LinkHealth *health)
 
 bool DatagramIntake::accept(long received)
 {
-    if (received < 0)
+    if (received < 0 || (m_held && m_held->load(std::memory_order_relaxed)))
         return false;
     if (m_health) {
         m_health->add(LinkHealth::Datagrams);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,6 +17,10 @@ public:
     // health, when given, counts the datagrams received and refused.
     explicit DatagramIntake(PacketRing &ring, LinkHealth *health = nullptr);
 
+    // While *held is true every datagram is dropped uncounted: a record file
+    // playing into the same ring must not be mixed with a sonar that still sends.
+    void setHold(const std::atomic<bool> *held) { m_held = held; }
+
     uint8_t *buffer() { return m_buffer.get(); }
     std::size_t capacity() const { return m_capacity; }
 
@@ -23,12 +28,13 @@ public:
     // A datagram that fits is pushed, zero-filled to the slot size; a failed
     // receive, a datagram longer than a slot or one shorter than a packet
     // header (whose missing header bytes would read as zero) is dropped.
-    // Returns whether it was pushed.
+    // A held datagram is dropped too. Returns whether it was pushed.
     bool accept(long received);
 
 private:
     PacketRing &m_ring;
     LinkHealth *m_health;
+    const std::atomic<bool> *m_held = nullptr;
     const std::size_t m_capacity;
     std::unique_ptr<uint8_t[]> m_buffer;
 };

@@ -90,6 +90,7 @@ void UdpReceiver::run()
     emit sig_rSonarDataPort(QString::number(port));
 
     DatagramIntake intake(m_packetRing, m_health);
+    intake.setHold(m_held);
     KernelDropReader reader(fd, m_health);
     while (m_runFlag.load(std::memory_order_relaxed)) {
         const ssize_t received = reader.receive(intake.buffer(), intake.capacity());

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 
 class LinkHealth;
@@ -25,6 +26,8 @@ public:
     QString localAddress() const { return m_localAddress; }
     // Counters for the datagrams received and refused; set before start().
     void setLinkHealth(LinkHealth *health) { m_health = health; }
+    // Datagrams are dropped while *held is true; set before start().
+    void setHold(const std::atomic<bool> *held) { m_held = held; }
 
 signals:
     // The bound port as decimal text; emitted once per run from the worker thread.
@@ -41,4 +44,5 @@ private:
     PacketRing &m_packetRing;
     const QString m_localAddress;
     LinkHealth *m_health = nullptr;
+    const std::atomic<bool> *m_held = nullptr;
 };

@@ -128,6 +128,7 @@ private slots:
     void chartWindowFollowsHubFlag();
     void projectionRequests();
     void recordAndPlayBack();
+    void liveDataIgnoredWhilePlaying();
     void unbindableHostAddressFallsBackWithTip();
     void linkLossReachesHub();
 
@@ -531,6 +532,55 @@ void tst_MainWindow::recordAndPlayBack()
     };
     QCOMPARE(serialAt(bytes.size() - slot).first, serialAt(bytes.size() - 2 * slot).first);
     QCOMPARE(serialAt(bytes.size() - slot).second, uint16_t(1));
+}
+
+void tst_MainWindow::liveDataIgnoredWhilePlaying()
+{
+    Scene scene;
+    LogCapture log;
+    auto mainWindow = std::make_unique<MainWindow>(&scene.root);
+    InformationCenter *hub = scene.hub;
+    QTRY_COMPARE(log.countStartingWith(kPortLine.arg(5008).arg(QString())), 1);
+    const auto frame = [](uint32_t serial) {
+        SonarFrames::Beams beams;
+        beams.serial = serial;
+        return SonarFrames::beamFrame(beams, [](int) { return uint8_t(120); });
+    };
+    // A record of frames 21 and 22, each datagram in its 5800-byte record.
+    const QString path = m_dir->filePath(QStringLiteral("held.DB"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        for (uint32_t serial : { 21u, 22u })
+            for (QByteArray p : frame(serial)) {
+                p.resize(qsizetype(KtForwardSDK::kPacketSlotSize), '\0');
+                QVERIFY(file.write(p) == p.size());
+            }
+    }
+    QList<uint32_t> shown;
+    connect(hub, &InformationCenter::frameSerialNumChanged, this,
+        [&shown, hub] { shown << hub->frameSerialNum(); });
+
+    emit hub->sigReadFileRate(4.0);
+    emit hub->sigReadFile(QUrl::fromLocalFile(path).toString());
+    QVERIFY(hub->isReadingFile());
+    QTRY_VERIFY(shown.contains(21u) && shown.contains(22u));
+    // A sonar that still sends while the file plays: none of its frames show.
+    for (int i = 0; i < 5; ++i) {
+        QVERIFY(sendTo(5008, frame(500)));
+        QTest::qWait(60);
+    }
+    QTest::qWait(300);
+    QVERIFY(!shown.contains(500u));
+    QVERIFY(shown.contains(21u));
+
+    emit hub->sigStopReadFile();
+    QVERIFY(!hub->isReadingFile());
+    // Once the playback ends the live data shows again.
+    QVERIFY(sendTo(5008, frame(501)));
+    QVERIFY(sendTo(5008, frame(502)));
+    QTRY_VERIFY(shown.contains(501u) || shown.contains(502u));
+    QVERIFY(!shown.contains(500u));
 }
 
 void tst_MainWindow::unbindableHostAddressFallsBackWithTip()

@@ -63,6 +63,8 @@ private slots:
     void unusableAddressEndsRun();
     void unbindableHostAddressFallsBackToAnyAddress();
     void kernelDropsAreCounted();
+    void heldDatagramsNeverReachTheRing_data();
+    void heldDatagramsNeverReachTheRing();
 
 private:
     // Starts a receiver on loopback and waits for the port it reports.
@@ -259,6 +261,64 @@ void tst_UdpReceiver::kernelDropsAreCounted()
     QCOMPARE(reader.receive(buffer.data(), buffer.size()), ssize_t(1000));
     QCOMPARE(health.value(LinkHealth::KernelDrops), uint64_t(burst - received));
     ::close(fd);
+}
+
+void tst_UdpReceiver::heldDatagramsNeverReachTheRing_data()
+{
+    QTest::addColumn<bool>("replaceWhileHeld");
+    QTest::addColumn<bool>("holdBeforeFirstStart");
+    QTest::newRow("held on a running receiver") << false << false;
+    QTest::newRow("held across a receiver replacement") << true << false;
+    QTest::newRow("held before the first receiver starts") << false << true;
+}
+
+void tst_UdpReceiver::heldDatagramsNeverReachTheRing()
+{
+    // A record file plays into the ring while a sonar still sends: nothing of
+    // the sonar's may be pushed until the hold ends, and then all of it is.
+    QFETCH(bool, replaceWhileHeld);
+    QFETCH(bool, holdBeforeFirstStart);
+    PacketRing ring(uint16_t(kPacketSlotSize), 64);
+    LinkHealth health;
+    DataReceiverHost host(ring, &health);
+    QStringList ports;
+    connect(&host, &DataReceiverHost::sig_rSonarDataPort, this,
+        [&ports](const QString &port) { ports << port; });
+    if (holdBeforeFirstStart)
+        host.setLiveHeld(true);
+    host.startOn(QStringLiteral("127.0.0.1"));
+    QTRY_COMPARE(ports.size(), 1);
+    TestSocket sender;
+
+    QVERIFY(sender.sendTo(ports.last().toUShort(), std::vector<uint8_t>(kPacketSlotSize, 0x11)));
+    if (!holdBeforeFirstStart) {
+        QTRY_COMPARE(ring.unreadCount(), 1);
+        host.setLiveHeld(true);
+    }
+    QVERIFY(host.liveHeld());
+    if (replaceWhileHeld) {
+        host.startOn(QStringLiteral("127.0.0.1"));
+        QTRY_COMPARE(ports.size(), 2);
+    }
+    const int before = ring.unreadCount();
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(
+            sender.sendTo(ports.last().toUShort(), std::vector<uint8_t>(kPacketSlotSize, 0x22)));
+    // The receive time-out is 50 ms: the receiver has long passed them all.
+    QTest::qWait(300);
+    QCOMPARE(ring.unreadCount(), before);
+    QCOMPARE(health.value(LinkHealth::Datagrams), uint64_t(before));
+
+    host.setLiveHeld(false);
+    QVERIFY(sender.sendTo(ports.last().toUShort(), std::vector<uint8_t>(kPacketSlotSize, 0x33)));
+    QTRY_COMPARE(ring.unreadCount(), before + 1);
+    std::vector<uint8_t> slot(kPacketSlotSize);
+    for (int i = 0; i < before; ++i) {
+        QVERIFY(ring.takePacket(slot.data()));
+        QCOMPARE(slot[0], uint8_t(0x11));
+    }
+    QVERIFY(ring.takePacket(slot.data()));
+    QCOMPARE(slot, std::vector<uint8_t>(kPacketSlotSize, 0x33));
 }
 
 QTEST_GUILESS_MAIN(tst_UdpReceiver)

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import "../../qmlsource/CppClass"
+import "../../qmlsource/FunctionBtnContent"
 
 // The glue documents turn the hub's and the command layer's signals into
 // footer texts, tips, dialogs and the input mask.
@@ -39,6 +40,41 @@ Item {
             m_forbiddenMask: c_mask
             m_warnMsgDialog: c_dialog
             m_isLite: false
+        }
+    }
+
+    // The real sliders and playback bar on a real hub, as the main window has them.
+    Component {
+        id: c_playbackSceneComponent
+        Item {
+            width: 800
+            height: 300
+            property alias hub: c_sceneHub
+            property alias gamma: c_sceneGamma
+            property alias brightness: c_sceneBrightness
+            property alias range: c_sceneRange
+            property alias workMode: c_sceneWorkMode
+            property alias bar: c_sceneBar
+            CppInformationCenter {
+                id: c_sceneHub
+                m_footer: c_footer
+                m_readFileCtl: c_sceneBar
+            }
+            Column {
+                width: 400
+                WorkModelSlider { id: c_sceneWorkMode; width: 400; height: 30; m_hub: c_sceneHub }
+                GammaSlider { id: c_sceneGamma; width: 400; height: 30; m_hub: c_sceneHub }
+                GeneralSlider { id: c_sceneBrightness; width: 400; height: 30; m_hub: c_sceneHub }
+                MaxDistSlider { id: c_sceneRange; width: 400; height: 30; m_hub: c_sceneHub }
+            }
+            ReadFileCtl {
+                id: c_sceneBar
+                y: 200
+                width: 800
+                height: 72
+                visible: false
+                m_hub: c_sceneHub
+            }
         }
     }
 
@@ -133,6 +169,61 @@ Item {
             c_mask.visible = true
             cmd.sigCloseForbiddenMask()
             compare(c_mask.visible, false)
+        }
+
+        // A file starts playing: the picture-side sliders turn into offsets,
+        // the range limit becomes 300 m without the sonar being told, the bar
+        // shows; the file's frames changing the hub's range leave the limit;
+        // at the end everything is as before, the limit the sonar's range.
+        function test_playbackSwitchesSlidersAndBar_data() {
+            return [
+                { tag: "standard, 150 m", level: 2, maxRange: 150, upper: 13, base: 20, nFrom: 18,
+                  nTo: 22, bFrom: -2, bTo: 2 },
+                { tag: "special user, 60 m", level: 1, maxRange: 60, upper: 10, base: 20, nFrom: 0,
+                  nTo: 60, bFrom: -10, bTo: 10 },
+                { tag: "developer, 400 m", level: 0, maxRange: 400, upper: 18, base: 0, nFrom: 0,
+                  nTo: 60, bFrom: -10, bTo: 10 }
+            ]
+        }
+        function test_playbackSwitchesSlidersAndBar(data) {
+            var scene = createTemporaryObject(c_playbackSceneComponent, c_root)
+            var hub = scene.hub
+            hub.m_userStatus = data.level
+            hub.gamma = 1.2
+            hub.brightness = 20
+            hub.brightnessBase = data.base
+            hub.maxDist = 30
+            hub.workModeNum = 3
+            hub.maxRange = data.maxRange
+            compare(scene.range.to, data.upper)
+            compare(scene.gamma.from, 0.5)
+            compare([scene.brightness.from, scene.brightness.to], [data.nFrom, data.nTo])
+            verify(!scene.bar.visible)
+
+            hub.isReadingFile = true
+            verify(scene.bar.visible)
+            compare([scene.gamma.from, scene.gamma.to, scene.gamma.value], [-0.5, 0.5, 0])
+            compare([scene.brightness.from, scene.brightness.to, scene.brightness.value],
+                    [data.bFrom, data.bTo, 0])
+            compare(scene.range.to, 16)
+            compare(scene.range.value, 7)
+            compare(scene.workMode.to, 1)
+            compare(hub.maxRange, data.maxRange)
+            // The played frames carry their own range and gamma.
+            hub.maxRange = 120
+            hub.gamma = 0.8
+            compare(scene.range.to, 16)
+            compare(scene.gamma.value, 0)
+
+            hub.isReadingFile = false
+            verify(!scene.bar.visible)
+            compare([scene.gamma.from, scene.gamma.to], [0.5, 1.5])
+            compare(scene.gamma.value, 0.8)
+            compare([scene.brightness.from, scene.brightness.to], [data.nFrom, data.nTo])
+            compare(scene.brightness.value, 20)
+            compare(scene.range.to, 12)
+            compare(scene.range.value, 7)
+            compare(scene.workMode.to, 2)
         }
     }
 }

@@ -152,6 +152,31 @@ Item {
             compare(c_log.calls, [])
         }
 
+        function test_rangeLimitDuringPlayback_data() {
+            return [
+                { tag: "sonar of 150 m", maxRange: 150, upper: 13, maxDist: 30, index: 7 },
+                { tag: "sonar of 60 m", maxRange: 60, upper: 10, maxDist: 75, index: 10 },
+                { tag: "sonar of 400 m", maxRange: 400, upper: 18, maxDist: 8, index: 4 }
+            ]
+        }
+        function test_rangeLimitDuringPlayback(data) {
+            var range = make(c_rangeComponent, 1, { maxRange: data.maxRange, maxDist: data.maxDist })
+            range.f_updateMaxRange(data.maxRange)
+            compare(range.to, data.upper)
+            range.m_hub.isReadingFile = true
+            // 300 m is index 16 of the scale; the sonar is not told.
+            compare(range.to, 16)
+            compare(range.value, data.index)
+            // The file's frames change the hub's range; the limit holds.
+            range.m_hub.maxRange = 50
+            compare(range.to, 16)
+            range.m_hub.maxDist = 250
+            compare(range.value, 15)
+            range.m_hub.isReadingFile = false
+            compare(range.to, 9)
+            compare(c_log.calls, [])
+        }
+
         function test_gammaDuringPlayback() {
             var gamma = make(c_gammaComponent, 1, { gamma: 1.1 })
             compare(valueText(gamma), "1.1")
