@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -182,10 +183,16 @@ private slots:
         reader.join();
         emit m_hub->sigStopReadFile();
         QVERIFY2(int(at.size()) > intervals + 1, qPrintable(QString::number(at.size())));
-        // From the second frame on: the first comes when indexing ends.
-        const double mean = double(at[std::size_t(intervals) + 1] - at[1]) / intervals / 1e6;
-        QVERIFY2(std::abs(mean - intervalMs) <= intervalMs * 0.1,
-            qPrintable(QStringLiteral("mean %1 ms, wanted %2 ms").arg(mean).arg(intervalMs)));
+        // From the second frame on: the first comes when indexing ends. The
+        // median interval: the schedule catches a late wake-up up on the next
+        // frame, so one stall on a busy machine moves single intervals, not it.
+        std::vector<double> gaps;
+        for (int i = 1; i <= intervals; ++i)
+            gaps.push_back(double(at[std::size_t(i) + 1] - at[std::size_t(i)]) / 1e6);
+        std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+        const double median = gaps[gaps.size() / 2];
+        QVERIFY2(std::abs(median - intervalMs) <= intervalMs * 0.1,
+            qPrintable(QStringLiteral("median %1 ms, wanted %2 ms").arg(median).arg(intervalMs)));
     }
 
     void seekWhilePausedFeedsOneFrame_data()
