@@ -286,21 +286,22 @@ void Processing::fProcessFrame(packageInfo record, const uint8_t *data, std::siz
 
     m_builder.setPalette(settings.colorTable);
     QImage image;
-    FrameImageBuilder::Outcome outcome = FrameImageBuilder::Outcome::NewImage;
+    // The targets follow the image at its length as received; the builder
+    // then makes dataHeight the image's height.
+    const uint32_t receivedDataHeight = record.dataHeight;
+    // Also for DOA frames, which it does not draw: a change of kind restarts the averaging.
+    FrameImageBuilder::Outcome outcome
+        = m_builder.build(record, data, size, settings.playback, image);
+    if (outcome == FrameImageBuilder::Outcome::Dropped)
+        return;
     if (record.packType == kDoaData) {
         image = doaImage(record, data, size, settings);
-    } else {
-        // The targets follow the image at its length as received; the builder
-        // then makes dataHeight the image's height.
-        const uint32_t receivedDataHeight = record.dataHeight;
-        outcome = m_builder.build(record, data, size, settings.playback, image);
-        if (outcome == FrameImageBuilder::Outcome::Dropped)
-            return;
-        if (settings.avoidCollision
-            && (record.packType == kPngImage || record.packType == kJpegImage))
-            readTargets(data, size, receivedDataHeight);
-        if (record.packType == kChannelData)
-            analyseChannels(record, data, size, settings, image);
+        outcome = FrameImageBuilder::Outcome::NewImage;
+    } else if (record.packType == kChannelData) {
+        analyseChannels(record, data, size, settings, image);
+    } else if (settings.avoidCollision
+               && (record.packType == kPngImage || record.packType == kJpegImage)) {
+        readTargets(data, size, receivedDataHeight);
     }
     const bool newImage = outcome == FrameImageBuilder::Outcome::NewImage;
     if (newImage)
