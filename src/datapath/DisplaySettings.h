@@ -18,10 +18,10 @@ struct DisplaySettings
     PlaybackCorrection playback;
 
     // Analyses of channel frames and of the targets in compressed images.
-    bool demodulation = false;    // channel frames resampled into a fan
+    bool demodulation = false; // channel frames resampled into a fan
     bool sumDemodulation = false; // strongest channel searched
-    bool chartOn = false;         // demodulation chart curves built
-    bool avoidCollision = false;  // obstacle targets read
+    bool chartOn = false; // demodulation chart curves built
+    bool avoidCollision = false; // obstacle targets read
 
     // The main image item, in display units, and its device pixel ratio.
     double targetWidth = 0;

@@ -58,7 +58,7 @@ void Processing::connectHub()
     connect(hub, &InformationCenter::demodulationChanged, this, &Processing::readHub);
     connect(hub, &InformationCenter::isDemodulatingCharChanged, this, &Processing::chartSwitched);
     connect(hub, &InformationCenter::sigSelectDemodulatingChannel, this,
-            &Processing::selectChartChannel);
+        &Processing::selectChartChannel);
     connect(hub, &InformationCenter::sigDoaFre, this, &Processing::FreMultiple);
     connect(hub, &InformationCenter::sigDoaAngle, this, &Processing::AngleMultiple);
     connect(hub, &InformationCenter::isScreenProjectionChanged, this, &Processing::readHub);
@@ -300,7 +300,7 @@ void Processing::fProcessFrame(packageInfo record, const uint8_t *data, std::siz
     } else if (record.packType == kChannelData) {
         analyseChannels(record, data, size, settings, image);
     } else if (settings.avoidCollision
-               && (record.packType == kPngImage || record.packType == kJpegImage)) {
+        && (record.packType == kPngImage || record.packType == kJpegImage)) {
         readTargets(data, size, receivedDataHeight);
     }
     const bool newImage = outcome == FrameImageBuilder::Outcome::NewImage;
@@ -323,11 +323,10 @@ void Processing::fProcessFrame(packageInfo record, const uint8_t *data, std::siz
 }
 
 QImage Processing::doaImage(const packageInfo &record, const uint8_t *data, std::size_t size,
-                            const DisplaySettings &settings)
+    const DisplaySettings &settings)
 {
-    const std::optional<DoaWaterfall::Limits> limits
-        = m_doa.addFrame(data, size, record.numPerRow, m_doaFrequencyMultiplier.load(),
-                         m_doaAngleMultiplier.load());
+    const std::optional<DoaWaterfall::Limits> limits = m_doa.addFrame(
+        data, size, record.numPerRow, m_doaFrequencyMultiplier.load(), m_doaAngleMultiplier.load());
     if (limits) {
         const DoaWaterfall::Limits l = *limits;
         postToHub(m_hub, [l](InformationCenter &hub) {
@@ -342,7 +341,7 @@ QImage Processing::doaImage(const packageInfo &record, const uint8_t *data, std:
 }
 
 void Processing::analyseChannels(const packageInfo &record, const uint8_t *data, std::size_t size,
-                                 const DisplaySettings &settings, QImage &image)
+    const DisplaySettings &settings, QImage &image)
 {
     // Channel frames share nothing with the waterfall, but it starts again after them.
     m_doa.clear();
@@ -360,8 +359,8 @@ void Processing::analyseChannels(const packageInfo &record, const uint8_t *data,
         });
     }
     if (settings.demodulation) {
-        image = m_fan.resample(bytes, rows, channels, record.horAngleReso,
-                               ColorTable::palette(settings.colorTable));
+        image = m_fan.resample(
+            bytes, rows, channels, record.horAngleReso, ColorTable::palette(settings.colorTable));
         return;
     }
     m_channelRecord = record;
@@ -374,8 +373,8 @@ void Processing::analyseChannels(const packageInfo &record, const uint8_t *data,
 void Processing::emitChart(const packageInfo &record, const uint8_t *data, std::size_t size)
 {
     const DemodulationChartCurves curves = DemodulationChartCurves::fUpdateDemodulatingChart(
-        m_builder.channelBytes(), m_builder.channelRows(), record.numPerRow, record.dataWidth,
-        data, size, m_chartChannel.load(), m_chartRow.load());
+        m_builder.channelBytes(), m_builder.channelRows(), record.numPerRow, record.dataWidth, data,
+        size, m_chartChannel.load(), m_chartRow.load());
     emit sigUpdateDemodulatingChart(curves.strength, curves.phase, curves.contrast);
 }
 
@@ -391,12 +390,12 @@ void Processing::rebuildChart()
 void Processing::readTargets(const uint8_t *data, std::size_t size, uint32_t dataHeight)
 {
     const QString text = AvoidCollision::fTargetsToText(data, size, dataHeight);
-    postToHub(m_hub, [text](InformationCenter &hub) { emit hub.sigUpdateAvoidCollisionMsgs(text); });
+    postToHub(
+        m_hub, [text](InformationCenter &hub) { emit hub.sigUpdateAvoidCollisionMsgs(text); });
 }
 
 bool Processing::composeAnalysis(const QImage &image, const packageInfo &record,
-                                 const DisplaySettings &settings, bool projection,
-                                 QImage &picture) const
+    const DisplaySettings &settings, bool projection, QImage &picture) const
 {
     const bool doa = record.packType == kDoaData;
     // A resampled channel fan is the only channel picture in colour.
@@ -426,7 +425,7 @@ bool Processing::composeAnalysis(const QImage &image, const packageInfo &record,
     if (!(aperture > 0) || !std::isfinite(aperture)) {
         // No fan to mask or scale: the background alone, at the display's size.
         const QSize size(int(std::clamp(width * ratio, 1.0, 32767.0)),
-                         int(std::clamp(height * ratio, 1.0, 32767.0)));
+            int(std::clamp(height * ratio, 1.0, 32767.0)));
         picture = QImage(size, QImage::Format_RGB32);
         picture.fill(SonarPictureComposer::background());
         return true;
@@ -440,9 +439,9 @@ bool Processing::composeAnalysis(const QImage &image, const packageInfo &record,
     view.mirrorHorizontal = settings.mirrorHorizontal;
     view.scaleOn = settings.scaleOn;
     ImageOverlay::fCutSectorFromMask(picture, record.maxDist, aperture,
-                                     SonarPictureComposer::background(), settings.mirrorVertical);
-    ImageOverlay::fDrawSectorScale(picture, record, width, height, ratio,
-                                   SonarPictureComposer::background(), view);
+        SonarPictureComposer::background(), settings.mirrorVertical);
+    ImageOverlay::fDrawSectorScale(
+        picture, record, width, height, ratio, SonarPictureComposer::background(), view);
     return true;
 }
 

@@ -5,8 +5,8 @@
 #include "DoaWaterfall.h"
 #include "FrameAssembler.h"
 #include "FrameImageBuilder.h"
-#include "SectorOverlayLayer.h"
 #include "LinkHealth.h"
+#include "SectorOverlayLayer.h"
 #include "SonarScreenGeometry.h"
 #include "WhileThread.h"
 #include "core/RepeatedLogLine.h"
@@ -15,8 +15,8 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
-#include <QPointF>
 #include <QPixmap>
+#include <QPointF>
 #include <QString>
 
 #include <atomic>
@@ -67,8 +67,8 @@ signals:
     void sigUpdatescreenProjectionPixmap(QPixmap sectorImage);
     void sig_packageInfo(KtForwardSDK::packageInfo a_curFrameInfo);
     void sigIsDoaType(bool isDoa);
-    void sigUpdateDemodulatingChart(QList<QPointF> a_strengthData, QList<QPointF> a_phaseData,
-                                    QList<QPointF> a_contrastData);
+    void sigUpdateDemodulatingChart(
+        QList<QPointF> a_strengthData, QList<QPointF> a_phaseData, QList<QPointF> a_contrastData);
     // Emitted by the composition root; answered with the start-up picture.
     void sigShowInitImg();
 
@@ -102,16 +102,16 @@ private:
                                const DisplaySettings &settings) const;
     void redraw();
     // Analyses of a frame's data, before and after its image is formed.
-    QImage doaImage(const KtForwardSDK::packageInfo &record, const uint8_t *data,
-                    std::size_t size, const DisplaySettings &settings);
+    QImage doaImage(const KtForwardSDK::packageInfo &record, const uint8_t *data, std::size_t size,
+        const DisplaySettings &settings);
     void analyseChannels(const KtForwardSDK::packageInfo &record, const uint8_t *data,
-                         std::size_t size, const DisplaySettings &settings, QImage &image);
+        std::size_t size, const DisplaySettings &settings, QImage &image);
     void readTargets(const uint8_t *data, std::size_t size, uint32_t dataHeight);
     void rebuildChart();
     void emitChart(const KtForwardSDK::packageInfo &record, const uint8_t *data, std::size_t size);
     // The picture of a DOA frame or of a channel fan; false for other pictures.
     bool composeAnalysis(const QImage &image, const KtForwardSDK::packageInfo &record,
-                         const DisplaySettings &settings, bool projection, QImage &picture) const;
+        const DisplaySettings &settings, bool projection, QImage &picture) const;
     void publish(Publication publication);
     DisplaySettings settingsSnapshot() const;
 
@@ -161,18 +161,18 @@ private:
     // The frame data holds the last channel frame whose curves were built
     // (another frame taken since overwrites it).
     bool m_channelFrameInData = false;
-    KtForwardSDK::packageInfo m_channelRecord{};
+    KtForwardSDK::packageInfo m_channelRecord {};
     std::size_t m_channelFrameSize = 0;
     int m_appliedMixCount = kDefaultMixCount;
 
     std::atomic<bool> m_redrawRequested{false};
     std::atomic<int> m_mixCount{kDefaultMixCount};
-    std::atomic<float> m_doaFrequencyMultiplier{0.001f};
-    std::atomic<float> m_doaAngleMultiplier{0.001f};
+    std::atomic<float> m_doaFrequencyMultiplier { 0.001f };
+    std::atomic<float> m_doaAngleMultiplier { 0.001f };
     // The chart's channel and row; the worker rebuilds the curves when asked.
-    std::atomic<int> m_chartChannel{0};
-    std::atomic<int> m_chartRow{0};
-    std::atomic<bool> m_chartRebuildRequested{false};
+    std::atomic<int> m_chartChannel { 0 };
+    std::atomic<int> m_chartRow { 0 };
+    std::atomic<bool> m_chartRebuildRequested { false };
 
     mutable std::mutex m_mutex; // guards the members below
     DisplaySettings m_settings;
