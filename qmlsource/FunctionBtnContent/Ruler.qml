@@ -69,6 +69,9 @@ Canvas {
             }
             c_ruler.f_updateTexts()
             c_ruler.requestPaint()
+            // A finished measurement goes to the log as well, for the record of a survey.
+            if (c_ruler.m_clickCount === 2)
+                console.log("测距：", c_ruler.m_lines[0] + c_ruler.m_lines[1])
         }
         onPositionChanged: (mouse) => {
             if (c_ruler.m_clickCount !== 1)

@@ -149,6 +149,11 @@ PanelList {
         target: c_show.m_hub
         ignoreUnknownSignals: true
         function onSigNoScreen() { c_show.m_projection = false }
+        // An unplugged screen ends the projection: the switch shows it, and
+        // the next toggle starts a projection again.
+        function onIsScreenProjectionChanged() {
+            c_show.m_projection = c_show.m_hub.isScreenProjection === true
+        }
         function onSigDBToMP4ChangedRatio(inRatio) {
             c_show.m_mp4Progress = inRatio >= 0.99 ? -1 : inRatio
         }

@@ -158,6 +158,13 @@ void MainWindow::connectProcessing()
         [this](const KtForwardSDK::packageInfo &info) {
             m_informationCenter->f_updatePackageInfo(info);
         });
+    // The chart window comes and goes with the hub's flag; curves while none is open are dropped.
+    connect(m_processing.get(), &Processing::sigUpdateDemodulatingChart, this,
+        [this](const QList<QPointF> &strength, const QList<QPointF> &phase,
+            const QList<QPointF> &contrast) {
+            if (m_demodulationCurve)
+                m_demodulationCurve->fUpdateCurves(strength, phase, contrast);
+        });
 }
 
 void MainWindow::followDemodulatingChart()

@@ -17,6 +17,12 @@ struct DisplaySettings
     bool plusUser = false;       // developer level: damaged frames are shown
     PlaybackCorrection playback;
 
+    // Analyses of channel frames and of the targets in compressed images.
+    bool demodulation = false; // channel frames resampled into a fan
+    bool sumDemodulation = false; // strongest channel searched
+    bool chartOn = false; // demodulation chart curves built
+    bool avoidCollision = false; // obstacle targets read
+
     // The main image item, in display units, and its device pixel ratio.
     double targetWidth = 0;
     double targetHeight = 0;

@@ -154,6 +154,7 @@ FrameImageBuilder::Outcome FrameImageBuilder::channelImage(const packageInfo &re
     const std::size_t rows = std::size_t(record.packNumPerFrame) * record.rowNumPerPack;
     const std::size_t rowsKept = channels == 0 ? 0 : std::min(rows, kFrameBufferSize / channels);
     const std::size_t n = rowsKept * channels;
+    m_channelRows = int(rowsKept); // at most the frame buffer's size
     const std::size_t values = m_fanEngine.preprocessData(record, data, dataSize,
                                                           m_valueBuffer.get(), n);
     const double gain = std::pow(2.0, int(record.brightness) - 17);

@@ -61,6 +61,11 @@ public:
     // buffer and a header's 16-bit width and height; the size itself if it does.
     static QSize fittedDecodedSize(QSize decoded);
 
+    // The 8-bit values of the last channel-data frame, channelRows() rows of
+    // its numPerRow channels, row by row; valid until the next channel frame.
+    const uint8_t *channelBytes() const { return m_byteBuffer.get(); }
+    int channelRows() const { return m_channelRows; }
+
 private:
     template<typename T>
     struct FreeDeleter
@@ -91,4 +96,5 @@ private:
     Buffer<double> m_valueBuffer;  // kinds 1 and 2, one value per sample
     ImagePool m_images;            // the images handed out, reused once released
     int m_palette = 1;
+    int m_channelRows = 0;
 };

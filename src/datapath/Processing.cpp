@@ -1,10 +1,17 @@
 #include "Processing.h"
 
+#include "AvoidCollision.h"
+#include "ColorPalettes.h"
+#include "DemodulationChartCurves.h"
+#include "DoaScaleOverlay.h"
 #include "FrameLossCounter.h"
+#include "ImageOverlay.h"
 #include "PacketRing.h"
 #include "SonarPictureComposer.h"
 #include "SonarScreenshot.h"
+#include "StrongestChannel.h"
 #include "core/InformationCenter.h"
+#include "core/PostToHub.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -12,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -45,6 +53,14 @@ void Processing::connectHub()
 
     // Settings the next frame uses.
     connect(hub, &InformationCenter::userStatusChanged, this, &Processing::readHub);
+    connect(hub, &InformationCenter::isAvoidCollisionChanged, this, &Processing::readHub);
+    connect(hub, &InformationCenter::sumDemodulationChanged, this, &Processing::readHub);
+    connect(hub, &InformationCenter::demodulationChanged, this, &Processing::readHub);
+    connect(hub, &InformationCenter::isDemodulatingCharChanged, this, &Processing::chartSwitched);
+    connect(hub, &InformationCenter::sigSelectDemodulatingChannel, this,
+        &Processing::selectChartChannel);
+    connect(hub, &InformationCenter::sigDoaFre, this, &Processing::FreMultiple);
+    connect(hub, &InformationCenter::sigDoaAngle, this, &Processing::AngleMultiple);
     connect(hub, &InformationCenter::isScreenProjectionChanged, this, &Processing::readHub);
     connect(hub, &InformationCenter::screenProjectionWidthChanged, this, &Processing::readHub);
     connect(hub, &InformationCenter::screenProjectionHeightChanged, this, &Processing::readHub);
@@ -96,6 +112,25 @@ void Processing::readHub()
     s.projectionWidth = m_hub.screenProjectionWidth();
     s.projectionHeight = m_hub.screenProjectionHeight();
     s.projectionPixelRatio = m_hub.screenProjectionPixelRatio();
+    s.avoidCollision = m_hub.isAvoidCollision();
+    s.demodulation = m_hub.demodulation();
+    s.sumDemodulation = m_hub.sumDemodulation();
+    s.chartOn = m_hub.isDemodulatingChart();
+}
+
+void Processing::chartSwitched()
+{
+    m_chartChannel.store(0);
+    m_chartRow.store(0);
+    readHub();
+}
+
+void Processing::selectChartChannel(int channel, int row)
+{
+    m_chartChannel.store(channel);
+    m_chartRow.store(row);
+    // Built by the worker, which alone writes the buffers the curves come from.
+    m_chartRebuildRequested.store(true);
 }
 
 DisplaySettings Processing::settingsSnapshot() const
@@ -182,6 +217,8 @@ void Processing::run()
     while (m_runFlag.load()) {
         if (m_redrawRequested.load() && m_redrawRequested.exchange(false))
             redraw();
+        if (m_chartRebuildRequested.load() && m_chartRebuildRequested.exchange(false))
+            rebuildChart();
         if (!m_packetRing.takePacket(packet.data())) {
             // Counted over all empty passes, not reset by packets.
             if (++idlePasses == 10) {
@@ -212,6 +249,7 @@ void Processing::frameCompleted(const uint8_t *completingPacket)
 {
     packageInfo record{};
     const std::size_t size = m_assembler.takeFrame(record, m_frameData.get());
+    m_channelFrameInData = false;
 
     // A packet of the next frame completes a frame that lost its last packet;
     // it then counts for the next frame, not for this one.
@@ -248,10 +286,23 @@ void Processing::fProcessFrame(packageInfo record, const uint8_t *data, std::siz
 
     m_builder.setPalette(settings.colorTable);
     QImage image;
-    const FrameImageBuilder::Outcome outcome
+    // The targets follow the image at its length as received; the builder
+    // then makes dataHeight the image's height.
+    const uint32_t receivedDataHeight = record.dataHeight;
+    // Also for DOA frames, which it does not draw: a change of kind restarts the averaging.
+    FrameImageBuilder::Outcome outcome
         = m_builder.build(record, data, size, settings.playback, image);
     if (outcome == FrameImageBuilder::Outcome::Dropped)
         return;
+    if (record.packType == kDoaData) {
+        image = doaImage(record, data, size, settings);
+        outcome = FrameImageBuilder::Outcome::NewImage;
+    } else if (record.packType == kChannelData) {
+        analyseChannels(record, data, size, settings, image);
+    } else if (settings.avoidCollision
+        && (record.packType == kPngImage || record.packType == kJpegImage)) {
+        readTargets(data, size, receivedDataHeight);
+    }
     const bool newImage = outcome == FrameImageBuilder::Outcome::NewImage;
     if (newImage)
         SonarPictureComposer::colour(image, settings.colorTable);
@@ -271,11 +322,135 @@ void Processing::fProcessFrame(packageInfo record, const uint8_t *data, std::siz
     fUpdate(current, record, settings);
 }
 
+QImage Processing::doaImage(const packageInfo &record, const uint8_t *data, std::size_t size,
+    const DisplaySettings &settings)
+{
+    const std::optional<DoaWaterfall::Limits> limits = m_doa.addFrame(
+        data, size, record.numPerRow, m_doaFrequencyMultiplier.load(), m_doaAngleMultiplier.load());
+    if (limits) {
+        const DoaWaterfall::Limits l = *limits;
+        postToHub(m_hub, [l](InformationCenter &hub) {
+            hub.slotsDoaFre(float(l.minFrequency), float(l.maxFrequency));
+            hub.slotsDoaAngle(float(l.minAngle), float(l.maxAngle));
+        });
+    }
+    QImage image = m_doa.image();
+    if (!image.isNull())
+        image.setColorTable(ColorTable::palette(settings.colorTable));
+    return image;
+}
+
+void Processing::analyseChannels(const packageInfo &record, const uint8_t *data, std::size_t size,
+    const DisplaySettings &settings, QImage &image)
+{
+    // Channel frames share nothing with the waterfall, but it starts again after them.
+    m_doa.clear();
+    const uint8_t *bytes = m_builder.channelBytes();
+    const int rows = m_builder.channelRows();
+    const int channels = record.numPerRow;
+    if (settings.sumDemodulation) {
+        const int channel = StrongestChannel::fFindStrongestChannel(bytes, rows, channels);
+        postToHub(m_hub, [channel](InformationCenter &hub) {
+            // Announced on every frame, also when the channel stays the same.
+            if (hub.sumPointValue() == channel)
+                emit hub.sumPointValueChanged();
+            else
+                hub.setSumPointValue(channel);
+        });
+    }
+    if (settings.demodulation) {
+        image = m_fan.resample(
+            bytes, rows, channels, record.horAngleReso, ColorTable::palette(settings.colorTable));
+        return;
+    }
+    m_channelRecord = record;
+    m_channelFrameSize = size;
+    m_channelFrameInData = true;
+    if (settings.chartOn)
+        emitChart(record, data, size);
+}
+
+void Processing::emitChart(const packageInfo &record, const uint8_t *data, std::size_t size)
+{
+    const DemodulationChartCurves curves = DemodulationChartCurves::fUpdateDemodulatingChart(
+        m_builder.channelBytes(), m_builder.channelRows(), record.numPerRow, record.dataWidth, data,
+        size, m_chartChannel.load(), m_chartRow.load());
+    emit sigUpdateDemodulatingChart(curves.strength, curves.phase, curves.contrast);
+}
+
+void Processing::rebuildChart()
+{
+    // Only while the frame data still holds the channel frame the bytes came
+    // from; otherwise the next channel frame brings the new selection.
+    if (!m_channelFrameInData || !settingsSnapshot().chartOn)
+        return;
+    emitChart(m_channelRecord, m_frameData.get(), m_channelFrameSize);
+}
+
+void Processing::readTargets(const uint8_t *data, std::size_t size, uint32_t dataHeight)
+{
+    const QString text = AvoidCollision::fTargetsToText(data, size, dataHeight);
+    postToHub(
+        m_hub, [text](InformationCenter &hub) { emit hub.sigUpdateAvoidCollisionMsgs(text); });
+}
+
+bool Processing::composeAnalysis(const QImage &image, const packageInfo &record,
+    const DisplaySettings &settings, bool projection, QImage &picture) const
+{
+    const bool doa = record.packType == kDoaData;
+    // A resampled channel fan is the only channel picture in colour.
+    const bool channelFan
+        = record.packType == kChannelData && image.format() != QImage::Format_Indexed8;
+    if (!doa && !channelFan)
+        return false;
+    const double width = projection ? settings.projectionWidth : settings.targetWidth;
+    const double height = projection ? settings.projectionHeight : settings.targetHeight;
+    const double ratio = projection ? settings.projectionPixelRatio : settings.pixelRatio;
+    if (doa) {
+        picture = SonarPictureComposer::mirroredForDisplay(image, settings);
+        SonarPictureComposer::colour(picture, settings.colorTable);
+        DoaScaleOverlay::Options options;
+        options.width = width;
+        options.height = height;
+        options.pixelRatio = ratio;
+        options.background = SonarPictureComposer::background();
+        // The flips the display made, made again: the newest row is back at the top.
+        options.mirrorHorizontal = settings.mirrorHorizontal;
+        options.mirrorVertical = !settings.mirrorVertical;
+        options.limits = m_doa.limits();
+        DoaScaleOverlay::fDrawDoaScale(picture, record, options);
+        return true;
+    }
+    const float aperture = horizontalAperture(record);
+    if (!(aperture > 0) || !std::isfinite(aperture)) {
+        // No fan to mask or scale: the background alone, at the display's size.
+        const QSize size(int(std::clamp(width * ratio, 1.0, 32767.0)),
+            int(std::clamp(height * ratio, 1.0, 32767.0)));
+        picture = QImage(size, QImage::Format_RGB32);
+        picture.fill(SonarPictureComposer::background());
+        return true;
+    }
+    // The resampled fan has its apex at the bottom already: mirrored twice by
+    // the display's flags, it stays as it is, and is then masked and scaled as a fan.
+    picture = image.convertToFormat(QImage::Format_RGB32);
+    ImageOverlay::View view;
+    view.margin = settings.margin;
+    view.mirrorVertical = settings.mirrorVertical;
+    view.mirrorHorizontal = settings.mirrorHorizontal;
+    view.scaleOn = settings.scaleOn;
+    ImageOverlay::fCutSectorFromMask(picture, record.maxDist, aperture,
+        SonarPictureComposer::background(), settings.mirrorVertical);
+    ImageOverlay::fDrawSectorScale(
+        picture, record, width, height, ratio, SonarPictureComposer::background(), view);
+    return true;
+}
+
 void Processing::fUpdate(const QImage &image, const packageInfo &record,
                          const DisplaySettings &settings)
 {
     Publication publication;
-    if (!m_mainLayer.compose(image, record, settings, false, publication.picture))
+    if (!composeAnalysis(image, record, settings, false, publication.picture)
+        && !m_mainLayer.compose(image, record, settings, false, publication.picture))
         publication.picture = SonarPictureComposer::compose(image, record, settings,
                                                             SonarPictureComposer::Display::Main);
     publication.geometry = fUpdateSonarScreenGeometry(image, record, settings);
@@ -289,7 +464,8 @@ QImage Processing::fUpdateScreenProjectionPixmap(const QImage &image, const pack
                                                  const DisplaySettings &settings)
 {
     QImage picture;
-    if (m_projectionLayer.compose(image, record, settings, true, picture))
+    if (composeAnalysis(image, record, settings, true, picture)
+        || m_projectionLayer.compose(image, record, settings, true, picture))
         return picture;
     return SonarPictureComposer::compose(image, record, settings,
                                          SonarPictureComposer::Display::Projection);

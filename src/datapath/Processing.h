@@ -1,18 +1,22 @@
 #pragma once
 
+#include "ChannelFanResampler.h"
 #include "DisplaySettings.h"
+#include "DoaWaterfall.h"
 #include "FrameAssembler.h"
 #include "FrameImageBuilder.h"
-#include "SectorOverlayLayer.h"
 #include "LinkHealth.h"
+#include "SectorOverlayLayer.h"
 #include "SonarScreenGeometry.h"
 #include "WhileThread.h"
 #include "core/RepeatedLogLine.h"
 #include "sdk/packageInfo.h"
 
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QPixmap>
+#include <QPointF>
 #include <QString>
 
 #include <atomic>
@@ -54,12 +58,17 @@ public slots:
     // Frames averaged into one picture, from the next frame on; 0 or less is
     // refused (logged) and above 255 is limited to 255.
     void f_setMixMaxImgCount(int inMixMaxImgCount);
+    // Scales of the DOA frequency and angle strengths, from the next DOA frame on.
+    void FreMultiple(float doaFreData) { m_doaFrequencyMultiplier.store(doaFreData); }
+    void AngleMultiple(float doaAngleData) { m_doaAngleMultiplier.store(doaAngleData); }
 
 signals:
     void sigUpdatePixmap(QPixmap sectorImage);
     void sigUpdatescreenProjectionPixmap(QPixmap sectorImage);
     void sig_packageInfo(KtForwardSDK::packageInfo a_curFrameInfo);
     void sigIsDoaType(bool isDoa);
+    void sigUpdateDemodulatingChart(
+        QList<QPointF> a_strengthData, QList<QPointF> a_phaseData, QList<QPointF> a_contrastData);
     // Emitted by the composition root; answered with the start-up picture.
     void sigShowInitImg();
 
@@ -92,6 +101,17 @@ private:
     fUpdateSonarScreenGeometry(const QImage &image, const KtForwardSDK::packageInfo &record,
                                const DisplaySettings &settings) const;
     void redraw();
+    // Analyses of a frame's data, before and after its image is formed.
+    QImage doaImage(const KtForwardSDK::packageInfo &record, const uint8_t *data, std::size_t size,
+        const DisplaySettings &settings);
+    void analyseChannels(const KtForwardSDK::packageInfo &record, const uint8_t *data,
+        std::size_t size, const DisplaySettings &settings, QImage &image);
+    void readTargets(const uint8_t *data, std::size_t size, uint32_t dataHeight);
+    void rebuildChart();
+    void emitChart(const KtForwardSDK::packageInfo &record, const uint8_t *data, std::size_t size);
+    // The picture of a DOA frame or of a channel fan; false for other pictures.
+    bool composeAnalysis(const QImage &image, const KtForwardSDK::packageInfo &record,
+        const DisplaySettings &settings, bool projection, QImage &picture) const;
     void publish(Publication publication);
     DisplaySettings settingsSnapshot() const;
 
@@ -104,6 +124,8 @@ private:
     void setGammaOffset(const QString &text);
     void readingFileChanged();
     void saveScreenshot(bool withGrid);
+    void selectChartChannel(int channel, int row);
+    void chartSwitched();
     // The settings, image and record last shown, copied under the lock.
     struct Shown
     {
@@ -134,10 +156,23 @@ private:
     std::unique_ptr<uint8_t[], FreeDeleter> m_frameData;
     static constexpr int kDefaultMixCount = 2;
     uint32_t m_framePackets = 0; // accepted packets of the frame being collected
+    DoaWaterfall m_doa;
+    ChannelFanResampler m_fan;
+    // The frame data holds the last channel frame whose curves were built
+    // (another frame taken since overwrites it).
+    bool m_channelFrameInData = false;
+    KtForwardSDK::packageInfo m_channelRecord {};
+    std::size_t m_channelFrameSize = 0;
     int m_appliedMixCount = kDefaultMixCount;
 
     std::atomic<bool> m_redrawRequested{false};
     std::atomic<int> m_mixCount{kDefaultMixCount};
+    std::atomic<float> m_doaFrequencyMultiplier { 0.001f };
+    std::atomic<float> m_doaAngleMultiplier { 0.001f };
+    // The chart's channel and row; the worker rebuilds the curves when asked.
+    std::atomic<int> m_chartChannel { 0 };
+    std::atomic<int> m_chartRow { 0 };
+    std::atomic<bool> m_chartRebuildRequested { false };
 
     mutable std::mutex m_mutex; // guards the members below
     DisplaySettings m_settings;

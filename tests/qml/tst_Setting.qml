@@ -526,6 +526,17 @@ Item {
             mouseClick(control(list, "switch_projection"))
             panel.m_hub.sigNoScreen()
             compare(control(list, "switch_projection").checked, false)
+            // Projecting, then the screen is unplugged: off, and the next toggle starts again.
+            panel.m_hub.isScreenProjection = false
+            c_log.calls = []
+            mouseClick(control(list, "switch_projection"))
+            compare(c_log.calls, ["sigStartScreenProjection"])
+            panel.m_hub.isScreenProjection = true
+            compare(control(list, "switch_projection").checked, true)
+            panel.m_hub.isScreenProjection = false
+            compare(control(list, "switch_projection").checked, false)
+            mouseClick(control(list, "switch_projection"))
+            compare(c_log.calls, ["sigStartScreenProjection", "sigStartScreenProjection"])
             mouseClick(control(list, "switch_avoidCollision"))
             compare(panel.m_hub.isAvoidCollision, true)
             mouseClick(control(list, "switch_posture"))
