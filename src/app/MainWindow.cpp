@@ -11,6 +11,7 @@
 #include "device/Reconnection.h"
 #include "recording/FileRead.h"
 #include "recording/FileSave.h"
+#include "recording/FileWriteEchoView.h"
 #include "device/SearchDev.h"
 #include "display/DemodulationCurve.h"
 #include "display/ProjectionScreen.h"
@@ -61,6 +62,7 @@ MainWindow::MainWindow(QObject *rootObject, QObject *parent)
     if (m_informationCenter) {
         m_fileSave = std::make_unique<FileSave>(*m_packetRing, *m_informationCenter);
         m_fileRead = std::make_unique<FileRead>(*m_packetRing, *m_informationCenter);
+        connectEvdExport();
     }
     connectProcessing();
     connectCommandLayer();
@@ -101,6 +103,19 @@ MainWindow::~MainWindow()
     m_packetRing.reset();
     m_linkHealth.reset();
     m_searchDev.reset();
+    m_fileWriteEchoView.reset();
+}
+
+void MainWindow::connectEvdExport()
+{
+    m_fileWriteEchoView = std::make_unique<FileWriteEchoView>();
+    FileWriteEchoView *evd = m_fileWriteEchoView.get();
+    connect(m_informationCenter, &InformationCenter::sigDBToEvd, evd,
+            &FileWriteEchoView::fDBToEvd);
+    connect(evd, &FileWriteEchoView::sigEvdTransformProcess, m_informationCenter,
+            &InformationCenter::sigEvdTransformProcess);
+    connect(evd, &FileWriteEchoView::sigEvdTransformFailed, m_informationCenter,
+            &InformationCenter::sigEvdTransformFailed);
 }
 
 void MainWindow::findSceneObjects()

@@ -523,6 +523,8 @@ signals:
     void sigScreenShotGrid();
     void sigDBToEvd(QStringList inFileList);
     void sigEvdTransformProcess(double inProcess);
+    // An EVD export that ended before converting every file (progress never reached 1).
+    void sigEvdTransformFailed(QString inMsg);
     void sigDBToImage(int inFormat, bool inOn);
     void sigDelayConnect();
     void sigReadFile(QString inFileName);
