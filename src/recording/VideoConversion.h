@@ -16,7 +16,7 @@ class VideoWriter;
 // Converts one recording into one MP4 video ("mp4v") of 1024 x 768 pictures
 // drawn as the display draws them, at 1 / workCycle frames per second of the
 // first frame (1 frame per second when that is 0, negative or not finite).
-// Pictures of another size are scaled and cut to the first one's. A failed
+// Pictures of another size are fitted into the first one's. A failed
 // conversion removes the video it started.
 class VideoConversion
 {
@@ -41,8 +41,8 @@ public:
     // or ".mp4" appended, with "_1", "_2", ... when that name is taken.
     static QString outputPathFor(const QString &recordPath);
     static double framesPerSecond(float workCycle);
-    // The picture fitted to width x height: scaled keeping its proportions
-    // until it covers the size, the centred part taken, as 24-bit BGR.
+    // The picture fitted into width x height keeping its proportions,
+    // centred, with black bars where its shape differs; as 24-bit BGR.
     static QImage fitted(const QImage &picture, int width, int height);
 
     Result convert(const QStringList &inputs, const QString &outputPath,

@@ -2,6 +2,7 @@
 #include "RecordFixtures.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -61,6 +62,8 @@ class tst_ConvertTool : public QObject
 private slots:
     void convertsRecordingWithContinuationFiles();
     void takenNameIsKept();
+    void convertsToEveryFormat_data();
+    void convertsToEveryFormat();
     void unusableRecordFails_data();
     void unusableRecordFails();
     void badUsage_data();
@@ -117,23 +120,68 @@ void tst_ConvertTool::takenNameIsKept()
     QVERIFY(run.out.contains(dir.filePath(QStringLiteral("take_1.evd"))));
 }
 
+void tst_ConvertTool::convertsToEveryFormat_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("outputs");
+    QTest::newRow("evd") << QStringLiteral("evd") << QStringList{ QStringLiteral("rec.evd") };
+    QTest::newRow("mp4") << QStringLiteral("mp4") << QStringList{ QStringLiteral("rec.mp4") };
+    QTest::newRow("png") << QStringLiteral("png")
+                         << QStringList{ QStringLiteral("outImage/1.png"), QStringLiteral("outImage/2.png"),
+                                         QStringLiteral("outImage/3.png") };
+    QTest::newRow("jpg") << QStringLiteral("JPG")
+                         << QStringList{ QStringLiteral("outImage/1.jpg"), QStringLiteral("outImage/2.jpg"),
+                                         QStringLiteral("outImage/3.jpg") };
+}
+
+void tst_ConvertTool::convertsToEveryFormat()
+{
+    QFETCH(QString, format);
+    QFETCH(QStringList, outputs);
+    QTemporaryDir dir;
+    QByteArray frames;
+    for (uint32_t s = 1; s <= 3; ++s)
+        frames += EvdFixtures::records(beamFrame(s));
+    QVERIFY(RecordFixtures::writeFile(dir.filePath(QStringLiteral("rec.DB")), frames));
+    const Run run = convert({ QStringLiteral("--to"), format, dir.filePath(QStringLiteral("rec.DB")) });
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QStringList found;
+    QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(dir.path()).relativeFilePath(it.next());
+    found.sort();
+    QStringList expected = outputs;
+    expected << QStringLiteral("rec.DB");
+    expected.sort();
+    QCOMPARE(found, expected);
+    for (const QString &name : outputs)
+        QVERIFY(QFileInfo(dir.filePath(name)).size() > 0);
+    QVERIFY2(run.out.contains(QStringLiteral("3 ")), qPrintable(run.out));
+}
+
 void tst_ConvertTool::unusableRecordFails_data()
 {
+    QTest::addColumn<QString>("format");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("message");
     QByteArray good;
     for (uint32_t s = 1; s <= 3; ++s)
         good += EvdFixtures::records(beamFrame(s));
-    QTest::newRow("truncated") << good.left(good.size() - 123) << QStringLiteral("truncated");
     QByteArray noise(5800 * 30, '\0');
     QRandomGenerator rng(7);
     for (char &c : noise)
         c = char(rng.bounded(256));
-    QTest::newRow("random bytes") << noise << QStringLiteral("holds no frame that converts");
+    for (const char *format : { "evd", "mp4", "png" }) {
+        QTest::addRow("truncated to %s", format)
+            << QString::fromLatin1(format) << good.left(good.size() - 123) << QStringLiteral("truncated");
+        QTest::addRow("random bytes to %s", format)
+            << QString::fromLatin1(format) << noise << QStringLiteral("holds no frame that");
+    }
 }
 
 void tst_ConvertTool::unusableRecordFails()
 {
+    QFETCH(QString, format);
     QFETCH(QByteArray, content);
     QFETCH(QString, message);
     QTemporaryDir dir;
@@ -143,11 +191,12 @@ void tst_ConvertTool::unusableRecordFails()
     QVERIFY(RecordFixtures::writeFile(bad, content));
     const auto before = snapshot(dir.path());
 
-    const Run badOnly = convert({ QStringLiteral("--to"), QStringLiteral("evd"), bad });
+    const Run badOnly = convert({ QStringLiteral("--to"), format, bad });
     QCOMPARE(badOnly.exitCode, 1);
     QVERIFY2(badOnly.err.contains(QStringLiteral("bad.DB: failed: ")) && badOnly.err.contains(message),
              qPrintable(badOnly.err));
     QCOMPARE(snapshot(dir.path()), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
 
     // The good file of a batch still converts; the status says one failed.
     const Run both = convert({ QStringLiteral("--to"), QStringLiteral("evd"), bad, good });
