@@ -12,6 +12,7 @@
 #include "recording/FileRead.h"
 #include "recording/FileSave.h"
 #include "recording/FileWriteEchoView.h"
+#include "recording/RecordVideoExport.h"
 #include "device/SearchDev.h"
 #include "display/DemodulationCurve.h"
 #include "display/ProjectionScreen.h"
@@ -103,6 +104,7 @@ MainWindow::~MainWindow()
     m_packetRing.reset();
     m_linkHealth.reset();
     m_searchDev.reset();
+    m_recordVideoExport.reset();
     m_fileWriteEchoView.reset();
 }
 
@@ -116,6 +118,26 @@ void MainWindow::connectEvdExport()
             &InformationCenter::sigEvdTransformProcess);
     connect(evd, &FileWriteEchoView::sigEvdTransformFailed, m_informationCenter,
             &InformationCenter::sigEvdTransformFailed);
+
+    m_recordVideoExport = std::make_unique<RecordVideoExport>();
+    RecordVideoExport *video = m_recordVideoExport.get();
+    InformationCenter *hub = m_informationCenter;
+    // The video takes the palette and mirroring shown when it starts.
+    connect(hub, &InformationCenter::sigDBToMP4, video, [hub, video](QStringList files) {
+        DisplaySettings settings;
+        settings.colorTable = hub->colorTable();
+        settings.mirrorHorizontal = hub->isMirrorHor();
+        settings.mirrorVertical = hub->isMirrorVec();
+        settings.scaleOn = hub->isShowSonarScale();
+        video->fStartMp4Export(files, settings);
+    });
+    connect(video, &RecordVideoExport::sigDBToMP4ChangedRatio, hub,
+            &InformationCenter::sigDBToMP4ChangedRatio);
+    connect(video, &RecordVideoExport::sigDBToMP4Failed, hub, &InformationCenter::sigDBToMP4Failed);
+    connect(video, &RecordVideoExport::sigTipsCMD, hub, &InformationCenter::sigTipsCMD);
+    connect(video, &RecordVideoExport::sigExportRunning, hub, &InformationCenter::setPauseWindow);
+    if (m_processing)
+        connect(hub, &InformationCenter::sigDBToImage, m_processing.get(), &Processing::DBToImage);
 }
 
 void MainWindow::findSceneObjects()

@@ -10,6 +10,7 @@ class DemodulationCurve;
 class FileRead;
 class FileSave;
 class FileWriteEchoView;
+class RecordVideoExport;
 class DataReceiverHost;
 class InformationCenter;
 class IniInfo;
@@ -64,5 +65,6 @@ private:
     std::unique_ptr<FileSave> m_fileSave;
     std::unique_ptr<FileRead> m_fileRead;
     std::unique_ptr<FileWriteEchoView> m_fileWriteEchoView;
+    std::unique_ptr<RecordVideoExport> m_recordVideoExport;
     std::unique_ptr<DataReceiverHost> m_dataReceiver;
 };

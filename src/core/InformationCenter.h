@@ -556,6 +556,8 @@ signals:
     void sigDoaAngle(float doaAngleData);
     void sigDBToMP4(QStringList inFileName);
     void sigDBToMP4ChangedRatio(double inRatio);
+    // A video export that ended before converting every file (progress never reached 1).
+    void sigDBToMP4Failed(QString inMsg);
 
 private:
     template<typename T>

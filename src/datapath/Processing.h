@@ -3,6 +3,7 @@
 #include "DisplaySettings.h"
 #include "FrameAssembler.h"
 #include "FrameImageBuilder.h"
+#include "FrameImageSaver.h"
 #include "SectorOverlayLayer.h"
 #include "LinkHealth.h"
 #include "SonarScreenGeometry.h"
@@ -54,6 +55,8 @@ public slots:
     // Frames averaged into one picture, from the next frame on; 0 or less is
     // refused (logged) and above 255 is limited to 255.
     void f_setMixMaxImgCount(int inMixMaxImgCount);
+    // Image export of every frame shown: format 0 PNG, else JPEG.
+    void DBToImage(int inFormat, bool inOn) { m_imageSaver.setExport(inFormat, inOn); }
 
 signals:
     void sigUpdatePixmap(QPixmap sectorImage);
@@ -129,6 +132,7 @@ private:
     RepeatedLogLine m_damagedJpegLog;
     FrameAssembler m_assembler;
     FrameImageBuilder m_builder;
+    FrameImageSaver m_imageSaver;
     SectorOverlayLayer m_mainLayer;       // mask and scale of the image item, cached
     SectorOverlayLayer m_projectionLayer; // and of the projection window
     std::unique_ptr<uint8_t[], FreeDeleter> m_frameData;

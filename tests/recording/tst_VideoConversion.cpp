@@ -1,11 +1,14 @@
 #include "EvdFixtures.h"
 #include "RecordFixtures.h"
 #include "recording/FrameImageExport.h"
+#include "recording/RecordVideoExport.h"
 #include "recording/VideoConversion.h"
 
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QUrl>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,6 +98,8 @@ private slots:
     void otherSizesAreFitted_data();
     void otherSizesAreFitted();
     void frameImagesNamedAfterFrames();
+    void exporterConvertsEachFile();
+    void exporterEndingEarlySaysSo();
 };
 
 void tst_VideoConversion::videoOfRecording_data()
@@ -253,6 +258,60 @@ void tst_VideoConversion::frameImagesNamedAfterFrames()
     QVERIFY(second.ok());
     QCOMPARE(QDir(out).entryList(QDir::Files).size(), 4);
     QVERIFY(QFileInfo::exists(QDir(out).filePath(QStringLiteral("17_1.jpg"))));
+}
+
+void tst_VideoConversion::exporterConvertsEachFile()
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.DB"));
+    const QString a1 = dir.filePath(QStringLiteral("a_1.DB"));
+    QVERIFY(RecordFixtures::writeFile(a, recording(3, 0.1f)));
+    QVERIFY(RecordFixtures::writeFile(a1, recording(5, 0.5f)));
+    RecordVideoExport exporter;
+    QSignalSpy ratio(&exporter, &RecordVideoExport::sigDBToMP4ChangedRatio);
+    QSignalSpy failed(&exporter, &RecordVideoExport::sigDBToMP4Failed);
+    QSignalSpy tips(&exporter, &RecordVideoExport::sigTipsCMD);
+    QSignalSpy running(&exporter, &RecordVideoExport::sigExportRunning);
+    exporter.fStartMp4Export({ QUrl::fromLocalFile(a).toString(), a1 });
+    exporter.fStartMp4Export({ a }); // ignored while the export runs
+    QTRY_COMPARE_WITH_TIMEOUT(running.count(), 2, 30000);
+    QCOMPARE(running.at(0).at(0).toBool(), true);
+    QCOMPARE(running.at(1).at(0).toBool(), false);
+    QCOMPARE(failed.count(), 0);
+    // One value per frame (3 + 5) and the final 1.0; the others stay below it.
+    QCOMPARE(ratio.count(), 9);
+    double last = 0;
+    for (int i = 0; i < ratio.count() - 1; ++i) {
+        QVERIFY(ratio.at(i).at(0).toDouble() >= last);
+        last = ratio.at(i).at(0).toDouble();
+        QVERIFY(last < 1.0);
+    }
+    QCOMPARE(ratio.last().at(0).toDouble(), 1.0);
+    QCOMPARE(tips.count(), 3);
+    QCOMPARE(tips.last().at(0).toString(), QStringLiteral("DB 转 mp4 结束"));
+    QCOMPARE(probe(dir.filePath(QStringLiteral("a.mp4"))).framesRead, 3);
+    const Probe second = probe(dir.filePath(QStringLiteral("a_1.mp4")));
+    QCOMPARE(second.framesRead, 5);
+    QVERIFY(std::fabs(second.fps - 2.0) < 1e-3);
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("a_2.mp4"))));
+}
+
+void tst_VideoConversion::exporterEndingEarlySaysSo()
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("good.DB"));
+    QVERIFY(RecordFixtures::writeFile(good, recording(2, 0.1f)));
+    RecordVideoExport exporter;
+    QSignalSpy ratio(&exporter, &RecordVideoExport::sigDBToMP4ChangedRatio);
+    QSignalSpy failed(&exporter, &RecordVideoExport::sigDBToMP4Failed);
+    QSignalSpy running(&exporter, &RecordVideoExport::sigExportRunning);
+    exporter.fStartMp4Export({ good, dir.filePath(QStringLiteral("missing.DB")) });
+    QTRY_COMPARE_WITH_TIMEOUT(running.count(), 2, 30000);
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(failed.at(0).at(0).toString().contains(QStringLiteral("missing.DB")));
+    for (const auto &args : ratio)
+        QVERIFY(args.at(0).toDouble() < 1.0);
+    QCOMPARE(probe(dir.filePath(QStringLiteral("good.mp4"))).framesRead, 2);
 }
 
 QTEST_MAIN(tst_VideoConversion)
