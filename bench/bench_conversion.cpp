@@ -50,8 +50,7 @@ EvdFixtures::Frame bigFrame(uint32_t serial)
     return f;
 }
 
-struct Record
-{
+struct Record {
     QTemporaryDir dir;
     QString path;
     Record()
@@ -80,8 +79,8 @@ Record &record()
 
 void setCounters(benchmark::State &state, int framesPerIteration)
 {
-    state.counters["frames/s"] = benchmark::Counter(double(framesPerIteration) * state.iterations(),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["frames/s"] = benchmark::Counter(
+        double(framesPerIteration) * state.iterations(), benchmark::Counter::kIsRate);
     state.counters["realtime"] = benchmark::Counter(
         framesPerIteration * kWorkCycle * state.iterations(), benchmark::Counter::kIsRate);
 }
@@ -128,9 +127,8 @@ void BM_ReadFrames(benchmark::State &state)
 }
 
 // One assembled frame, as the reader hands it out.
-struct OneFrame
-{
-    packageInfo header{};
+struct OneFrame {
+    packageInfo header {};
     std::vector<uint8_t> data;
     OneFrame()
     {
@@ -144,8 +142,7 @@ struct OneFrame
     }
 };
 
-class NullDevice : public QIODevice
-{
+class NullDevice : public QIODevice {
 protected:
     qint64 readData(char *, qint64) override { return -1; }
     qint64 writeData(const char *, qint64 len) override { return len; }
@@ -185,13 +182,12 @@ void BM_VideoEncode(benchmark::State &state)
     const QImage picture = former.videoPicture(image, h);
     const QString out = record().dir.filePath(QStringLiteral("encode.mp4"));
     cv::VideoWriter writer(QFile::encodeName(out).toStdString(),
-                           cv::VideoWriter::fourcc('m', 'p', '4', 'v'), 10.0,
-                           cv::Size(picture.width(), picture.height()), true);
+        cv::VideoWriter::fourcc('m', 'p', '4', 'v'), 10.0,
+        cv::Size(picture.width(), picture.height()), true);
     for (auto _ : state) {
         const QImage fitted = VideoConversion::fitted(picture, picture.width(), picture.height());
         writer.write(cv::Mat(fitted.height(), fitted.width(), CV_8UC3,
-                             const_cast<uchar *>(fitted.constBits()),
-                             std::size_t(fitted.bytesPerLine())));
+            const_cast<uchar *>(fitted.constBits()), std::size_t(fitted.bytesPerLine())));
     }
     setCounters(state, 1);
 }

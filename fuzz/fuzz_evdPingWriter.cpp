@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     static EvdPingWriter writer(1 << 18);
     if (size < kPacketHeaderSize)
         return 0;
-    packageInfo header{};
+    packageInfo header {};
     FuzzInput in(data, size);
     in.bytes(reinterpret_cast<uint8_t *>(&header), kPacketHeaderSize);
     std::vector<uint8_t> frame(in.remaining());

@@ -15,8 +15,7 @@ bool FrameImageSaver::save(const QImage &image, uint32_t frameSerialNum, const Q
     if (!m_on.load() || image.isNull())
         return false;
     const bool png = m_png.load();
-    const QString base
-        = QDir(directory).filePath(QString::number(frameSerialNum));
+    const QString base = QDir(directory).filePath(QString::number(frameSerialNum));
     const QString suffix = png ? QStringLiteral(".png") : QStringLiteral(".jpg");
     QString path = base + suffix;
     // Frame numbers restart with every sonar start; an earlier image is kept.

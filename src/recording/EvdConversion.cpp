@@ -1,7 +1,7 @@
 #include "EvdConversion.h"
 
-#include "RecordNaming.h"
 #include "RecordFrameReader.h"
+#include "RecordNaming.h"
 
 #include <QDebug>
 #include <QFile>
@@ -30,7 +30,8 @@ EvdConversion::EvdConversion() = default;
 
 QString EvdConversion::outputPathFor(const QString &recordPath)
 {
-    return RecordNaming::firstFreePath(RecordNaming::withSuffix(recordPath, QStringLiteral(".evd")));
+    return RecordNaming::firstFreePath(
+        RecordNaming::withSuffix(recordPath, QStringLiteral(".evd")));
 }
 
 qint64 EvdConversion::totalBytes(const QStringList &inputs)
@@ -41,24 +42,30 @@ qint64 EvdConversion::totalBytes(const QStringList &inputs)
 QString EvdConversion::failureText(const Result &r)
 {
     switch (r.failure) {
-    case Failure::None: return QString();
-    case Failure::OpenInput: return QStringLiteral("cannot open %1").arg(r.failedPath);
+    case Failure::None:
+        return QString();
+    case Failure::OpenInput:
+        return QStringLiteral("cannot open %1").arg(r.failedPath);
     case Failure::Truncated:
-        return QStringLiteral("%1 is truncated: its size is not a whole number of 5800-byte records")
+        return QStringLiteral(
+            "%1 is truncated: its size is not a whole number of 5800-byte records")
             .arg(r.failedPath);
-    case Failure::ReadInput: return QStringLiteral("cannot read %1").arg(r.failedPath);
-    case Failure::CreateOutput: return QStringLiteral("cannot create %1").arg(r.failedPath);
-    case Failure::Write: return QStringLiteral("cannot write %1").arg(r.failedPath);
+    case Failure::ReadInput:
+        return QStringLiteral("cannot read %1").arg(r.failedPath);
+    case Failure::CreateOutput:
+        return QStringLiteral("cannot create %1").arg(r.failedPath);
+    case Failure::Write:
+        return QStringLiteral("cannot write %1").arg(r.failedPath);
     case Failure::NoPing:
         return QStringLiteral("%1 holds no frame that converts to a ping").arg(r.failedPath);
-    case Failure::Cancelled: return QStringLiteral("cancelled");
+    case Failure::Cancelled:
+        return QStringLiteral("cancelled");
     }
     return QString();
 }
 
 EvdConversion::Result EvdConversion::convert(const QStringList &inputs, const QString &outputPath,
-                                             const Progress &progress,
-                                             const std::atomic_bool *running)
+    const Progress &progress, const std::atomic_bool *running)
 {
     Result result;
     const auto fail = [&result](Failure f, const QString &path) {
@@ -72,11 +79,16 @@ EvdConversion::Result EvdConversion::convert(const QStringList &inputs, const QS
     }
     RecordFrameReader reader;
     switch (reader.open(inputs)) {
-    case RecordFrameReader::Status::Done: break;
-    case RecordFrameReader::Status::Truncated: return fail(Failure::Truncated, reader.failedPath());
-    case RecordFrameReader::Status::Empty: return fail(Failure::NoPing, reader.failedPath());
-    case RecordFrameReader::Status::ReadInput: return fail(Failure::ReadInput, reader.failedPath());
-    default: return fail(Failure::OpenInput, reader.failedPath());
+    case RecordFrameReader::Status::Done:
+        break;
+    case RecordFrameReader::Status::Truncated:
+        return fail(Failure::Truncated, reader.failedPath());
+    case RecordFrameReader::Status::Empty:
+        return fail(Failure::NoPing, reader.failedPath());
+    case RecordFrameReader::Status::ReadInput:
+        return fail(Failure::ReadInput, reader.failedPath());
+    default:
+        return fail(Failure::OpenInput, reader.failedPath());
     }
 
     QFile out(outputPath);
@@ -95,12 +107,15 @@ EvdConversion::Result EvdConversion::convert(const QStringList &inputs, const QS
     const auto status = reader.read(
         [&](const packageInfo &h, const uint8_t *data, std::size_t size) {
             switch (m_writer.writeFrame(h, data, size, out)) {
-            case EvdPingWriter::Outcome::Written: ++result.pingsWritten; return true;
+            case EvdPingWriter::Outcome::Written:
+                ++result.pingsWritten;
+                return true;
             case EvdPingWriter::Outcome::Skipped:
                 ++result.framesSkipped;
                 ++result.skipped[m_writer.lastSkipReason()];
                 return true;
-            case EvdPingWriter::Outcome::WriteFailed: break;
+            case EvdPingWriter::Outcome::WriteFailed:
+                break;
             }
             writeFailed = true;
             return false;

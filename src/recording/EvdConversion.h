@@ -15,15 +15,22 @@
 // whose last packet never arrived before the end of a file is dropped. The
 // output is a new file; it is removed again when the conversion fails, so a
 // failed conversion leaves the directory as it was.
-class EvdConversion
-{
+class EvdConversion {
 public:
-    enum class Failure { None, OpenInput, Truncated, ReadInput, CreateOutput, Write, NoPing, Cancelled };
-    struct Result
-    {
+    enum class Failure {
+        None,
+        OpenInput,
+        Truncated,
+        ReadInput,
+        CreateOutput,
+        Write,
+        NoPing,
+        Cancelled
+    };
+    struct Result {
         Failure failure = Failure::None;
         QString failedPath; // the input or output the failure concerns
-        QString output;     // the file written (empty unless the conversion succeeded)
+        QString output; // the file written (empty unless the conversion succeeded)
         qint64 pingsWritten = 0;
         qint64 framesSkipped = 0;
         std::map<EvdPingWriter::SkipReason, qint64> skipped;
@@ -45,7 +52,7 @@ public:
     static qint64 totalBytes(const QStringList &inputs);
 
     Result convert(const QStringList &inputs, const QString &outputPath,
-                   const Progress &progress = {}, const std::atomic_bool *running = nullptr);
+        const Progress &progress = {}, const std::atomic_bool *running = nullptr);
 
     // English text of a result's failure, for the command line and logs.
     static QString failureText(const Result &result);

@@ -23,8 +23,8 @@ constexpr double kPi = 3.14159265358979323846;
 void appendFixed(QByteArray &text, double value)
 {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      std::chars_format::fixed, 6);
+    const auto result
+        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
     if (result.ec == std::errc())
         text.append(buffer, int(result.ptr - buffer));
     else
@@ -45,11 +45,21 @@ QByteArray xmlAttribute(const QString &text)
     QString out;
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '&': out += QStringLiteral("&amp;"); break;
-        case '<': out += QStringLiteral("&lt;"); break;
-        case '>': out += QStringLiteral("&gt;"); break;
-        case '"': out += QStringLiteral("&quot;"); break;
-        case '\'': out += QStringLiteral("&apos;"); break;
+        case '&':
+            out += QStringLiteral("&amp;");
+            break;
+        case '<':
+            out += QStringLiteral("&lt;");
+            break;
+        case '>':
+            out += QStringLiteral("&gt;");
+            break;
+        case '"':
+            out += QStringLiteral("&quot;");
+            break;
+        case '\'':
+            out += QStringLiteral("&apos;");
+            break;
         default:
             if (c.unicode() >= 0x20 && c.unicode() != 0x7f)
                 out += c;
@@ -65,7 +75,8 @@ bool writeAll(QIODevice &out, const char *bytes, qint64 size)
 
 } // namespace
 
-EvdPingWriter::EvdPingWriter(std::size_t maxValues) : m_maxValues(maxValues)
+EvdPingWriter::EvdPingWriter(std::size_t maxValues)
+    : m_maxValues(maxValues)
 {
     m_decibels.resize(65536);
     for (std::size_t v = 0; v < m_decibels.size(); ++v)
@@ -87,7 +98,7 @@ QByteArray EvdPingWriter::pingTime(uint64_t utcMs)
 {
     // Times beyond what time_t and a four-digit year hold are not times the
     // sonar can have sent; the epoch keeps the text well formed.
-    std::tm local{};
+    std::tm local {};
     std::time_t seconds = std::time_t(utcMs / 1000);
     int millis = int(utcMs % 1000);
     const bool inRange = utcMs / 1000 <= uint64_t(253402300799); // 9999-12-31 23:59:59
@@ -98,8 +109,8 @@ QByteArray EvdPingWriter::pingTime(uint64_t utcMs)
     }
     char text[40];
     const int n = std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d.%03d",
-                                local.tm_mday, local.tm_mon + 1, local.tm_year + 1900,
-                                local.tm_hour, local.tm_min, local.tm_sec, millis);
+        local.tm_mday, local.tm_mon + 1, local.tm_year + 1900, local.tm_hour, local.tm_min,
+        local.tm_sec, millis);
     return QByteArray(text, n);
 }
 
@@ -116,12 +127,18 @@ double EvdPingWriter::beamAngle(int b, double aperture)
 const char *EvdPingWriter::reasonText(SkipReason reason)
 {
     switch (reason) {
-    case SkipReason::None: return "none";
-    case SkipReason::Kind: return "frame kind without an EVD form";
-    case SkipReason::SampleCode: return "sample code not handled";
-    case SkipReason::Size: return "sizes beyond the frame data";
-    case SkipReason::Aperture: return "fan opening out of range";
-    case SkipReason::Decode: return "image does not decode";
+    case SkipReason::None:
+        return "none";
+    case SkipReason::Kind:
+        return "frame kind without an EVD form";
+    case SkipReason::SampleCode:
+        return "sample code not handled";
+    case SkipReason::Size:
+        return "sizes beyond the frame data";
+    case SkipReason::Aperture:
+        return "fan opening out of range";
+    case SkipReason::Decode:
+        return "image does not decode";
     }
     return "unknown";
 }
@@ -132,8 +149,8 @@ EvdPingWriter::Outcome EvdPingWriter::skip(SkipReason reason)
     return Outcome::Skipped;
 }
 
-bool EvdPingWriter::fillInput(const uint8_t *data, int bytesPerSample, std::size_t width,
-                              std::size_t rows)
+bool EvdPingWriter::fillInput(
+    const uint8_t *data, int bytesPerSample, std::size_t width, std::size_t rows)
 {
     const std::size_t count = width * rows;
     if (m_input.size() < count)
@@ -184,8 +201,8 @@ void EvdPingWriter::resample(std::size_t width, std::size_t rows, double apertur
     }
 }
 
-EvdPingWriter::Outcome EvdPingWriter::writeFrame(const packageInfo &h, const uint8_t *data,
-                                                 std::size_t size, QIODevice &out)
+EvdPingWriter::Outcome EvdPingWriter::writeFrame(
+    const packageInfo &h, const uint8_t *data, std::size_t size, QIODevice &out)
 {
     m_lastSkip = SkipReason::None;
     std::size_t beams = 0;
@@ -248,8 +265,8 @@ EvdPingWriter::Outcome EvdPingWriter::writeFrame(const packageInfo &h, const uin
             qWarning() << "帧头尺寸超出帧数据，DB 转evd 跳过一帧" << h.dataHeight << size;
             return skip(SkipReason::Size);
         }
-        QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data),
-                                                   qsizetype(h.dataHeight));
+        QByteArray bytes = QByteArray::fromRawData(
+            reinterpret_cast<const char *>(data), qsizetype(h.dataHeight));
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer, png ? "png" : "jpeg");
@@ -263,7 +280,8 @@ EvdPingWriter::Outcome EvdPingWriter::writeFrame(const packageInfo &h, const uin
         }
         QImage image;
         if (!announced.isValid() || !reader.read(&image) || image.isNull()) {
-            qWarning() << (png ? "组成png 失败，DB 转evd 丢失一帧" : "组成jpg 失败，DB 转evd 丢失一帧");
+            qWarning() << (png ? "组成png 失败，DB 转evd 丢失一帧"
+                               : "组成jpg 失败，DB 转evd 丢失一帧");
             return skip(SkipReason::Decode);
         }
         image = image.convertToFormat(QImage::Format_Grayscale8);
@@ -316,8 +334,8 @@ EvdPingWriter::Outcome EvdPingWriter::writeFrame(const packageInfo &h, const uin
     }
     static const char kClose[] = "</PingData></Packet>";
     if (!writeAll(out, m_text.constData(), m_text.size())
-        || !writeAll(out, reinterpret_cast<const char *>(m_output.data()),
-                     qint64(count * sizeof(float)))
+        || !writeAll(
+            out, reinterpret_cast<const char *>(m_output.data()), qint64(count * sizeof(float)))
         || !writeAll(out, kClose, qint64(sizeof kClose - 1)))
         return Outcome::WriteFailed;
     return Outcome::Written;

@@ -15,17 +15,16 @@
 // claims is checked against the frame's data and the working planes before a
 // sample is read; a frame that fails a check is skipped, never cut or padded.
 // The planes grow to the largest frame seen and are kept for the next one.
-class EvdPingWriter
-{
+class EvdPingWriter {
 public:
     enum class Outcome { Written, Skipped, WriteFailed };
     enum class SkipReason {
         None,
-        Kind,        // a frame kind that has no EVD form (demodulation, DOA, unknown)
-        SampleCode,  // beam data or fan image with a sample code other than 8 or 16 bits
-        Size,        // rows x beams (or the compressed image) beyond the frame's data or the planes
-        Aperture,    // a fan opening that is 0, negative, beyond 360 degrees or not finite
-        Decode,      // a PNG or JPEG that does not decode
+        Kind, // a frame kind that has no EVD form (demodulation, DOA, unknown)
+        SampleCode, // beam data or fan image with a sample code other than 8 or 16 bits
+        Size, // rows x beams (or the compressed image) beyond the frame's data or the planes
+        Aperture, // a fan opening that is 0, negative, beyond 360 degrees or not finite
+        Decode, // a PNG or JPEG that does not decode
     };
     static constexpr int kResampledBeams = 768;
 
@@ -33,8 +32,8 @@ public:
     explicit EvdPingWriter(std::size_t maxValues = KtForwardSDK::kFrameBufferSize);
 
     // Writes one ping for the frame (header and `size` bytes of data) to out.
-    Outcome writeFrame(const KtForwardSDK::packageInfo &h, const uint8_t *data, std::size_t size,
-                       QIODevice &out);
+    Outcome writeFrame(
+        const KtForwardSDK::packageInfo &h, const uint8_t *data, std::size_t size, QIODevice &out);
     SkipReason lastSkipReason() const { return m_lastSkip; }
 
     // The text that opens an EVD file, naming the device of the first record.

@@ -6,7 +6,10 @@
 #include <QFileInfo>
 #include <QMetaObject>
 
-FileWriteEchoView::FileWriteEchoView(QObject *parent) : QObject(parent) {}
+FileWriteEchoView::FileWriteEchoView(QObject *parent)
+    : QObject(parent)
+{
+}
 
 FileWriteEchoView::~FileWriteEchoView()
 {
@@ -42,7 +45,8 @@ void FileWriteEchoView::run(QStringList files)
     // The GUI thread joins this thread in finish(); a destructor that runs
     // first joins it itself, and the queued call dies with the object.
     const auto end = [this] {
-        QMetaObject::invokeMethod(this, [this] { finish(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { finish(); }, Qt::QueuedConnection);
     };
     if (files.isEmpty()) {
         qWarning() << "DB 转evd 失败，需要转换的文件列表为空";
@@ -74,13 +78,14 @@ void FileWriteEchoView::run(QStringList files)
             { file }, EvdConversion::outputPathFor(file),
             [this, done, total](qint64 read, qint64) {
                 if (total > 0)
-                    emit sigEvdTransformProcess(std::min(0.999999, double(done + read) / double(total)));
+                    emit sigEvdTransformProcess(
+                        std::min(0.999999, double(done + read) / double(total)));
             },
             &m_busy);
         done += size;
         if (result.ok()) {
-            qInfo() << "DB 转evd 结束" << result.output << "ping" << result.pingsWritten
-                    << "跳过" << result.framesSkipped;
+            qInfo() << "DB 转evd 结束" << result.output << "ping" << result.pingsWritten << "跳过"
+                    << result.framesSkipped;
         } else {
             qWarning() << "DB 转evd 文件失败" << EvdConversion::failureText(result);
             failures << QFileInfo(file).fileName();
@@ -89,7 +94,8 @@ void FileWriteEchoView::run(QStringList files)
     if (!m_busy.load())
         emit sigEvdTransformFailed(tr("DB 转 evd 已中止"));
     else if (!failures.isEmpty())
-        emit sigEvdTransformFailed(tr("DB 转 evd 失败：%1").arg(failures.join(QStringLiteral(", "))));
+        emit sigEvdTransformFailed(
+            tr("DB 转 evd 失败：%1").arg(failures.join(QStringLiteral(", "))));
     else
         emit sigEvdTransformProcess(1.0);
     end();

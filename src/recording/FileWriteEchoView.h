@@ -13,8 +13,7 @@
 // logged and ignored. Progress is a fraction of all bytes of the request and
 // ends at exactly 1.0 when every file converted; an export that ends any
 // other way ends with sigEvdTransformFailed instead.
-class FileWriteEchoView : public QObject
-{
+class FileWriteEchoView : public QObject {
     Q_OBJECT
 public:
     explicit FileWriteEchoView(QObject *parent = nullptr);
@@ -37,6 +36,6 @@ private:
     void run(QStringList files);
     void finish();
 
-    std::atomic_bool m_busy{false};
+    std::atomic_bool m_busy { false };
     std::thread m_thread;
 };

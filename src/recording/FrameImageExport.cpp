@@ -9,30 +9,39 @@
 
 using namespace KtForwardSDK;
 
-FrameImageExport::FrameImageExport(const DisplaySettings &settings) : m_settings(settings) {}
+FrameImageExport::FrameImageExport(const DisplaySettings &settings)
+    : m_settings(settings)
+{
+}
 
 QString FrameImageExport::failureText(const Result &r)
 {
     switch (r.failure) {
-    case Failure::None: return QString();
-    case Failure::OpenInput: return QStringLiteral("cannot open %1").arg(r.failedPath);
+    case Failure::None:
+        return QString();
+    case Failure::OpenInput:
+        return QStringLiteral("cannot open %1").arg(r.failedPath);
     case Failure::Truncated:
-        return QStringLiteral("%1 is truncated: its size is not a whole number of 5800-byte records")
+        return QStringLiteral(
+            "%1 is truncated: its size is not a whole number of 5800-byte records")
             .arg(r.failedPath);
-    case Failure::ReadInput: return QStringLiteral("cannot read %1").arg(r.failedPath);
-    case Failure::CreateOutput: return QStringLiteral("cannot create %1").arg(r.failedPath);
-    case Failure::Write: return QStringLiteral("cannot write %1").arg(r.failedPath);
+    case Failure::ReadInput:
+        return QStringLiteral("cannot read %1").arg(r.failedPath);
+    case Failure::CreateOutput:
+        return QStringLiteral("cannot create %1").arg(r.failedPath);
+    case Failure::Write:
+        return QStringLiteral("cannot write %1").arg(r.failedPath);
     case Failure::NoFrame:
         return QStringLiteral("%1 holds no frame that has a picture").arg(r.failedPath);
-    case Failure::Cancelled: return QStringLiteral("cancelled");
+    case Failure::Cancelled:
+        return QStringLiteral("cancelled");
     }
     return QString();
 }
 
 FrameImageExport::Result FrameImageExport::convert(const QStringList &inputs,
-                                                   const QString &directory, const QString &suffix,
-                                                   const RecordFrameReader::Progress &progress,
-                                                   const std::atomic_bool *running)
+    const QString &directory, const QString &suffix, const RecordFrameReader::Progress &progress,
+    const std::atomic_bool *running)
 {
     Result result;
     const auto fail = [&result](Failure f, const QString &path) {
@@ -42,11 +51,16 @@ FrameImageExport::Result FrameImageExport::convert(const QStringList &inputs,
     };
     RecordFrameReader reader;
     switch (reader.open(inputs)) {
-    case RecordFrameReader::Status::Done: break;
-    case RecordFrameReader::Status::Truncated: return fail(Failure::Truncated, reader.failedPath());
-    case RecordFrameReader::Status::Empty: return fail(Failure::NoFrame, reader.failedPath());
-    case RecordFrameReader::Status::ReadInput: return fail(Failure::ReadInput, reader.failedPath());
-    default: return fail(Failure::OpenInput, reader.failedPath());
+    case RecordFrameReader::Status::Done:
+        break;
+    case RecordFrameReader::Status::Truncated:
+        return fail(Failure::Truncated, reader.failedPath());
+    case RecordFrameReader::Status::Empty:
+        return fail(Failure::NoFrame, reader.failedPath());
+    case RecordFrameReader::Status::ReadInput:
+        return fail(Failure::ReadInput, reader.failedPath());
+    default:
+        return fail(Failure::OpenInput, reader.failedPath());
     }
 
     const bool dirExisted = QFileInfo(directory).isDir();
@@ -73,9 +87,8 @@ FrameImageExport::Result FrameImageExport::convert(const QStringList &inputs,
                 failedFile = directory;
                 return false;
             }
-            const QString path = RecordNaming::firstFreePath(
-                QDir(directory).filePath(QString::number(record.frameSerialNum) + QLatin1Char('.')
-                                         + suffix.toLower()));
+            const QString path = RecordNaming::firstFreePath(QDir(directory).filePath(
+                QString::number(record.frameSerialNum) + QLatin1Char('.') + suffix.toLower()));
             if (!image.save(path, format.constData())) {
                 qWarning() << "保存失败:" << path;
                 QFile::remove(path);

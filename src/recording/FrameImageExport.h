@@ -12,12 +12,19 @@
 // coloured as shown but unmirrored and without overlays, named after its
 // frame number: "<dir>/<frameSerialNum>.png" (or ".jpg"). A name that is
 // taken (a frame number seen twice, or an earlier export) gets "_1", "_2", ...
-class FrameImageExport
-{
+class FrameImageExport {
 public:
-    enum class Failure { None, OpenInput, Truncated, ReadInput, CreateOutput, Write, NoFrame, Cancelled };
-    struct Result
-    {
+    enum class Failure {
+        None,
+        OpenInput,
+        Truncated,
+        ReadInput,
+        CreateOutput,
+        Write,
+        NoFrame,
+        Cancelled
+    };
+    struct Result {
         Failure failure = Failure::None;
         QString failedPath;
         QStringList written;
@@ -31,8 +38,8 @@ public:
     // saved; a failed export removes the images it saved (and the directory
     // when it made it).
     Result convert(const QStringList &inputs, const QString &directory, const QString &suffix,
-                   const RecordFrameReader::Progress &progress = {},
-                   const std::atomic_bool *running = nullptr);
+        const RecordFrameReader::Progress &progress = {},
+        const std::atomic_bool *running = nullptr);
 
     static QString failureText(const Result &result);
 

@@ -50,8 +50,8 @@ RecordFrameReader::Status RecordFrameReader::open(const QStringList &inputs)
     return Status::Done;
 }
 
-RecordFrameReader::Status RecordFrameReader::read(const FrameSink &sink, const Progress &progress,
-                                                  const std::atomic_bool *running)
+RecordFrameReader::Status RecordFrameReader::read(
+    const FrameSink &sink, const Progress &progress, const std::atomic_bool *running)
 {
     RecordSeries series;
     if (!series.open(m_inputs, &m_failedPath))
@@ -89,7 +89,7 @@ RecordFrameReader::Status RecordFrameReader::read(const FrameSink &sink, const P
                     const std::size_t size = assembler->completedFrameSize();
                     if (frame.size() < size)
                         frame.resize(size);
-                    packageInfo h{};
+                    packageInfo h {};
                     const std::size_t taken = assembler->takeFrame(h, frame.data());
                     if (!sink(h, frame.data(), taken))
                         return Status::Stopped;

@@ -15,15 +15,13 @@
 // and a frame whose last packet never arrived before the end of a file is
 // dropped. A file whose size is not a whole number of records is refused
 // before anything is read: it is a damaged copy.
-class RecordFrameReader
-{
+class RecordFrameReader {
 public:
     enum class Status { Done, OpenInput, Truncated, Empty, ReadInput, Stopped };
 
     // Gets every completed frame: header, data and its size. False stops the reading.
-    using FrameSink
-        = std::function<bool(const KtForwardSDK::packageInfo &header, const uint8_t *data,
-                             std::size_t size)>;
+    using FrameSink = std::function<bool(
+        const KtForwardSDK::packageInfo &header, const uint8_t *data, std::size_t size)>;
     // Bytes read so far and frames completed; after every frame.
     using Progress = std::function<void(qint64 bytesRead, qint64 frames)>;
 
@@ -34,7 +32,7 @@ public:
     // Reads every frame into sink. `running`, when given, is read between
     // frames; clearing it stops the reading (Stopped).
     Status read(const FrameSink &sink, const Progress &progress = {},
-                const std::atomic_bool *running = nullptr);
+        const std::atomic_bool *running = nullptr);
 
     QString failedPath() const { return m_failedPath; }
     qint64 rejectedPackets() const { return m_rejected; }
@@ -43,7 +41,7 @@ public:
 
 private:
     QStringList m_inputs;
-    KtForwardSDK::packageInfo m_first{};
+    KtForwardSDK::packageInfo m_first {};
     QString m_failedPath;
     qint64 m_rejected = 0;
 };

@@ -5,7 +5,8 @@
 
 using namespace KtForwardSDK;
 
-RecordPictureFormer::RecordPictureFormer(const DisplaySettings &settings) : m_settings(settings)
+RecordPictureFormer::RecordPictureFormer(const DisplaySettings &settings)
+    : m_settings(settings)
 {
     m_settings.targetWidth = kVideoWidth;
     m_settings.targetHeight = kVideoHeight;
@@ -14,8 +15,8 @@ RecordPictureFormer::RecordPictureFormer(const DisplaySettings &settings) : m_se
     m_builder.setPalette(m_settings.colorTable);
 }
 
-bool RecordPictureFormer::colouredImage(packageInfo &record, const uint8_t *data, std::size_t size,
-                                        QImage &image)
+bool RecordPictureFormer::colouredImage(
+    packageInfo &record, const uint8_t *data, std::size_t size, QImage &image)
 {
     // Kinds past the DOA data have no picture; the builder would keep the last one.
     if (record.packType > kDoaData)
@@ -34,8 +35,8 @@ QImage RecordPictureFormer::videoPicture(const QImage &image, const packageInfo 
 {
     QImage picture;
     if (!m_layer.compose(image, record, m_settings, false, picture))
-        picture = SonarPictureComposer::compose(image, record, m_settings,
-                                                SonarPictureComposer::Display::Main);
+        picture = SonarPictureComposer::compose(
+            image, record, m_settings, SonarPictureComposer::Display::Main);
     if (picture.isNull())
         return picture;
     ImageOverlay::fDrawFrameInfoText(picture, record);

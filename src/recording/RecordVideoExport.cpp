@@ -15,7 +15,10 @@ QString processingText(const char *text)
 }
 } // namespace
 
-RecordVideoExport::RecordVideoExport(QObject *parent) : QObject(parent) {}
+RecordVideoExport::RecordVideoExport(QObject *parent)
+    : QObject(parent)
+{
+}
 
 RecordVideoExport::~RecordVideoExport()
 {
@@ -92,5 +95,6 @@ void RecordVideoExport::run(QStringList files, DisplaySettings settings)
         emit sigDBToMP4ChangedRatio(1.0);
         emit sigTipsCMD(processingText("DB 转 mp4 结束"));
     }
-    QMetaObject::invokeMethod(this, [this] { finish(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { finish(); }, Qt::QueuedConnection);
 }

@@ -15,8 +15,7 @@
 // runs is logged and ignored. Progress is a fraction of all bytes of the
 // request and ends at exactly 1.0 when every file converted; any other end
 // sends sigDBToMP4Failed.
-class RecordVideoExport : public QObject
-{
+class RecordVideoExport : public QObject {
     Q_OBJECT
 public:
     explicit RecordVideoExport(QObject *parent = nullptr);
@@ -40,6 +39,6 @@ private:
     void run(QStringList files, DisplaySettings settings);
     void finish();
 
-    std::atomic_bool m_busy{false};
+    std::atomic_bool m_busy { false };
     std::thread m_thread;
 };

@@ -13,13 +13,17 @@
 
 using namespace KtForwardSDK;
 
-VideoConversion::VideoConversion(const DisplaySettings &settings) : m_settings(settings) {}
+VideoConversion::VideoConversion(const DisplaySettings &settings)
+    : m_settings(settings)
+{
+}
 
 VideoConversion::~VideoConversion() = default;
 
 QString VideoConversion::outputPathFor(const QString &recordPath)
 {
-    return RecordNaming::firstFreePath(RecordNaming::withSuffix(recordPath, QStringLiteral(".mp4")));
+    return RecordNaming::firstFreePath(
+        RecordNaming::withSuffix(recordPath, QStringLiteral(".mp4")));
 }
 
 double VideoConversion::framesPerSecond(float workCycle)
@@ -36,8 +40,8 @@ QImage VideoConversion::fitted(const QImage &picture, int width, int height)
     if (picture.width() == width && picture.height() == height)
         return picture.convertToFormat(QImage::Format_BGR888);
     const QImage scaled = double(width) / height > double(picture.width()) / picture.height()
-                              ? picture.scaledToHeight(height, Qt::SmoothTransformation)
-                              : picture.scaledToWidth(width, Qt::SmoothTransformation);
+        ? picture.scaledToHeight(height, Qt::SmoothTransformation)
+        : picture.scaledToWidth(width, Qt::SmoothTransformation);
     return scaled.convertToFormat(QImage::Format_RGB32)
         .copy((scaled.width() - width) / 2, (scaled.height() - height) / 2, width, height)
         .convertToFormat(QImage::Format_BGR888);
@@ -46,17 +50,24 @@ QImage VideoConversion::fitted(const QImage &picture, int width, int height)
 QString VideoConversion::failureText(const Result &r)
 {
     switch (r.failure) {
-    case Failure::None: return QString();
-    case Failure::OpenInput: return QStringLiteral("cannot open %1").arg(r.failedPath);
+    case Failure::None:
+        return QString();
+    case Failure::OpenInput:
+        return QStringLiteral("cannot open %1").arg(r.failedPath);
     case Failure::Truncated:
-        return QStringLiteral("%1 is truncated: its size is not a whole number of 5800-byte records")
+        return QStringLiteral(
+            "%1 is truncated: its size is not a whole number of 5800-byte records")
             .arg(r.failedPath);
-    case Failure::ReadInput: return QStringLiteral("cannot read %1").arg(r.failedPath);
-    case Failure::CreateOutput: return QStringLiteral("cannot create %1").arg(r.failedPath);
-    case Failure::Write: return QStringLiteral("cannot write %1").arg(r.failedPath);
+    case Failure::ReadInput:
+        return QStringLiteral("cannot read %1").arg(r.failedPath);
+    case Failure::CreateOutput:
+        return QStringLiteral("cannot create %1").arg(r.failedPath);
+    case Failure::Write:
+        return QStringLiteral("cannot write %1").arg(r.failedPath);
     case Failure::NoFrame:
         return QStringLiteral("%1 holds no frame that has a picture").arg(r.failedPath);
-    case Failure::Cancelled: return QStringLiteral("cancelled");
+    case Failure::Cancelled:
+        return QStringLiteral("cancelled");
     }
     return QString();
 }
@@ -83,9 +94,7 @@ bool VideoConversion::openWriter(const QString &path, double fps, int width, int
 }
 
 VideoConversion::Result VideoConversion::convert(const QStringList &inputs,
-                                                 const QString &outputPath,
-                                                 const Progress &progress,
-                                                 const std::atomic_bool *running)
+    const QString &outputPath, const Progress &progress, const std::atomic_bool *running)
 {
     Result result;
     const auto fail = [&result](Failure f, const QString &path) {
@@ -102,11 +111,16 @@ VideoConversion::Result VideoConversion::convert(const QStringList &inputs,
         return fail(Failure::CreateOutput, outputPath);
     RecordFrameReader reader;
     switch (reader.open(inputs)) {
-    case RecordFrameReader::Status::Done: break;
-    case RecordFrameReader::Status::Truncated: return fail(Failure::Truncated, reader.failedPath());
-    case RecordFrameReader::Status::Empty: return fail(Failure::NoFrame, reader.failedPath());
-    case RecordFrameReader::Status::ReadInput: return fail(Failure::ReadInput, reader.failedPath());
-    default: return fail(Failure::OpenInput, reader.failedPath());
+    case RecordFrameReader::Status::Done:
+        break;
+    case RecordFrameReader::Status::Truncated:
+        return fail(Failure::Truncated, reader.failedPath());
+    case RecordFrameReader::Status::Empty:
+        return fail(Failure::NoFrame, reader.failedPath());
+    case RecordFrameReader::Status::ReadInput:
+        return fail(Failure::ReadInput, reader.failedPath());
+    default:
+        return fail(Failure::OpenInput, reader.failedPath());
     }
 
     RecordPictureFormer former(m_settings);
@@ -135,16 +149,15 @@ VideoConversion::Result VideoConversion::convert(const QStringList &inputs,
             }
             if (!m_writer) {
                 result.framesPerSecond = framesPerSecond(record.workCycle);
-                if (!openWriter(outputPath, result.framesPerSecond, picture.width(),
-                                picture.height())) {
+                if (!openWriter(
+                        outputPath, result.framesPerSecond, picture.width(), picture.height())) {
                     writerFailed = true;
                     return false;
                 }
             }
             const QImage frame = fitted(picture, m_width, m_height);
             const cv::Mat mat(frame.height(), frame.width(), CV_8UC3,
-                              const_cast<uchar *>(frame.constBits()),
-                              std::size_t(frame.bytesPerLine()));
+                const_cast<uchar *>(frame.constBits()), std::size_t(frame.bytesPerLine()));
             m_writer->write(mat);
             ++result.framesWritten;
             return true;

@@ -18,12 +18,19 @@ class VideoWriter;
 // first frame (1 frame per second when that is 0, negative or not finite).
 // Pictures of another size are fitted into the first one's. A failed
 // conversion removes the video it started.
-class VideoConversion
-{
+class VideoConversion {
 public:
-    enum class Failure { None, OpenInput, Truncated, ReadInput, CreateOutput, Write, NoFrame, Cancelled };
-    struct Result
-    {
+    enum class Failure {
+        None,
+        OpenInput,
+        Truncated,
+        ReadInput,
+        CreateOutput,
+        Write,
+        NoFrame,
+        Cancelled
+    };
+    struct Result {
         Failure failure = Failure::None;
         QString failedPath;
         QString output;
@@ -46,7 +53,7 @@ public:
     static QImage fitted(const QImage &picture, int width, int height);
 
     Result convert(const QStringList &inputs, const QString &outputPath,
-                   const Progress &progress = {}, const std::atomic_bool *running = nullptr);
+        const Progress &progress = {}, const std::atomic_bool *running = nullptr);
 
     static QString failureText(const Result &result);
 

@@ -6,8 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-class tst_FrameImageSaver : public QObject
-{
+class tst_FrameImageSaver : public QObject {
     Q_OBJECT
 private slots:
     void savesShownFrames_data();
@@ -21,15 +20,16 @@ void tst_FrameImageSaver::savesShownFrames_data()
     QTest::addColumn<bool>("on");
     QTest::addColumn<QList<uint>>("frames");
     QTest::addColumn<QStringList>("files");
-    QTest::newRow("png") << 0 << true << QList<uint>{ 17, 18 }
-                         << QStringList{ QStringLiteral("17.png"), QStringLiteral("18.png") };
-    QTest::newRow("jpeg") << 1 << true << QList<uint>{ 17, 18 }
-                          << QStringList{ QStringLiteral("17.jpg"), QStringLiteral("18.jpg") };
-    QTest::newRow("other index is jpeg") << 7 << true << QList<uint>{ 3 }
-                                         << QStringList{ QStringLiteral("3.jpg") };
-    QTest::newRow("off") << 0 << false << QList<uint>{ 17 } << QStringList{};
-    QTest::newRow("number seen twice") << 0 << true << QList<uint>{ 5, 5 }
-                                       << QStringList{ QStringLiteral("5.png"), QStringLiteral("5_1.png") };
+    QTest::newRow("png") << 0 << true << QList<uint> { 17, 18 }
+                         << QStringList { QStringLiteral("17.png"), QStringLiteral("18.png") };
+    QTest::newRow("jpeg") << 1 << true << QList<uint> { 17, 18 }
+                          << QStringList { QStringLiteral("17.jpg"), QStringLiteral("18.jpg") };
+    QTest::newRow("other index is jpeg")
+        << 7 << true << QList<uint> { 3 } << QStringList { QStringLiteral("3.jpg") };
+    QTest::newRow("off") << 0 << false << QList<uint> { 17 } << QStringList {};
+    QTest::newRow("number seen twice")
+        << 0 << true << QList<uint> { 5, 5 }
+        << QStringList { QStringLiteral("5.png"), QStringLiteral("5_1.png") };
 }
 
 void tst_FrameImageSaver::savesShownFrames()

@@ -16,24 +16,22 @@
 // parse failure rather than as shifted values).
 namespace EvdFixtures {
 
-struct Frame
-{
+struct Frame {
     uint8_t kind = KtForwardSDK::kBeamData;
     uint8_t dataWidth = 0;
     uint16_t beams = 16;
-    uint32_t rows = 10;       // rows of samples (kinds 0, 2)
+    uint32_t rows = 10; // rows of samples (kinds 0, 2)
     uint32_t serial = 1;
     uint64_t utc = 0;
     float aperture = 130.0f;
     float velocity = 1500.5f;
     float maxDist = 30.25f;
     const char *device = "KT-FLS";
-    bool dataHeightZero = false;  // kind 0 announcing 0 rows
-    int dropLastPackets = 0;      // packets of the frame that never arrived
-    QByteArray compressed;        // kinds 3 and 4: the image file
-    std::function<uint32_t(uint32_t row, uint32_t beam)> sample = [](uint32_t r, uint32_t b) {
-        return (r * 7 + b * 3) % 200;
-    };
+    bool dataHeightZero = false; // kind 0 announcing 0 rows
+    int dropLastPackets = 0; // packets of the frame that never arrived
+    QByteArray compressed; // kinds 3 and 4: the image file
+    std::function<uint32_t(uint32_t row, uint32_t beam)> sample
+        = [](uint32_t r, uint32_t b) { return (r * 7 + b * 3) % 200; };
 };
 
 // The frame cut into 5800-byte records, as the recorder stores packets.
@@ -63,7 +61,7 @@ inline QByteArray records(const Frame &f)
     const int packets = int((std::size_t(data.size()) + payload - 1) / payload);
     QByteArray out;
     for (int k = 0; k < packets - f.dropLastPackets; ++k) {
-        packageInfo h{};
+        packageInfo h {};
         h.packType = f.kind;
         h.dataWidth = f.dataWidth;
         h.numPerRow = perRow;
@@ -74,8 +72,8 @@ inline QByteArray records(const Frame &f)
         std::memcpy(h.deviceName, f.device, std::min(sizeof h.deviceName, std::strlen(f.device)));
         h.acousticVelocity = f.velocity;
         h.dataHeight = (f.kind == kPngImage || f.kind == kJpegImage) ? uint32_t(data.size())
-                       : f.dataHeightZero                           ? 0
-                                                                    : f.rows;
+            : f.dataHeightZero                                       ? 0
+                                                                     : f.rows;
         h.maxDist = f.maxDist;
         h.horAngleReso = f.aperture;
         h.workCycle = 0.1f;
@@ -89,8 +87,7 @@ inline QByteArray records(const Frame &f)
     return out;
 }
 
-struct Ping
-{
+struct Ping {
     QString time;
     QString soundSpeed;
     QString frequency;
@@ -101,8 +98,7 @@ struct Ping
     std::vector<float> values;
 };
 
-struct Evd
-{
+struct Evd {
     bool ok = false;
     QString device;
     std::vector<Ping> pings;
@@ -125,10 +121,12 @@ inline Evd parse(const QByteArray &file)
     static const QRegularExpression kPing(QStringLiteral(
         "^<Packet Type=\"MultibeamPing\"><Parameters Time=\"([^\"]*)\" Transducer=\"0\" "
         "Channel=\"0\" Source=\"Fileset1: Sv pings formed beams\" PingMode=\"Multibeam\"/>"
-        "<Calibration AbsorptionCoeffficent=\"0.4\" Frequency=\"([^\"]*)\" SoundSpeed=\"([^\"]*)\"/>"
+        "<Calibration AbsorptionCoeffficent=\"0.4\" Frequency=\"([^\"]*)\" "
+        "SoundSpeed=\"([^\"]*)\"/>"
         "<BeamAngles BeamCount=\"(\\d+)\" BeamSpread=\"([^\"]*)\" BeamAngleMode=\"Constant\">"
         "</BeamAngles><PingData ResultDataType=\"Sv\" StorageDataType=\"Sv\" "
-        "SamplePrecision=\"Float\" StartRange=\"0\" StopRange=\"([^\"]*)\" SampleCount=\"(\\d+)\">"));
+        "SamplePrecision=\"Float\" StartRange=\"0\" StopRange=\"([^\"]*)\" "
+        "SampleCount=\"(\\d+)\">"));
     static const QByteArray kClose = "</PingData></Packet>";
     while (pos < file.size()) {
         const qsizetype textEnd = file.indexOf("\">", file.indexOf("SampleCount=", pos));

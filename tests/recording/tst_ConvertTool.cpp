@@ -23,8 +23,7 @@ Frame beamFrame(uint32_t serial, uint16_t beams = 64, uint32_t rows = 200)
     return f;
 }
 
-struct Run
-{
+struct Run {
     int exitCode = -1;
     QString out;
     QString err;
@@ -42,8 +41,7 @@ Run convert(const QStringList &args)
     if (!p.waitForFinished(60000))
         return {};
     return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-             QString::fromUtf8(p.readAllStandardOutput()),
-             QString::fromUtf8(p.readAllStandardError()) };
+        QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()) };
 }
 
 QMap<QString, QByteArray> snapshot(const QString &dir)
@@ -56,8 +54,7 @@ QMap<QString, QByteArray> snapshot(const QString &dir)
 
 } // namespace
 
-class tst_ConvertTool : public QObject
-{
+class tst_ConvertTool : public QObject {
     Q_OBJECT
 private slots:
     void convertsRecordingWithContinuationFiles();
@@ -89,22 +86,24 @@ void tst_ConvertTool::convertsRecordingWithContinuationFiles()
     QVERIFY(RecordFixtures::writeFile(dir.filePath(QStringLiteral("run_1.DB")), b));
     const auto inputs = snapshot(dir.path());
 
-    const Run run = convert({ QStringLiteral("--to"), QStringLiteral("evd"), QStringLiteral("--out"),
-                              outDir.path(), first });
+    const Run run = convert({ QStringLiteral("--to"), QStringLiteral("evd"),
+        QStringLiteral("--out"), outDir.path(), first });
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QCOMPARE(snapshot(dir.path()), inputs);
-    QCOMPARE(QDir(outDir.path()).entryList(QDir::Files), QStringList{ QStringLiteral("run.evd") });
+    QCOMPARE(QDir(outDir.path()).entryList(QDir::Files), QStringList { QStringLiteral("run.evd") });
     const auto evd = EvdFixtures::parse(RecordFixtures::readFile(outDir.filePath("run.evd")));
     QVERIFY(evd.ok);
     QCOMPARE(int(evd.pings.size()), 8);
     QCOMPARE(evd.pings[4].beams, 64);
     QCOMPARE(evd.pings[5].beams, 32);
-    QCOMPARE(evd.pings[0].time, QDateTime::fromMSecsSinceEpoch(1700000000100ll)
-                                    .toString(QStringLiteral("dd/MM/yyyy hh:mm:ss.zzz")));
+    QCOMPARE(evd.pings[0].time,
+        QDateTime::fromMSecsSinceEpoch(1700000000100ll)
+            .toString(QStringLiteral("dd/MM/yyyy hh:mm:ss.zzz")));
     // Progress lines (not a terminal: plain lines) end at 100 %, then the summary.
     QVERIFY2(run.out.contains(QStringLiteral("run.DB: 100% 9 frames\n")), qPrintable(run.out));
-    QVERIFY2(run.out.contains(QStringLiteral("8 pings written, 1 frames skipped (1 frame kind without an EVD form)")),
-             qPrintable(run.out));
+    QVERIFY2(run.out.contains(QStringLiteral(
+                 "8 pings written, 1 frames skipped (1 frame kind without an EVD form)")),
+        qPrintable(run.out));
 }
 
 void tst_ConvertTool::takenNameIsKept()
@@ -115,8 +114,10 @@ void tst_ConvertTool::takenNameIsKept()
     QVERIFY(RecordFixtures::writeFile(dir.filePath(QStringLiteral("take.evd")), "mine"));
     const Run run = convert({ QStringLiteral("--to"), QStringLiteral("evd"), input });
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(RecordFixtures::readFile(dir.filePath(QStringLiteral("take.evd"))), QByteArray("mine"));
-    QVERIFY(EvdFixtures::parse(RecordFixtures::readFile(dir.filePath(QStringLiteral("take_1.evd")))).ok);
+    QCOMPARE(
+        RecordFixtures::readFile(dir.filePath(QStringLiteral("take.evd"))), QByteArray("mine"));
+    QVERIFY(EvdFixtures::parse(RecordFixtures::readFile(dir.filePath(QStringLiteral("take_1.evd"))))
+                .ok);
     QVERIFY(run.out.contains(dir.filePath(QStringLiteral("take_1.evd"))));
 }
 
@@ -124,14 +125,16 @@ void tst_ConvertTool::convertsToEveryFormat_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QStringList>("outputs");
-    QTest::newRow("evd") << QStringLiteral("evd") << QStringList{ QStringLiteral("rec.evd") };
-    QTest::newRow("mp4") << QStringLiteral("mp4") << QStringList{ QStringLiteral("rec.mp4") };
+    QTest::newRow("evd") << QStringLiteral("evd") << QStringList { QStringLiteral("rec.evd") };
+    QTest::newRow("mp4") << QStringLiteral("mp4") << QStringList { QStringLiteral("rec.mp4") };
     QTest::newRow("png") << QStringLiteral("png")
-                         << QStringList{ QStringLiteral("outImage/1.png"), QStringLiteral("outImage/2.png"),
-                                         QStringLiteral("outImage/3.png") };
+                         << QStringList { QStringLiteral("outImage/1.png"),
+                                QStringLiteral("outImage/2.png"),
+                                QStringLiteral("outImage/3.png") };
     QTest::newRow("jpg") << QStringLiteral("JPG")
-                         << QStringList{ QStringLiteral("outImage/1.jpg"), QStringLiteral("outImage/2.jpg"),
-                                         QStringLiteral("outImage/3.jpg") };
+                         << QStringList { QStringLiteral("outImage/1.jpg"),
+                                QStringLiteral("outImage/2.jpg"),
+                                QStringLiteral("outImage/3.jpg") };
 }
 
 void tst_ConvertTool::convertsToEveryFormat()
@@ -143,7 +146,8 @@ void tst_ConvertTool::convertsToEveryFormat()
     for (uint32_t s = 1; s <= 3; ++s)
         frames += EvdFixtures::records(beamFrame(s));
     QVERIFY(RecordFixtures::writeFile(dir.filePath(QStringLiteral("rec.DB")), frames));
-    const Run run = convert({ QStringLiteral("--to"), format, dir.filePath(QStringLiteral("rec.DB")) });
+    const Run run
+        = convert({ QStringLiteral("--to"), format, dir.filePath(QStringLiteral("rec.DB")) });
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QStringList found;
     QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories);
@@ -173,7 +177,8 @@ void tst_ConvertTool::unusableRecordFails_data()
         c = char(rng.bounded(256));
     for (const char *format : { "evd", "mp4", "png" }) {
         QTest::addRow("truncated to %s", format)
-            << QString::fromLatin1(format) << good.left(good.size() - 123) << QStringLiteral("truncated");
+            << QString::fromLatin1(format) << good.left(good.size() - 123)
+            << QStringLiteral("truncated");
         QTest::addRow("random bytes to %s", format)
             << QString::fromLatin1(format) << noise << QStringLiteral("holds no frame that");
     }
@@ -193,8 +198,9 @@ void tst_ConvertTool::unusableRecordFails()
 
     const Run badOnly = convert({ QStringLiteral("--to"), format, bad });
     QCOMPARE(badOnly.exitCode, 1);
-    QVERIFY2(badOnly.err.contains(QStringLiteral("bad.DB: failed: ")) && badOnly.err.contains(message),
-             qPrintable(badOnly.err));
+    QVERIFY2(
+        badOnly.err.contains(QStringLiteral("bad.DB: failed: ")) && badOnly.err.contains(message),
+        qPrintable(badOnly.err));
     QCOMPARE(snapshot(dir.path()), before);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
 
@@ -210,14 +216,14 @@ void tst_ConvertTool::unusableRecordFails()
 void tst_ConvertTool::badUsage_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::newRow("no files") << QStringList{ QStringLiteral("--to"), QStringLiteral("evd") };
-    QTest::newRow("no format") << QStringList{ QStringLiteral("x.DB") };
+    QTest::newRow("no files") << QStringList { QStringLiteral("--to"), QStringLiteral("evd") };
+    QTest::newRow("no format") << QStringList { QStringLiteral("x.DB") };
     QTest::newRow("unknown format")
-        << QStringList{ QStringLiteral("--to"), QStringLiteral("avi"), QStringLiteral("x.DB") };
+        << QStringList { QStringLiteral("--to"), QStringLiteral("avi"), QStringLiteral("x.DB") };
     QTest::newRow("out not a directory")
-        << QStringList{ QStringLiteral("--to"), QStringLiteral("evd"), QStringLiteral("--out"),
-                        QStringLiteral("/nonexistent/dir"), QStringLiteral("x.DB") };
-    QTest::newRow("unknown option") << QStringList{ QStringLiteral("--frobnicate") };
+        << QStringList { QStringLiteral("--to"), QStringLiteral("evd"), QStringLiteral("--out"),
+               QStringLiteral("/nonexistent/dir"), QStringLiteral("x.DB") };
+    QTest::newRow("unknown option") << QStringList { QStringLiteral("--frobnicate") };
 }
 
 void tst_ConvertTool::badUsage()

@@ -5,13 +5,13 @@
 #include "recording/FileWriteEchoView.h"
 
 #include <QBuffer>
-#include <QUrl>
 #include <QDir>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <cmath>
 #include <ctime>
@@ -55,8 +55,7 @@ Frame kind(uint8_t k, uint16_t beams, uint32_t rows, uint32_t serial)
 
 } // namespace
 
-class tst_EvdConversion : public QObject
-{
+class tst_EvdConversion : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -96,35 +95,34 @@ void tst_EvdConversion::layout_data()
     QTest::addColumn<QList<int>>("beams");
     QTest::addColumn<QList<int>>("samples");
 
-    QTest::newRow("beam data 8-bit 128x500")
-        << std::vector<Frame>{ kind(kBeamData, 128, 500, 1) } << QList<int>{ 128 } << QList<int>{ 500 };
+    QTest::newRow("beam data 8-bit 128x500") << std::vector<Frame> { kind(kBeamData, 128, 500, 1) }
+                                             << QList<int> { 128 } << QList<int> { 500 };
     Frame wide = kind(kBeamData, 512, 300, 1);
     wide.dataWidth = 1;
-    QTest::newRow("beam data 16-bit 512x300") << std::vector<Frame>{ wide } << QList<int>{ 512 }
-                                              << QList<int>{ 300 };
+    QTest::newRow("beam data 16-bit 512x300")
+        << std::vector<Frame> { wide } << QList<int> { 512 } << QList<int> { 300 };
     // 16 beams x 346 rows per packet; 700 rows take 3 packets, which carry 1038 rows.
     Frame noHeight = kind(kBeamData, 16, 700, 1);
     noHeight.dataHeightZero = true;
-    QTest::newRow("beam data without row count") << std::vector<Frame>{ noHeight }
-                                                 << QList<int>{ 16 } << QList<int>{ 1038 };
-    QTest::newRow("fan image resampled") << std::vector<Frame>{ kind(kFanImage, 200, 150, 1) }
-                                         << QList<int>{ 768 } << QList<int>{ 150 };
+    QTest::newRow("beam data without row count")
+        << std::vector<Frame> { noHeight } << QList<int> { 16 } << QList<int> { 1038 };
+    QTest::newRow("fan image resampled") << std::vector<Frame> { kind(kFanImage, 200, 150, 1) }
+                                         << QList<int> { 768 } << QList<int> { 150 };
     Frame png = kind(kPngImage, 0, 0, 1);
     png.compressed = encoded(600, 400, "PNG", 40);
     Frame jpg = kind(kJpegImage, 0, 0, 2);
     jpg.compressed = encoded(320, 240, "JPG", 40);
-    QTest::newRow("png and jpeg") << std::vector<Frame>{ png, jpg } << QList<int>{ 768, 768 }
-                                  << QList<int>{ 400, 240 };
+    QTest::newRow("png and jpeg") << std::vector<Frame> { png, jpg } << QList<int> { 768, 768 }
+                                  << QList<int> { 400, 240 };
     QTest::newRow("demodulation and DOA skipped")
-        << std::vector<Frame>{ kind(kBeamData, 32, 20, 1), kind(kChannelData, 32, 20, 2),
-                               kind(kDoaData, 32, 4, 3), kind(9, 32, 20, 4),
-                               kind(kBeamData, 24, 30, 5) }
-        << QList<int>{ 32, 24 } << QList<int>{ 20, 30 };
+        << std::vector<Frame> { kind(kBeamData, 32, 20, 1), kind(kChannelData, 32, 20, 2),
+               kind(kDoaData, 32, 4, 3), kind(9, 32, 20, 4), kind(kBeamData, 24, 30, 5) }
+        << QList<int> { 32, 24 } << QList<int> { 20, 30 };
     Frame lost = kind(kBeamData, 64, 300, 2);
     lost.dropLastPackets = 1;
     QTest::newRow("unfinished last frame dropped")
-        << std::vector<Frame>{ kind(kBeamData, 64, 300, 1), lost } << QList<int>{ 64 }
-        << QList<int>{ 300 };
+        << std::vector<Frame> { kind(kBeamData, 64, 300, 1), lost } << QList<int> { 64 }
+        << QList<int> { 300 };
 }
 
 void tst_EvdConversion::layout()
@@ -195,11 +193,10 @@ void tst_EvdConversion::texts_data()
                                   << 1480.25f << 0.25f << QStringLiteral("14/11/2023 22:13:20.007")
                                   << QStringLiteral("a&lt;b&amp;&quot;c&apos;&gt;")
                                   << QStringLiteral("1480.250000") << QStringLiteral("0.250000");
-    QTest::newRow("time beyond year 9999") << quint64(~0ull) << QStringLiteral("名字")
-                                           << 1500.0f << 360.0f
-                                           << QStringLiteral("01/01/1970 00:00:00.000")
-                                           << QStringLiteral("名字") << QStringLiteral("1500.000000")
-                                           << QStringLiteral("360.000000");
+    QTest::newRow("time beyond year 9999")
+        << quint64(~0ull) << QStringLiteral("名字") << 1500.0f << 360.0f
+        << QStringLiteral("01/01/1970 00:00:00.000") << QStringLiteral("名字")
+        << QStringLiteral("1500.000000") << QStringLiteral("360.000000");
 }
 
 void tst_EvdConversion::texts()
@@ -288,7 +285,7 @@ void tst_EvdConversion::hostileHeaders_data()
     QTest::addColumn<EvdPingWriter::SkipReason>("reason");
 
     const auto make = [](auto edit) {
-        packageInfo h{};
+        packageInfo h {};
         h.packType = kBeamData;
         h.numPerRow = 10;
         h.dataHeight = 10;
@@ -306,31 +303,38 @@ void tst_EvdConversion::hostileHeaders_data()
         << make([](packageInfo &h) { h.dataWidth = 1; }) << 199 << EvdPingWriter::SkipReason::Size;
     QTest::newRow("no beams") << make([](packageInfo &h) { h.numPerRow = 0; }) << 100
                               << EvdPingWriter::SkipReason::Size;
-    QTest::newRow("row rule beyond data")
-        << make([](packageInfo &h) { h.dataHeight = 0; h.packNumPerFrame = 2; }) << 100
-        << EvdPingWriter::SkipReason::Size;
+    QTest::newRow("row rule beyond data") << make([](packageInfo &h) {
+        h.dataHeight = 0;
+        h.packNumPerFrame = 2;
+    }) << 100 << EvdPingWriter::SkipReason::Size;
     QTest::newRow("sample code 17") << make([](packageInfo &h) { h.dataWidth = 17; }) << 400
                                     << EvdPingWriter::SkipReason::SampleCode;
-    QTest::newRow("fan opening 400")
-        << make([](packageInfo &h) { h.packType = kFanImage; h.horAngleReso = 400.0f; }) << 100
-        << EvdPingWriter::SkipReason::Aperture;
-    QTest::newRow("fan opening NaN")
-        << make([](packageInfo &h) { h.packType = kFanImage; h.horAngleReso = std::nanf(""); })
-        << 100 << EvdPingWriter::SkipReason::Aperture;
-    QTest::newRow("fan opening 0")
-        << make([](packageInfo &h) { h.packType = kFanImage; h.horAngleReso = 0.0f; }) << 100
-        << EvdPingWriter::SkipReason::Aperture;
-    QTest::newRow("png longer than data")
-        << make([](packageInfo &h) { h.packType = kPngImage; h.dataHeight = 101; }) << 100
-        << EvdPingWriter::SkipReason::Size;
-    QTest::newRow("png of zero bytes")
-        << make([](packageInfo &h) { h.packType = kPngImage; h.dataHeight = 0; }) << 100
-        << EvdPingWriter::SkipReason::Size;
-    QTest::newRow("jpeg that does not decode")
-        << make([](packageInfo &h) { h.packType = kJpegImage; h.dataHeight = 100; }) << 100
-        << EvdPingWriter::SkipReason::Decode;
-    QTest::newRow("demodulation") << make([](packageInfo &h) { h.packType = kChannelData; })
-                                  << 100 << EvdPingWriter::SkipReason::Kind;
+    QTest::newRow("fan opening 400") << make([](packageInfo &h) {
+        h.packType = kFanImage;
+        h.horAngleReso = 400.0f;
+    }) << 100 << EvdPingWriter::SkipReason::Aperture;
+    QTest::newRow("fan opening NaN") << make([](packageInfo &h) {
+        h.packType = kFanImage;
+        h.horAngleReso = std::nanf("");
+    }) << 100 << EvdPingWriter::SkipReason::Aperture;
+    QTest::newRow("fan opening 0") << make([](packageInfo &h) {
+        h.packType = kFanImage;
+        h.horAngleReso = 0.0f;
+    }) << 100 << EvdPingWriter::SkipReason::Aperture;
+    QTest::newRow("png longer than data") << make([](packageInfo &h) {
+        h.packType = kPngImage;
+        h.dataHeight = 101;
+    }) << 100 << EvdPingWriter::SkipReason::Size;
+    QTest::newRow("png of zero bytes") << make([](packageInfo &h) {
+        h.packType = kPngImage;
+        h.dataHeight = 0;
+    }) << 100 << EvdPingWriter::SkipReason::Size;
+    QTest::newRow("jpeg that does not decode") << make([](packageInfo &h) {
+        h.packType = kJpegImage;
+        h.dataHeight = 100;
+    }) << 100 << EvdPingWriter::SkipReason::Decode;
+    QTest::newRow("demodulation") << make([](packageInfo &h) { h.packType = kChannelData; }) << 100
+                                  << EvdPingWriter::SkipReason::Kind;
 }
 
 void tst_EvdConversion::hostileHeaders()
@@ -338,7 +342,7 @@ void tst_EvdConversion::hostileHeaders()
     QFETCH(QByteArray, header);
     QFETCH(int, dataSize);
     QFETCH(EvdPingWriter::SkipReason, reason);
-    packageInfo h{};
+    packageInfo h {};
     std::memcpy(&h, header.constData(), sizeof h);
     // The data sits at the end of a buffer of exactly its size, so any read
     // past it would leave the allocation (and show under the sanitizers).
@@ -354,7 +358,7 @@ void tst_EvdConversion::hostileHeaders()
 
 void tst_EvdConversion::writeErrorIsReported()
 {
-    packageInfo h{};
+    packageInfo h {};
     h.packType = kBeamData;
     h.numPerRow = 4;
     h.dataHeight = 2;
@@ -364,7 +368,7 @@ void tst_EvdConversion::writeErrorIsReported()
     readOnly.open(QIODevice::ReadOnly);
     EvdPingWriter writer;
     QCOMPARE(writer.writeFrame(h, data.data(), data.size(), readOnly),
-             EvdPingWriter::Outcome::WriteFailed);
+        EvdPingWriter::Outcome::WriteFailed);
 }
 
 void tst_EvdConversion::outputNames_data()
@@ -372,14 +376,14 @@ void tst_EvdConversion::outputNames_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<QStringList>("taken");
     QTest::addColumn<QString>("output");
-    QTest::newRow("upper case") << QStringLiteral("a.DB") << QStringList{}
+    QTest::newRow("upper case") << QStringLiteral("a.DB") << QStringList {}
                                 << QStringLiteral("a.evd");
-    QTest::newRow("lower case") << QStringLiteral("b.db") << QStringList{}
+    QTest::newRow("lower case") << QStringLiteral("b.db") << QStringList {}
                                 << QStringLiteral("b.evd");
-    QTest::newRow("other name") << QStringLiteral("c.rec") << QStringList{}
+    QTest::newRow("other name") << QStringLiteral("c.rec") << QStringList {}
                                 << QStringLiteral("c.rec.evd");
-    QTest::newRow("taken twice") << QStringLiteral("d.DB")
-                                 << QStringList{ QStringLiteral("d.evd"), QStringLiteral("d_1.evd") }
+    QTest::newRow("taken twice") << QStringLiteral(
+        "d.DB") << QStringList { QStringLiteral("d.evd"), QStringLiteral("d_1.evd") }
                                  << QStringLiteral("d_2.evd");
 }
 
@@ -394,8 +398,8 @@ void tst_EvdConversion::outputNames()
     for (const QString &name : taken)
         QVERIFY(RecordFixtures::writeFile(dir.filePath(name), name.toUtf8()));
     EvdConversion conversion;
-    const auto result
-        = conversion.convert({ dir.filePath(input) }, EvdConversion::outputPathFor(dir.filePath(input)));
+    const auto result = conversion.convert(
+        { dir.filePath(input) }, EvdConversion::outputPathFor(dir.filePath(input)));
     QVERIFY(result.ok());
     QCOMPARE(result.output, dir.filePath(output));
     QVERIFY(EvdFixtures::parse(RecordFixtures::readFile(result.output)).ok);
@@ -421,8 +425,8 @@ void tst_EvdConversion::unusableRecordsLeaveNothing_data()
         c = char(rng.bounded(256));
     QTest::newRow("random bytes") << noise << int(EvdConversion::Failure::NoPing);
     QTest::newRow("empty") << QByteArray() << int(EvdConversion::Failure::NoPing);
-    QTest::newRow("demodulation only") << recordOf({ kind(kChannelData, 32, 20, 1) })
-                                       << int(EvdConversion::Failure::NoPing);
+    QTest::newRow("demodulation only")
+        << recordOf({ kind(kChannelData, 32, 20, 1) }) << int(EvdConversion::Failure::NoPing);
 }
 
 void tst_EvdConversion::unusableRecordsLeaveNothing()
@@ -436,7 +440,7 @@ void tst_EvdConversion::unusableRecordsLeaveNothing()
     const auto result = conversion.convert({ input }, EvdConversion::outputPathFor(input));
     QCOMPARE(int(result.failure), failure);
     QVERIFY(result.output.isEmpty());
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{ QStringLiteral("bad.DB") });
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("bad.DB") });
 }
 
 void tst_EvdConversion::exportOfTwoFilesCarriesNothingAcross()

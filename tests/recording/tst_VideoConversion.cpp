@@ -8,10 +8,10 @@
 #include <QImage>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QUrl>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <opencv2/videoio.hpp>
 
@@ -47,8 +47,7 @@ QByteArray recording(int frames, float workCycle, uint8_t kind = kBeamData)
     return all;
 }
 
-struct Probe
-{
+struct Probe {
     bool opened = false;
     int frames = 0;
     double fps = 0;
@@ -86,8 +85,7 @@ Probe probe(const QString &path)
 
 } // namespace
 
-class tst_VideoConversion : public QObject
-{
+class tst_VideoConversion : public QObject {
     Q_OBJECT
 private slots:
     void videoOfRecording_data();
@@ -151,18 +149,20 @@ void tst_VideoConversion::ffprobeReadsVideo()
     const auto result = conversion.convert({ input }, VideoConversion::outputPathFor(input));
     QVERIFY(result.ok());
     QProcess p;
-    p.start(ffprobe, { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
-                       QStringLiteral("-select_streams"), QStringLiteral("v:0"),
-                       QStringLiteral("-show_entries"),
-                       QStringLiteral("stream=codec_name,codec_tag_string,width,height,r_frame_rate,nb_read_frames"),
-                       QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1"),
-                       result.output });
+    p.start(ffprobe,
+        { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+            QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+            QStringLiteral("-show_entries"),
+            QStringLiteral(
+                "stream=codec_name,codec_tag_string,width,height,r_frame_rate,nb_read_frames"),
+            QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1"), result.output });
     QVERIFY(p.waitForFinished(30000));
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     QVERIFY2(out.contains(QStringLiteral("codec_name=mpeg4")), qPrintable(out));
     QVERIFY2(out.contains(QStringLiteral("codec_tag_string=mp4v")), qPrintable(out));
-    QVERIFY2(out.contains(QStringLiteral("width=1024")) && out.contains(QStringLiteral("height=768")),
-             qPrintable(out));
+    QVERIFY2(
+        out.contains(QStringLiteral("width=1024")) && out.contains(QStringLiteral("height=768")),
+        qPrintable(out));
     QVERIFY2(out.contains(QStringLiteral("r_frame_rate=5/1")), qPrintable(out));
     QVERIFY2(out.contains(QStringLiteral("nb_read_frames=7")), qPrintable(out));
 }
@@ -179,13 +179,13 @@ void tst_VideoConversion::takenNameKeepsItsContent()
     QVERIFY(result.ok());
     QCOMPARE(result.output, dir.filePath(QStringLiteral("run_1.mp4")));
     QCOMPARE(RecordFixtures::readFile(dir.filePath(QStringLiteral("run.mp4"))),
-             QByteArray("window video"));
+        QByteArray("window video"));
     QCOMPARE(probe(result.output).framesRead, 2);
     // A path that is taken is never opened for writing.
     const auto again = conversion.convert({ input }, dir.filePath(QStringLiteral("run.mp4")));
     QCOMPARE(again.failure, VideoConversion::Failure::CreateOutput);
     QCOMPARE(RecordFixtures::readFile(dir.filePath(QStringLiteral("run.mp4"))),
-             QByteArray("window video"));
+        QByteArray("window video"));
 }
 
 void tst_VideoConversion::failedConversionLeavesNothing()
@@ -198,13 +198,15 @@ void tst_VideoConversion::failedConversionLeavesNothing()
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     VideoConversion video;
     QCOMPARE(video.convert({ truncated }, VideoConversion::outputPathFor(truncated)).failure,
-             VideoConversion::Failure::Truncated);
+        VideoConversion::Failure::Truncated);
     QCOMPARE(video.convert({ noPicture }, VideoConversion::outputPathFor(noPicture)).failure,
-             VideoConversion::Failure::NoFrame);
+        VideoConversion::Failure::NoFrame);
     FrameImageExport images;
-    QCOMPARE(images.convert({ noPicture }, dir.filePath(QStringLiteral("outImage")), QStringLiteral("png"))
-                 .failure,
-             FrameImageExport::Failure::NoFrame);
+    QCOMPARE(
+        images
+            .convert({ noPicture }, dir.filePath(QStringLiteral("outImage")), QStringLiteral("png"))
+            .failure,
+        FrameImageExport::Failure::NoFrame);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 }
 
@@ -251,7 +253,7 @@ void tst_VideoConversion::frameImagesNamedAfterFrames()
     const auto result = exporter.convert({ input }, out, QStringLiteral("jpg"));
     QVERIFY(result.ok());
     QCOMPARE(QDir(out).entryList(QDir::Files),
-             (QStringList{ QStringLiteral("17.jpg"), QStringLiteral("18.jpg") }));
+        (QStringList { QStringLiteral("17.jpg"), QStringLiteral("18.jpg") }));
     QVERIFY(!QImage(QDir(out).filePath(QStringLiteral("17.jpg"))).isNull());
     // A second export keeps the first one's images.
     const auto second = exporter.convert({ input }, out, QStringLiteral("jpg"));

@@ -1,7 +1,7 @@
 // vantorviewer-convert: converts recordings into EVD files, MP4 videos or
-// frame images without a display, through the exporters the viewer uses. Each FILE is converted with its
-// continuation files (FILE_1.DB, FILE_2.DB, ...) into one output beside it or
-// in --out; a name that is taken gets "_1", "_2", ... before its extension.
+// frame images without a display, through the exporters the viewer uses. Each FILE is converted
+// with its continuation files (FILE_1.DB, FILE_2.DB, ...) into one output beside it or in --out; a
+// name that is taken gets "_1", "_2", ... before its extension.
 
 #include "recording/EvdConversion.h"
 #include "recording/FrameImageExport.h"
@@ -31,10 +31,11 @@ void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &m
 }
 
 // One line per file: redrawn in place on a terminal, else a line at every tenth.
-class ProgressLine
-{
+class ProgressLine {
 public:
-    ProgressLine(const QString &name, qint64 total) : m_name(name), m_total(total)
+    ProgressLine(const QString &name, qint64 total)
+        : m_name(name)
+        , m_total(total)
     {
         m_terminal = isatty(fileno(stdout)) != 0;
     }
@@ -48,8 +49,8 @@ public:
             constexpr int kWidth = 30;
             const int filled = percent * kWidth / 100;
             std::printf("\r%s [%s%s] %3d%% %lld frames", qPrintable(m_name),
-                        QByteArray(filled, '#').constData(),
-                        QByteArray(kWidth - filled, ' ').constData(), percent, (long long)frames);
+                QByteArray(filled, '#').constData(), QByteArray(kWidth - filled, ' ').constData(),
+                percent, (long long)frames);
             std::fflush(stdout);
         } else {
             if (percent / 10 == m_lastPercent / 10 && m_lastPercent >= 0)
@@ -75,8 +76,7 @@ private:
     qint64 m_lastFrames = 0;
 };
 
-struct Outcome
-{
+struct Outcome {
     bool ok = false;
     QString text; // the summary, or what failed
 };
@@ -87,8 +87,11 @@ QString skippedText(const EvdConversion::Result &r)
         return QStringLiteral("0 frames skipped");
     QStringList reasons;
     for (const auto &[reason, n] : r.skipped)
-        reasons << QString::number(n) + QLatin1Char(' ') + QLatin1String(EvdPingWriter::reasonText(reason));
-    return QStringLiteral("%1 frames skipped (%2)").arg(r.framesSkipped).arg(reasons.join(QStringLiteral(", ")));
+        reasons << QString::number(n) + QLatin1Char(' ')
+                + QLatin1String(EvdPingWriter::reasonText(reason));
+    return QStringLiteral("%1 frames skipped (%2)")
+        .arg(r.framesSkipped)
+        .arg(reasons.join(QStringLiteral(", ")));
 }
 
 // Where an output named `name` goes: --out, else beside the record file.
@@ -98,50 +101,53 @@ QString outputIn(const QString &outDir, const QString &file, const QString &name
 }
 
 Outcome toEvd(const QStringList &series, const QString &outDir, const QString &file,
-              const RecordFrameReader::Progress &progress)
+    const RecordFrameReader::Progress &progress)
 {
-    const QString target = RecordNaming::firstFreePath(outputIn(
-        outDir, file, RecordNaming::withSuffix(QFileInfo(file).fileName(), QStringLiteral(".evd"))));
+    const QString target = RecordNaming::firstFreePath(outputIn(outDir, file,
+        RecordNaming::withSuffix(QFileInfo(file).fileName(), QStringLiteral(".evd"))));
     EvdConversion conversion;
     const auto r = conversion.convert(series, target, progress);
     if (!r.ok())
         return { false, EvdConversion::failureText(r) };
-    return { true, QStringLiteral("%1 -> %2: %3 pings written, %4")
-                       .arg(file, r.output)
-                       .arg(r.pingsWritten)
-                       .arg(skippedText(r)) };
+    return { true,
+        QStringLiteral("%1 -> %2: %3 pings written, %4")
+            .arg(file, r.output)
+            .arg(r.pingsWritten)
+            .arg(skippedText(r)) };
 }
 
 Outcome toMp4(const QStringList &series, const QString &outDir, const QString &file,
-              const RecordFrameReader::Progress &progress)
+    const RecordFrameReader::Progress &progress)
 {
-    const QString target = RecordNaming::firstFreePath(outputIn(
-        outDir, file, RecordNaming::withSuffix(QFileInfo(file).fileName(), QStringLiteral(".mp4"))));
+    const QString target = RecordNaming::firstFreePath(outputIn(outDir, file,
+        RecordNaming::withSuffix(QFileInfo(file).fileName(), QStringLiteral(".mp4"))));
     VideoConversion conversion;
     const auto r = conversion.convert(series, target, progress);
     if (!r.ok())
         return { false, VideoConversion::failureText(r) };
-    return { true, QStringLiteral("%1 -> %2: %3 frames written at %4 frames/s, %5 frames skipped "
-                                  "(no picture of their own)")
-                       .arg(file, r.output)
-                       .arg(r.framesWritten)
-                       .arg(r.framesPerSecond, 0, 'g', 4)
-                       .arg(r.framesSkipped) };
+    return { true,
+        QStringLiteral("%1 -> %2: %3 frames written at %4 frames/s, %5 frames skipped "
+                       "(no picture of their own)")
+            .arg(file, r.output)
+            .arg(r.framesWritten)
+            .arg(r.framesPerSecond, 0, 'g', 4)
+            .arg(r.framesSkipped) };
 }
 
 Outcome toImages(const QStringList &series, const QString &outDir, const QString &file,
-                 const QString &suffix, const RecordFrameReader::Progress &progress)
+    const QString &suffix, const RecordFrameReader::Progress &progress)
 {
     const QString directory = outputIn(outDir, file, QStringLiteral("outImage"));
     FrameImageExport exporter;
     const auto r = exporter.convert(series, directory, suffix, progress);
     if (!r.ok())
         return { false, FrameImageExport::failureText(r) };
-    return { true, QStringLiteral("%1 -> %2/: %3 frames written, %4 frames skipped "
-                                  "(no picture of their own)")
-                       .arg(file, directory)
-                       .arg(r.written.size())
-                       .arg(r.framesSkipped) };
+    return { true,
+        QStringLiteral("%1 -> %2/: %3 frames written, %4 frames skipped "
+                       "(no picture of their own)")
+            .arg(file, directory)
+            .arg(r.written.size())
+            .arg(r.framesSkipped) };
 }
 
 } // namespace
@@ -164,20 +170,20 @@ int main(int argc, char *argv[])
         "a name that is taken gets _1, _2, ... before its extension, and no file is overwritten.\n"
         "Exit status: 0 every file converted; 1 a file failed; 2 bad usage."));
     parser.addHelpOption();
-    const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("Output format: evd, mp4 (1024x768 pictures as the viewer\n"
-                                               "draws them), png or jpg (one image per frame into\n"
-                                               "outImage/, named after the frame number)."),
-                                QStringLiteral("FORMAT"));
+    const QCommandLineOption to(QStringLiteral("to"),
+        QStringLiteral("Output format: evd, mp4 (1024x768 pictures as the viewer\n"
+                       "draws them), png or jpg (one image per frame into\n"
+                       "outImage/, named after the frame number)."),
+        QStringLiteral("FORMAT"));
     const QCommandLineOption out(QStringLiteral("out"),
-                                 QStringLiteral("Directory for the outputs (it must exist)."),
-                                 QStringLiteral("DIR"));
+        QStringLiteral("Directory for the outputs (it must exist)."), QStringLiteral("DIR"));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
-                                     QStringLiteral("Also print the exporter's log (skipped frames)."));
+        QStringLiteral("Also print the exporter's log (skipped frames)."));
     parser.addOption(to);
     parser.addOption(out);
     parser.addOption(verbose);
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Record files to convert."),
-                                 QStringLiteral("FILE..."));
+        QStringLiteral("FILE..."));
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
         return kUsage;
@@ -192,11 +198,11 @@ int main(int argc, char *argv[])
         std::fputs(qPrintable(parser.helpText()), stderr);
         return kUsage;
     }
-    const QStringList formats{ QStringLiteral("evd"), QStringLiteral("mp4"), QStringLiteral("png"),
-                               QStringLiteral("jpg") };
+    const QStringList formats { QStringLiteral("evd"), QStringLiteral("mp4"), QStringLiteral("png"),
+        QStringLiteral("jpg") };
     if (!formats.contains(format)) {
-        std::fprintf(stderr, "unknown output format '%s' (known: evd, mp4, png, jpg)\n",
-                     qPrintable(format));
+        std::fprintf(
+            stderr, "unknown output format '%s' (known: evd, mp4, png, jpg)\n", qPrintable(format));
         return kUsage;
     }
     QString outDir;
