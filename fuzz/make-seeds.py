@@ -5,6 +5,7 @@ fuzzer the input shapes its target parses."""
 
 import os
 import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SLOT = 5800
@@ -171,9 +172,36 @@ def write_record_file_seeds():
     write(t, "lost_packets", bytes([0]) + rec(1, 0, 5) + rec(1, 4, 5) + rec(1, 4, 5) + rec(3, 65535, 2))
 
 
+def write_evd_seeds():
+    t = "fuzz_evdPingWriter"
+
+    def evd(kind, code, beams, height, data, aperture=120.0, rows=1, count=1):
+        h = bytearray(header(kind=kind, code=code, beams=beams, rows=rows, count=count, height=height))
+        struct.pack_into("<f", h, 64, aperture)
+        return bytes(h) + data
+    write(t, "beams_8bit", evd(0, 0, 16, 10, bytes(range(160))))
+    write(t, "beams_16bit", evd(0, 1, 8, 4, bytes(64)))
+    write(t, "beams_row_rule", evd(0, 0, 8, 0, bytes(range(48)), rows=3, count=2))
+    write(t, "fan_8bit", evd(2, 0, 20, 10, bytes(i % 251 for i in range(200))))
+    write(t, "fan_full_circle", evd(2, 1, 10, 10, bytes(200), aperture=360.0))
+    write(t, "fan_spacing", evd(2, 0, 10, 10, bytes(100), aperture=0.5))
+    write(t, "fan_wide_open", evd(2, 0, 10, 10, bytes(100), aperture=400.0))
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 4, 3, 8, 0, 0, 0, 0))
+           + chunk(b"IDAT", zlib.compress(b"".join(b"\x00" + bytes([r * 60 + c for c in range(4)])
+                                                   for r in range(3))))
+           + chunk(b"IEND", b""))
+    write(t, "png_2x2", evd(3, 0, 100, len(png), png))
+    write(t, "png_huge_header", evd(3, 0, 100, 0xFFFFFFF0, png))
+    write(t, "jpeg_garbage", evd(4, 0, 100, 50, bytes(50)))
+    write(t, "demodulation", evd(1, 17, 8, 4, bytes(128)))
+
+
 if __name__ == "__main__":
     main()
     write_analysis_seeds()
     write_device_seeds()
     write_reply_seeds()
     write_record_file_seeds()
+    write_evd_seeds()

@@ -1260,4 +1260,34 @@
         <translation>Threshold Detection:</translation>
     </message>
 </context>
+<context>
+    <name>FileWriteEchoView</name>
+    <message>
+        <source>DB 转 evd 失败：文件列表为空</source>
+        <translation>DB to evd conversion failed: the file list is empty</translation>
+    </message>
+    <message>
+        <source>DB 转 evd 失败，无法打开：%1</source>
+        <translation>DB to evd conversion failed, cannot open: %1</translation>
+    </message>
+    <message>
+        <source>DB 转 evd 已中止</source>
+        <translation>DB to evd conversion stopped</translation>
+    </message>
+    <message>
+        <source>DB 转 evd 失败：%1</source>
+        <translation>DB to evd conversion failed: %1</translation>
+    </message>
+</context>
+<context>
+    <name>RecordVideoExport</name>
+    <message>
+        <source>DB 转 mp4 已中止</source>
+        <translation>DB to mp4 conversion stopped</translation>
+    </message>
+    <message>
+        <source>DB 转 mp4 失败：%1</source>
+        <translation>DB to mp4 conversion failed: %1</translation>
+    </message>
+</context>
 </TS>

@@ -1260,4 +1260,34 @@
         <translation type="unfinished"></translation>
     </message>
 </context>
+<context>
+    <name>FileWriteEchoView</name>
+    <message>
+        <source>DB 转 evd 失败：文件列表为空</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DB 转 evd 失败，无法打开：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DB 转 evd 已中止</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DB 转 evd 失败：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RecordVideoExport</name>
+    <message>
+        <source>DB 转 mp4 已中止</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DB 转 mp4 失败：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
 </TS>

@@ -57,7 +57,9 @@ PanelList {
     function f_buttonText(key) { return qsTr("选择文件") }
     function f_icon(key) { return "" }
     function f_initial(key) { return key === "demodulation" ? 1 : undefined }
-    function f_busy(key) { return key === "toEvd" && m_evdProgress >= 0 }
+    function f_busy(key) {
+        return (key === "toEvd" && m_evdProgress >= 0) || (key === "toMp4" && m_mp4Progress >= 0)
+    }
     function f_value(key) {
         switch (key) {
         case "projection": return m_projection
@@ -154,16 +156,26 @@ PanelList {
         function onIsScreenProjectionChanged() {
             c_show.m_projection = c_show.m_hub.isScreenProjection === true
         }
+        // A finished export reports exactly 1; one that ends early says so
+        // with its own signal, which also frees the row's button.
         function onSigDBToMP4ChangedRatio(inRatio) {
-            c_show.m_mp4Progress = inRatio >= 0.99 ? -1 : inRatio
+            c_show.m_mp4Progress = inRatio >= 1 ? -1 : inRatio
+        }
+        function onSigDBToMP4Failed(inMsg) {
+            c_show.m_mp4Progress = -1
+            c_show.m_hub.sigTipsCMD(inMsg)
         }
         function onSigEvdTransformProcess(inProcess) {
-            if (inProcess >= 0.99) {
+            if (inProcess >= 1) {
                 c_show.m_evdProgress = -1
                 c_show.m_hub.sigTipsCMD(qsTr("DB 转 evd 结束"))
             } else {
                 c_show.m_evdProgress = inProcess
             }
+        }
+        function onSigEvdTransformFailed(inMsg) {
+            c_show.m_evdProgress = -1
+            c_show.m_hub.sigTipsCMD(inMsg)
         }
     }
 }

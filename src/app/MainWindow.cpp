@@ -11,6 +11,8 @@
 #include "device/Reconnection.h"
 #include "recording/FileRead.h"
 #include "recording/FileSave.h"
+#include "recording/FileWriteEchoView.h"
+#include "recording/RecordVideoExport.h"
 #include "device/SearchDev.h"
 #include "display/DemodulationCurve.h"
 #include "display/ProjectionScreen.h"
@@ -61,6 +63,7 @@ MainWindow::MainWindow(QObject *rootObject, QObject *parent)
     if (m_informationCenter) {
         m_fileSave = std::make_unique<FileSave>(*m_packetRing, *m_informationCenter);
         m_fileRead = std::make_unique<FileRead>(*m_packetRing, *m_informationCenter);
+        connectEvdExport();
     }
     connectProcessing();
     connectCommandLayer();
@@ -101,6 +104,40 @@ MainWindow::~MainWindow()
     m_packetRing.reset();
     m_linkHealth.reset();
     m_searchDev.reset();
+    m_recordVideoExport.reset();
+    m_fileWriteEchoView.reset();
+}
+
+void MainWindow::connectEvdExport()
+{
+    m_fileWriteEchoView = std::make_unique<FileWriteEchoView>();
+    FileWriteEchoView *evd = m_fileWriteEchoView.get();
+    connect(m_informationCenter, &InformationCenter::sigDBToEvd, evd,
+            &FileWriteEchoView::fDBToEvd);
+    connect(evd, &FileWriteEchoView::sigEvdTransformProcess, m_informationCenter,
+            &InformationCenter::sigEvdTransformProcess);
+    connect(evd, &FileWriteEchoView::sigEvdTransformFailed, m_informationCenter,
+            &InformationCenter::sigEvdTransformFailed);
+
+    m_recordVideoExport = std::make_unique<RecordVideoExport>();
+    RecordVideoExport *video = m_recordVideoExport.get();
+    InformationCenter *hub = m_informationCenter;
+    // The video takes the palette and mirroring shown when it starts.
+    connect(hub, &InformationCenter::sigDBToMP4, video, [hub, video](QStringList files) {
+        DisplaySettings settings;
+        settings.colorTable = hub->colorTable();
+        settings.mirrorHorizontal = hub->isMirrorHor();
+        settings.mirrorVertical = hub->isMirrorVec();
+        settings.scaleOn = hub->isShowSonarScale();
+        video->fStartMp4Export(files, settings);
+    });
+    connect(video, &RecordVideoExport::sigDBToMP4ChangedRatio, hub,
+            &InformationCenter::sigDBToMP4ChangedRatio);
+    connect(video, &RecordVideoExport::sigDBToMP4Failed, hub, &InformationCenter::sigDBToMP4Failed);
+    connect(video, &RecordVideoExport::sigTipsCMD, hub, &InformationCenter::sigTipsCMD);
+    connect(video, &RecordVideoExport::sigExportRunning, hub, &InformationCenter::setPauseWindow);
+    if (m_processing)
+        connect(hub, &InformationCenter::sigDBToImage, m_processing.get(), &Processing::DBToImage);
 }
 
 void MainWindow::findSceneObjects()

@@ -9,6 +9,8 @@ class CmdDialog;
 class DemodulationCurve;
 class FileRead;
 class FileSave;
+class FileWriteEchoView;
+class RecordVideoExport;
 class DataReceiverHost;
 class InformationCenter;
 class IniInfo;
@@ -38,6 +40,7 @@ private:
     void startLinkHealth();
     void connectProcessing();
     void connectCommandLayer();
+    void connectEvdExport();
     // The chart window exists while the hub's isDemodulatingChart is on.
     void followDemodulatingChart();
     void openProjection();
@@ -61,5 +64,7 @@ private:
     // Started by their own handlers when a recording or a playback begins.
     std::unique_ptr<FileSave> m_fileSave;
     std::unique_ptr<FileRead> m_fileRead;
+    std::unique_ptr<FileWriteEchoView> m_fileWriteEchoView;
+    std::unique_ptr<RecordVideoExport> m_recordVideoExport;
     std::unique_ptr<DataReceiverHost> m_dataReceiver;
 };

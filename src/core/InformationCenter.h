@@ -523,6 +523,8 @@ signals:
     void sigScreenShotGrid();
     void sigDBToEvd(QStringList inFileList);
     void sigEvdTransformProcess(double inProcess);
+    // An EVD export that ended before converting every file (progress never reached 1).
+    void sigEvdTransformFailed(QString inMsg);
     void sigDBToImage(int inFormat, bool inOn);
     void sigDelayConnect();
     void sigReadFile(QString inFileName);
@@ -554,6 +556,8 @@ signals:
     void sigDoaAngle(float doaAngleData);
     void sigDBToMP4(QStringList inFileName);
     void sigDBToMP4ChangedRatio(double inRatio);
+    // A video export that ended before converting every file (progress never reached 1).
+    void sigDBToMP4Failed(QString inMsg);
 
 private:
     template<typename T>

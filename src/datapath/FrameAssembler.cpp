@@ -85,6 +85,18 @@ bool FrameAssembler::completePendingFrame()
     return true;
 }
 
+void FrameAssembler::reset()
+{
+    m_pendingComplete = false;
+    for (Slot &slot : m_slots) {
+        slot.header = packageInfo{};
+        if (slot.data)
+            std::memset(slot.data.get(), 0, slot.dirtyEnd);
+        slot.dirtyEnd = 0;
+    }
+    m_collecting = 0;
+}
+
 void FrameAssembler::store(Slot &slot, const packageInfo &header, const uint8_t *payload,
                            std::size_t offset, std::size_t length)
 {

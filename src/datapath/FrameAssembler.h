@@ -37,6 +37,11 @@ public:
     // whether there was such a frame; call it after every FrameCompleted.
     bool completePendingFrame();
 
+    // Forgets the frame in progress and the last completed frame, as at
+    // construction: a reader that starts another source (a file to convert
+    // after the live stream or another file) gets nothing of the old one.
+    void reset();
+
     // The size takeFrame copies for the completed frame.
     std::size_t completedFrameSize() const;
     std::size_t frameBufferSize() const { return m_frameBufferSize; }

@@ -306,6 +306,8 @@ void Processing::fProcessFrame(packageInfo record, const uint8_t *data, std::siz
     const bool newImage = outcome == FrameImageBuilder::Outcome::NewImage;
     if (newImage)
         SonarPictureComposer::colour(image, settings.colorTable);
+    if (newImage && m_imageSaver.isOn())
+        m_imageSaver.save(image, record.frameSerialNum);
 
     QImage current;
     {

@@ -5,6 +5,7 @@
 #include "DoaWaterfall.h"
 #include "FrameAssembler.h"
 #include "FrameImageBuilder.h"
+#include "FrameImageSaver.h"
 #include "LinkHealth.h"
 #include "SectorOverlayLayer.h"
 #include "SonarScreenGeometry.h"
@@ -61,6 +62,8 @@ public slots:
     // Scales of the DOA frequency and angle strengths, from the next DOA frame on.
     void FreMultiple(float doaFreData) { m_doaFrequencyMultiplier.store(doaFreData); }
     void AngleMultiple(float doaAngleData) { m_doaAngleMultiplier.store(doaAngleData); }
+    // Image export of every frame shown: format 0 PNG, else JPEG.
+    void DBToImage(int inFormat, bool inOn) { m_imageSaver.setExport(inFormat, inOn); }
 
 signals:
     void sigUpdatePixmap(QPixmap sectorImage);
@@ -151,6 +154,7 @@ private:
     RepeatedLogLine m_damagedJpegLog;
     FrameAssembler m_assembler;
     FrameImageBuilder m_builder;
+    FrameImageSaver m_imageSaver;
     SectorOverlayLayer m_mainLayer;       // mask and scale of the image item, cached
     SectorOverlayLayer m_projectionLayer; // and of the projection window
     std::unique_ptr<uint8_t[], FreeDeleter> m_frameData;

@@ -68,6 +68,8 @@ class tst_FrameAssembler : public QObject
 private slots:
     void pushSequence_data();
     void pushSequence();
+    void resetForgetsEarlierFrames_data();
+    void resetForgetsEarlierFrames();
     void oversizedPayloadIsRejected();
     void payloadBeyondFrameBufferIsRejected();
     void failedAllocationRejectsEverything();
@@ -191,6 +193,60 @@ void tst_FrameAssembler::pushSequence()
         }
     }
     QCOMPARE(nextFrame, frames.size());
+}
+
+void tst_FrameAssembler::resetForgetsEarlierFrames_data()
+{
+    QTest::addColumn<std::vector<Packet>>("before");
+    QTest::addColumn<std::vector<Packet>>("after");
+    QTest::addColumn<std::vector<int>>("results");
+    QTest::addColumn<uint>("completed");
+
+    // Without the reset, frame 2's first packet would hand out frame 1 unfinished.
+    QTest::newRow("unfinished frame dropped")
+        << std::vector<Packet>{ { 1, 0, 3 }, { 1, 1, 3 } }
+        << std::vector<Packet>{ { 2, 0, 2 }, { 2, 1, 2 } } << std::vector<int>{ 0, 1 } << 2u;
+    // The same frame number in the new source starts afresh, not as a continuation.
+    QTest::newRow("same number starts afresh")
+        << std::vector<Packet>{ { 5, 0, 3 }, { 5, 1, 3 } }
+        << std::vector<Packet>{ { 5, 2, 3 }, { 6, 0, 2 } } << std::vector<int>{ 0, 1 } << 5u;
+    // A one-packet frame pending behind an unfinished one is not handed out later.
+    QTest::newRow("pending frame dropped")
+        << std::vector<Packet>{ { 1, 0, 3 }, { 2, 0, 1 } }
+        << std::vector<Packet>{ { 3, 0, 1 } } << std::vector<int>{ 1 } << 3u;
+}
+
+void tst_FrameAssembler::resetForgetsEarlierFrames()
+{
+    QFETCH(std::vector<Packet>, before);
+    QFETCH(std::vector<Packet>, after);
+    QFETCH(std::vector<int>, results);
+    QFETCH(uint, completed);
+
+    FrameAssembler assembler;
+    for (const Packet &p : before)
+        assembler.pushPacket(makePacket(p).data());
+    assembler.reset();
+    QVERIFY(!assembler.completePendingFrame());
+
+    std::vector<uint8_t> frameData(kFrameBufferSize, 0xEE);
+    for (std::size_t i = 0; i < after.size(); ++i)
+        QCOMPARE(assembler.pushPacket(makePacket(after[i]).data()), results[i]);
+    QVERIFY(!assembler.completePendingFrame());
+    packageInfo header{};
+    const std::size_t size = assembler.takeFrame(header, frameData.data());
+    // Only the new source's packets are in the frame: its own fill, zero
+    // where none of them arrived, nothing of the old source.
+    QCOMPARE(header.frameSerialNum, uint32_t(completed));
+    QCOMPARE(size, std::size_t(header.packNumPerFrame) * kPayload);
+    for (std::size_t k = 0; k < header.packNumPerFrame; ++k) {
+        uint8_t want = 0;
+        for (const Packet &p : after)
+            if (p.frame == completed && p.serial == k)
+                want = fillOf(p);
+        for (std::size_t b = 0; b < kPayload; ++b)
+            QCOMPARE(frameData[k * kPayload + b], want);
+    }
 }
 
 void tst_FrameAssembler::oversizedPayloadIsRejected()

@@ -46,6 +46,10 @@ Item {
             property bool isShowSonarScale: true
             property bool demodulation: false
             signal sigNoScreen()
+            signal sigEvdTransformProcess(real inProcess)
+            signal sigEvdTransformFailed(string inMsg)
+            signal sigDBToMP4ChangedRatio(real inRatio)
+            signal sigDBToMP4Failed(string inMsg)
             function sigMixImgPixCount(inCount) { c_log.add("sigMixImgPixCount " + inCount) }
             function sigStartScreenProjection() { c_log.add("sigStartScreenProjection") }
             function sigStopScreenProjection() { c_log.add("sigStopScreenProjection") }
@@ -545,6 +549,42 @@ Item {
             compare(panel.m_hub.isShowSonarScale, false)
             mouseClick(control(list, "switch_grid"))
             compare(panel.m_hub.isShowSonarScale, true)
+        }
+
+        // A conversion's row stays busy (its progress disc shown, its button
+        // off) until the export reports exactly 1 or its early end.
+        function test_conversionRowsFollowTheExport_data() {
+            return [
+                { tag: "evd completes", key: "toEvd", progress: "m_evdProgress",
+                  ratio: "sigEvdTransformProcess", failed: "", tips: ["sigTipsCMD DB 转 evd 结束"] },
+                { tag: "evd ends early", key: "toEvd", progress: "m_evdProgress",
+                  ratio: "sigEvdTransformProcess", failed: "sigEvdTransformFailed",
+                  tips: ["sigTipsCMD ended early"] },
+                { tag: "mp4 completes", key: "toMp4", progress: "m_mp4Progress",
+                  ratio: "sigDBToMP4ChangedRatio", failed: "", tips: [] },
+                { tag: "mp4 ends early", key: "toMp4", progress: "m_mp4Progress",
+                  ratio: "sigDBToMP4ChangedRatio", failed: "sigDBToMP4Failed",
+                  tips: ["sigTipsCMD ended early"] }
+            ]
+        }
+        function test_conversionRowsFollowTheExport(data) {
+            var panel = makePanel(0)
+            var list = panel.m_showSetting
+            verify(!list.f_busy(data.key))
+            list[data.progress] = 0
+            verify(list.f_busy(data.key))
+            panel.m_hub[data.ratio](0.5)
+            compare(list.f_value(data.key), 0.5)
+            panel.m_hub[data.ratio](0.995)
+            verify(list.f_busy(data.key))
+            compare(c_log.calls, [])
+            if (data.failed !== "")
+                panel.m_hub[data.failed]("ended early")
+            else
+                panel.m_hub[data.ratio](1.0)
+            verify(!list.f_busy(data.key))
+            compare(list.f_value(data.key), undefined)
+            compare(c_log.calls, data.tips)
         }
     }
 }

@@ -1,0 +1,139 @@
+#include "EvdConversion.h"
+
+#include "RecordFrameReader.h"
+#include "RecordNaming.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using namespace KtForwardSDK;
+
+namespace {
+
+bool sameFile(const QString &a, const QString &b)
+{
+    const QFileInfo fa(a);
+    const QFileInfo fb(b);
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return fa.absoluteFilePath() == fb.absoluteFilePath();
+}
+
+} // namespace
+
+EvdConversion::EvdConversion() = default;
+
+QString EvdConversion::outputPathFor(const QString &recordPath)
+{
+    return RecordNaming::firstFreePath(
+        RecordNaming::withSuffix(recordPath, QStringLiteral(".evd")));
+}
+
+qint64 EvdConversion::totalBytes(const QStringList &inputs)
+{
+    return RecordFrameReader::totalBytes(inputs);
+}
+
+QString EvdConversion::failureText(const Result &r)
+{
+    switch (r.failure) {
+    case Failure::None:
+        return QString();
+    case Failure::OpenInput:
+        return QStringLiteral("cannot open %1").arg(r.failedPath);
+    case Failure::Truncated:
+        return QStringLiteral(
+            "%1 is truncated: its size is not a whole number of 5800-byte records")
+            .arg(r.failedPath);
+    case Failure::ReadInput:
+        return QStringLiteral("cannot read %1").arg(r.failedPath);
+    case Failure::CreateOutput:
+        return QStringLiteral("cannot create %1").arg(r.failedPath);
+    case Failure::Write:
+        return QStringLiteral("cannot write %1").arg(r.failedPath);
+    case Failure::NoPing:
+        return QStringLiteral("%1 holds no frame that converts to a ping").arg(r.failedPath);
+    case Failure::Cancelled:
+        return QStringLiteral("cancelled");
+    }
+    return QString();
+}
+
+EvdConversion::Result EvdConversion::convert(const QStringList &inputs, const QString &outputPath,
+    const Progress &progress, const std::atomic_bool *running)
+{
+    Result result;
+    const auto fail = [&result](Failure f, const QString &path) {
+        result.failure = f;
+        result.failedPath = path;
+        return result;
+    };
+    for (const QString &input : inputs) {
+        if (sameFile(input, outputPath))
+            return fail(Failure::CreateOutput, outputPath);
+    }
+    RecordFrameReader reader;
+    switch (reader.open(inputs)) {
+    case RecordFrameReader::Status::Done:
+        break;
+    case RecordFrameReader::Status::Truncated:
+        return fail(Failure::Truncated, reader.failedPath());
+    case RecordFrameReader::Status::Empty:
+        return fail(Failure::NoPing, reader.failedPath());
+    case RecordFrameReader::Status::ReadInput:
+        return fail(Failure::ReadInput, reader.failedPath());
+    default:
+        return fail(Failure::OpenInput, reader.failedPath());
+    }
+
+    QFile out(outputPath);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return fail(Failure::CreateOutput, outputPath);
+    const auto abandon = [&](Failure f, const QString &path) {
+        out.close();
+        out.remove();
+        return fail(f, path);
+    };
+    const QByteArray header = EvdPingWriter::fileHeader(reader.firstHeader());
+    if (out.write(header) != header.size())
+        return abandon(Failure::Write, outputPath);
+
+    bool writeFailed = false;
+    const auto status = reader.read(
+        [&](const packageInfo &h, const uint8_t *data, std::size_t size) {
+            switch (m_writer.writeFrame(h, data, size, out)) {
+            case EvdPingWriter::Outcome::Written:
+                ++result.pingsWritten;
+                return true;
+            case EvdPingWriter::Outcome::Skipped:
+                ++result.framesSkipped;
+                ++result.skipped[m_writer.lastSkipReason()];
+                return true;
+            case EvdPingWriter::Outcome::WriteFailed:
+                break;
+            }
+            writeFailed = true;
+            return false;
+        },
+        progress, running);
+    if (writeFailed)
+        return abandon(Failure::Write, outputPath);
+    if (status == RecordFrameReader::Status::Stopped)
+        return abandon(Failure::Cancelled, outputPath);
+    if (status != RecordFrameReader::Status::Done)
+        return abandon(Failure::ReadInput, reader.failedPath());
+    if (result.pingsWritten == 0)
+        return abandon(Failure::NoPing, inputs.value(0));
+    if (!out.flush())
+        return abandon(Failure::Write, outputPath);
+    out.close();
+    if (out.error() != QFileDevice::NoError)
+        return abandon(Failure::Write, outputPath);
+    result.output = outputPath;
+    return result;
+}

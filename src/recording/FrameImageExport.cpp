@@ -1,0 +1,111 @@
+#include "FrameImageExport.h"
+
+#include "RecordNaming.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace KtForwardSDK;
+
+FrameImageExport::FrameImageExport(const DisplaySettings &settings)
+    : m_settings(settings)
+{
+}
+
+QString FrameImageExport::failureText(const Result &r)
+{
+    switch (r.failure) {
+    case Failure::None:
+        return QString();
+    case Failure::OpenInput:
+        return QStringLiteral("cannot open %1").arg(r.failedPath);
+    case Failure::Truncated:
+        return QStringLiteral(
+            "%1 is truncated: its size is not a whole number of 5800-byte records")
+            .arg(r.failedPath);
+    case Failure::ReadInput:
+        return QStringLiteral("cannot read %1").arg(r.failedPath);
+    case Failure::CreateOutput:
+        return QStringLiteral("cannot create %1").arg(r.failedPath);
+    case Failure::Write:
+        return QStringLiteral("cannot write %1").arg(r.failedPath);
+    case Failure::NoFrame:
+        return QStringLiteral("%1 holds no frame that has a picture").arg(r.failedPath);
+    case Failure::Cancelled:
+        return QStringLiteral("cancelled");
+    }
+    return QString();
+}
+
+FrameImageExport::Result FrameImageExport::convert(const QStringList &inputs,
+    const QString &directory, const QString &suffix, const RecordFrameReader::Progress &progress,
+    const std::atomic_bool *running)
+{
+    Result result;
+    const auto fail = [&result](Failure f, const QString &path) {
+        result.failure = f;
+        result.failedPath = path;
+        return result;
+    };
+    RecordFrameReader reader;
+    switch (reader.open(inputs)) {
+    case RecordFrameReader::Status::Done:
+        break;
+    case RecordFrameReader::Status::Truncated:
+        return fail(Failure::Truncated, reader.failedPath());
+    case RecordFrameReader::Status::Empty:
+        return fail(Failure::NoFrame, reader.failedPath());
+    case RecordFrameReader::Status::ReadInput:
+        return fail(Failure::ReadInput, reader.failedPath());
+    default:
+        return fail(Failure::OpenInput, reader.failedPath());
+    }
+
+    const bool dirExisted = QFileInfo(directory).isDir();
+    const auto abandon = [&](Failure f, const QString &path) {
+        for (const QString &file : std::as_const(result.written))
+            QFile::remove(file);
+        result.written.clear();
+        if (!dirExisted)
+            QDir().rmdir(directory);
+        return fail(f, path);
+    };
+    RecordPictureFormer former(m_settings);
+    QImage image;
+    QString failedFile;
+    const QByteArray format = suffix.toLower() == QLatin1String("png") ? "PNG" : "JPG";
+    const auto status = reader.read(
+        [&](const packageInfo &header, const uint8_t *data, std::size_t size) {
+            packageInfo record = header;
+            if (!former.colouredImage(record, data, size, image)) {
+                ++result.framesSkipped;
+                return true;
+            }
+            if (!QDir().mkpath(directory)) {
+                failedFile = directory;
+                return false;
+            }
+            const QString path = RecordNaming::firstFreePath(QDir(directory).filePath(
+                QString::number(record.frameSerialNum) + QLatin1Char('.') + suffix.toLower()));
+            if (!image.save(path, format.constData())) {
+                qWarning() << "保存失败:" << path;
+                QFile::remove(path);
+                failedFile = path;
+                return false;
+            }
+            result.written << path;
+            return true;
+        },
+        progress, running);
+    if (!failedFile.isEmpty())
+        return abandon(Failure::Write, failedFile);
+    if (status == RecordFrameReader::Status::Stopped)
+        return abandon(Failure::Cancelled, directory);
+    if (status != RecordFrameReader::Status::Done)
+        return abandon(Failure::ReadInput, reader.failedPath());
+    if (result.written.isEmpty())
+        return abandon(Failure::NoFrame, inputs.value(0));
+    return result;
+}

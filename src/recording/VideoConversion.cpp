@@ -1,0 +1,183 @@
+#include "VideoConversion.h"
+
+#include "RecordNaming.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+#include <opencv2/core.hpp>
+#include <opencv2/videoio.hpp>
+
+#include <cmath>
+
+using namespace KtForwardSDK;
+
+VideoConversion::VideoConversion(const DisplaySettings &settings)
+    : m_settings(settings)
+{
+}
+
+VideoConversion::~VideoConversion() = default;
+
+QString VideoConversion::outputPathFor(const QString &recordPath)
+{
+    return RecordNaming::firstFreePath(
+        RecordNaming::withSuffix(recordPath, QStringLiteral(".mp4")));
+}
+
+double VideoConversion::framesPerSecond(float workCycle)
+{
+    // Playback's rule: a period it cannot use plays at one frame per second.
+    if (!std::isfinite(workCycle) || workCycle <= 0.0f)
+        return 1.0;
+    const double fps = 1.0 / double(workCycle);
+    return std::isfinite(fps) ? fps : 1.0;
+}
+
+QImage VideoConversion::fitted(const QImage &picture, int width, int height)
+{
+    if (picture.width() == width && picture.height() == height)
+        return picture.convertToFormat(QImage::Format_BGR888);
+    const QImage scaled = double(width) / height > double(picture.width()) / picture.height()
+        ? picture.scaledToHeight(height, Qt::SmoothTransformation)
+        : picture.scaledToWidth(width, Qt::SmoothTransformation);
+    return scaled.convertToFormat(QImage::Format_RGB32)
+        .copy((scaled.width() - width) / 2, (scaled.height() - height) / 2, width, height)
+        .convertToFormat(QImage::Format_BGR888);
+}
+
+QString VideoConversion::failureText(const Result &r)
+{
+    switch (r.failure) {
+    case Failure::None:
+        return QString();
+    case Failure::OpenInput:
+        return QStringLiteral("cannot open %1").arg(r.failedPath);
+    case Failure::Truncated:
+        return QStringLiteral(
+            "%1 is truncated: its size is not a whole number of 5800-byte records")
+            .arg(r.failedPath);
+    case Failure::ReadInput:
+        return QStringLiteral("cannot read %1").arg(r.failedPath);
+    case Failure::CreateOutput:
+        return QStringLiteral("cannot create %1").arg(r.failedPath);
+    case Failure::Write:
+        return QStringLiteral("cannot write %1").arg(r.failedPath);
+    case Failure::NoFrame:
+        return QStringLiteral("%1 holds no frame that has a picture").arg(r.failedPath);
+    case Failure::Cancelled:
+        return QStringLiteral("cancelled");
+    }
+    return QString();
+}
+
+bool VideoConversion::openWriter(const QString &path, double fps, int width, int height)
+{
+    m_writer = std::make_unique<cv::VideoWriter>();
+    const std::string name = QFile::encodeName(path).toStdString();
+    const int fourcc = cv::VideoWriter::fourcc('m', 'p', '4', 'v');
+    if (!m_writer->open(name, fourcc, fps, cv::Size(width, height), true)) {
+        qWarning() << "打开mp4 容器失败" << path;
+        // Some encoders take only widths that are a multiple of 8.
+        width = (width + 7) / 8 * 8;
+        if (!m_writer->open(name, fourcc, fps, cv::Size(width, height), true)) {
+            qWarning() << "打开mp4 容器失败" << path;
+            m_writer.reset();
+            return false;
+        }
+    }
+    qInfo() << "创建编码器 编码器宽：" << width << " 编码器高：" << height;
+    m_width = width;
+    m_height = height;
+    return true;
+}
+
+VideoConversion::Result VideoConversion::convert(const QStringList &inputs,
+    const QString &outputPath, const Progress &progress, const std::atomic_bool *running)
+{
+    Result result;
+    const auto fail = [&result](Failure f, const QString &path) {
+        result.failure = f;
+        result.failedPath = path;
+        return result;
+    };
+    for (const QString &input : inputs) {
+        if (QFileInfo(input).absoluteFilePath() == QFileInfo(outputPath).absoluteFilePath())
+            return fail(Failure::CreateOutput, outputPath);
+    }
+    // Nothing this conversion did not write is overwritten.
+    if (QFileInfo::exists(outputPath))
+        return fail(Failure::CreateOutput, outputPath);
+    RecordFrameReader reader;
+    switch (reader.open(inputs)) {
+    case RecordFrameReader::Status::Done:
+        break;
+    case RecordFrameReader::Status::Truncated:
+        return fail(Failure::Truncated, reader.failedPath());
+    case RecordFrameReader::Status::Empty:
+        return fail(Failure::NoFrame, reader.failedPath());
+    case RecordFrameReader::Status::ReadInput:
+        return fail(Failure::ReadInput, reader.failedPath());
+    default:
+        return fail(Failure::OpenInput, reader.failedPath());
+    }
+
+    RecordPictureFormer former(m_settings);
+    bool writerFailed = false;
+    const auto abandon = [&](Failure f, const QString &path) {
+        if (m_writer) {
+            m_writer->release();
+            m_writer.reset();
+            QFile::remove(outputPath);
+        }
+        return fail(f, path);
+    };
+    QImage image;
+    const auto status = reader.read(
+        [&](const packageInfo &header, const uint8_t *data, std::size_t size) {
+            packageInfo record = header;
+            if (!former.colouredImage(record, data, size, image)) {
+                ++result.framesSkipped;
+                return true;
+            }
+            const QImage picture = former.videoPicture(image, record);
+            if (picture.isNull()) {
+                qWarning() << "图片为空，跳过编码这张图片";
+                ++result.framesSkipped;
+                return true;
+            }
+            if (!m_writer) {
+                result.framesPerSecond = framesPerSecond(record.workCycle);
+                if (!openWriter(
+                        outputPath, result.framesPerSecond, picture.width(), picture.height())) {
+                    writerFailed = true;
+                    return false;
+                }
+            }
+            const QImage frame = fitted(picture, m_width, m_height);
+            const cv::Mat mat(frame.height(), frame.width(), CV_8UC3,
+                const_cast<uchar *>(frame.constBits()), std::size_t(frame.bytesPerLine()));
+            m_writer->write(mat);
+            ++result.framesWritten;
+            return true;
+        },
+        progress, running);
+    if (writerFailed)
+        return abandon(Failure::CreateOutput, outputPath);
+    if (status == RecordFrameReader::Status::Stopped)
+        return abandon(Failure::Cancelled, outputPath);
+    if (status != RecordFrameReader::Status::Done)
+        return abandon(Failure::ReadInput, reader.failedPath());
+    if (result.framesWritten == 0)
+        return abandon(Failure::NoFrame, inputs.value(0));
+    m_writer->release();
+    m_writer.reset();
+    // The writer reports no write errors; an empty or missing file is one.
+    if (QFileInfo(outputPath).size() <= 0) {
+        QFile::remove(outputPath);
+        return fail(Failure::Write, outputPath);
+    }
+    result.output = outputPath;
+    return result;
+}

@@ -1,0 +1,320 @@
+#include "EvdFixtures.h"
+#include "RecordFixtures.h"
+#include "recording/FrameImageExport.h"
+#include "recording/RecordVideoExport.h"
+#include "recording/VideoConversion.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <opencv2/videoio.hpp>
+
+#include <cmath>
+
+using namespace KtForwardSDK;
+using EvdFixtures::Frame;
+
+namespace {
+
+// A beam-data record whose frames carry the work cycle asked for.
+QByteArray recording(int frames, float workCycle, uint8_t kind = kBeamData)
+{
+    QByteArray all;
+    for (int i = 1; i <= frames; ++i) {
+        Frame f;
+        f.kind = kind;
+        f.serial = uint32_t(i);
+        f.beams = 64;
+        f.rows = 80;
+        f.utc = 1700000000000ull + uint64_t(i) * 100;
+        f.sample = [i](uint32_t r, uint32_t b) { return (r * 3 + b * 5 + uint32_t(i) * 11) % 256; };
+        QByteArray r = EvdFixtures::records(f);
+        // The fixture's work cycle is fixed; the header field sits at byte 109 of every record.
+        for (qsizetype at = 0; at < r.size(); at += kPacketSlotSize)
+            std::memcpy(r.data() + at + offsetof(packageInfo, workCycle), &workCycle, 4);
+        // A range step keeps the fan's scale meaningful.
+        const float step = 0.1f;
+        for (qsizetype at = 0; at < r.size(); at += kPacketSlotSize)
+            std::memcpy(r.data() + at + offsetof(packageInfo, distReso), &step, 4);
+        all += r;
+    }
+    return all;
+}
+
+struct Probe {
+    bool opened = false;
+    int frames = 0;
+    double fps = 0;
+    int width = 0;
+    int height = 0;
+    QString fourcc;
+    int framesRead = 0;
+    double meanSpread = 0; // how much the first frame varies (overlays, image)
+};
+
+Probe probe(const QString &path)
+{
+    Probe p;
+    cv::VideoCapture capture(QFile::encodeName(path).toStdString());
+    p.opened = capture.isOpened();
+    if (!p.opened)
+        return p;
+    p.frames = int(capture.get(cv::CAP_PROP_FRAME_COUNT));
+    p.fps = capture.get(cv::CAP_PROP_FPS);
+    p.width = int(capture.get(cv::CAP_PROP_FRAME_WIDTH));
+    p.height = int(capture.get(cv::CAP_PROP_FRAME_HEIGHT));
+    const int code = int(capture.get(cv::CAP_PROP_FOURCC));
+    for (int i = 0; i < 4; ++i)
+        p.fourcc += QChar(char((code >> (8 * i)) & 0xff));
+    cv::Mat frame;
+    while (capture.read(frame)) {
+        if (p.framesRead++ == 0) {
+            cv::Scalar mean, dev;
+            cv::meanStdDev(frame, mean, dev);
+            p.meanSpread = dev[0] + dev[1] + dev[2];
+        }
+    }
+    return p;
+}
+
+} // namespace
+
+class tst_VideoConversion : public QObject {
+    Q_OBJECT
+private slots:
+    void videoOfRecording_data();
+    void videoOfRecording();
+    void ffprobeReadsVideo();
+    void takenNameKeepsItsContent();
+    void failedConversionLeavesNothing();
+    void otherSizesAreFitted_data();
+    void otherSizesAreFitted();
+    void frameImagesNamedAfterFrames();
+    void exporterConvertsEachFile();
+    void exporterEndingEarlySaysSo();
+};
+
+void tst_VideoConversion::videoOfRecording_data()
+{
+    QTest::addColumn<float>("workCycle");
+    QTest::addColumn<double>("fps");
+    QTest::addColumn<int>("frames");
+    QTest::newRow("10 per second") << 0.1f << 10.0 << 6;
+    QTest::newRow("25 per second") << 0.04f << 25.0 << 5;
+    QTest::newRow("zero cycle") << 0.0f << 1.0 << 4;
+    QTest::newRow("negative cycle") << -0.5f << 1.0 << 3;
+    QTest::newRow("cycle not a number") << std::nanf("") << 1.0 << 3;
+    QTest::newRow("infinite cycle") << INFINITY << 1.0 << 3;
+}
+
+void tst_VideoConversion::videoOfRecording()
+{
+    QFETCH(float, workCycle);
+    QFETCH(double, fps);
+    QFETCH(int, frames);
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("run.DB"));
+    QVERIFY(RecordFixtures::writeFile(input, recording(frames, workCycle)));
+    VideoConversion conversion;
+    const auto result = conversion.convert({ input }, VideoConversion::outputPathFor(input));
+    QVERIFY2(result.ok(), qPrintable(VideoConversion::failureText(result)));
+    QCOMPARE(result.output, dir.filePath(QStringLiteral("run.mp4")));
+    QCOMPARE(result.framesWritten, qint64(frames));
+    const Probe p = probe(result.output);
+    QVERIFY(p.opened);
+    QCOMPARE(p.width, 1024);
+    QCOMPARE(p.height, 768);
+    QCOMPARE(p.fourcc, QStringLiteral("mp4v"));
+    QVERIFY2(std::fabs(p.fps - fps) < 1e-3, qPrintable(QString::number(p.fps)));
+    QCOMPARE(p.framesRead, frames);
+    // The picture is drawn, not blank: the fan, its mask and scale, the text.
+    QVERIFY(p.meanSpread > 10.0);
+}
+
+void tst_VideoConversion::ffprobeReadsVideo()
+{
+    const QString ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
+    if (ffprobe.isEmpty())
+        QSKIP("ffprobe (package ffmpeg) is not installed");
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("probe.DB"));
+    QVERIFY(RecordFixtures::writeFile(input, recording(7, 0.2f)));
+    VideoConversion conversion;
+    const auto result = conversion.convert({ input }, VideoConversion::outputPathFor(input));
+    QVERIFY(result.ok());
+    QProcess p;
+    p.start(ffprobe,
+        { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+            QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+            QStringLiteral("-show_entries"),
+            QStringLiteral(
+                "stream=codec_name,codec_tag_string,width,height,r_frame_rate,nb_read_frames"),
+            QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1"), result.output });
+    QVERIFY(p.waitForFinished(30000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY2(out.contains(QStringLiteral("codec_name=mpeg4")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("codec_tag_string=mp4v")), qPrintable(out));
+    QVERIFY2(
+        out.contains(QStringLiteral("width=1024")) && out.contains(QStringLiteral("height=768")),
+        qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("r_frame_rate=5/1")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("nb_read_frames=7")), qPrintable(out));
+}
+
+void tst_VideoConversion::takenNameKeepsItsContent()
+{
+    // The window recording of the same record file took the name already.
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("run.DB"));
+    QVERIFY(RecordFixtures::writeFile(input, recording(2, 0.1f)));
+    QVERIFY(RecordFixtures::writeFile(dir.filePath(QStringLiteral("run.mp4")), "window video"));
+    VideoConversion conversion;
+    const auto result = conversion.convert({ input }, VideoConversion::outputPathFor(input));
+    QVERIFY(result.ok());
+    QCOMPARE(result.output, dir.filePath(QStringLiteral("run_1.mp4")));
+    QCOMPARE(RecordFixtures::readFile(dir.filePath(QStringLiteral("run.mp4"))),
+        QByteArray("window video"));
+    QCOMPARE(probe(result.output).framesRead, 2);
+    // A path that is taken is never opened for writing.
+    const auto again = conversion.convert({ input }, dir.filePath(QStringLiteral("run.mp4")));
+    QCOMPARE(again.failure, VideoConversion::Failure::CreateOutput);
+    QCOMPARE(RecordFixtures::readFile(dir.filePath(QStringLiteral("run.mp4"))),
+        QByteArray("window video"));
+}
+
+void tst_VideoConversion::failedConversionLeavesNothing()
+{
+    QTemporaryDir dir;
+    const QString truncated = dir.filePath(QStringLiteral("cut.DB"));
+    QVERIFY(RecordFixtures::writeFile(truncated, recording(3, 0.1f).chopped(10)));
+    const QString noPicture = dir.filePath(QStringLiteral("kind9.DB"));
+    QVERIFY(RecordFixtures::writeFile(noPicture, recording(3, 0.1f, 9)));
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    VideoConversion video;
+    QCOMPARE(video.convert({ truncated }, VideoConversion::outputPathFor(truncated)).failure,
+        VideoConversion::Failure::Truncated);
+    QCOMPARE(video.convert({ noPicture }, VideoConversion::outputPathFor(noPicture)).failure,
+        VideoConversion::Failure::NoFrame);
+    FrameImageExport images;
+    QCOMPARE(
+        images
+            .convert({ noPicture }, dir.filePath(QStringLiteral("outImage")), QStringLiteral("png"))
+            .failure,
+        FrameImageExport::Failure::NoFrame);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+}
+
+void tst_VideoConversion::otherSizesAreFitted_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<bool>("bars");
+    QTest::newRow("narrower") << QSize(1021, 768) << true;
+    QTest::newRow("smaller, same shape") << QSize(512, 384) << false;
+    QTest::newRow("taller") << QSize(600, 900) << true;
+    QTest::newRow("wider") << QSize(2048, 768) << true;
+    QTest::newRow("same") << QSize(1024, 768) << false;
+}
+
+void tst_VideoConversion::otherSizesAreFitted()
+{
+    QFETCH(QSize, picture);
+    QFETCH(bool, bars);
+    QImage image(picture, QImage::Format_RGB32);
+    image.fill(QColor(10, 200, 30));
+    const QImage fitted = VideoConversion::fitted(image, 1024, 768);
+    QCOMPARE(fitted.size(), QSize(1024, 768));
+    QCOMPARE(fitted.format(), QImage::Format_BGR888);
+    // Fitted inside, centred: the middle is the picture; a picture of
+    // another shape leaves black bars at the corners.
+    QCOMPARE(fitted.pixelColor(512, 384), QColor(10, 200, 30));
+    QCOMPARE(fitted.pixelColor(0, 0), bars ? QColor(Qt::black) : QColor(10, 200, 30));
+    QCOMPARE(fitted.pixelColor(1023, 767), bars ? QColor(Qt::black) : QColor(10, 200, 30));
+}
+
+void tst_VideoConversion::frameImagesNamedAfterFrames()
+{
+    QTemporaryDir dir;
+    Frame a;
+    a.serial = 17;
+    a.beams = 64;
+    a.rows = 80;
+    Frame b = a;
+    b.serial = 18;
+    const QString input = dir.filePath(QStringLiteral("img.DB"));
+    QVERIFY(RecordFixtures::writeFile(input, EvdFixtures::records(a) + EvdFixtures::records(b)));
+    const QString out = dir.filePath(QStringLiteral("outImage"));
+    FrameImageExport exporter;
+    const auto result = exporter.convert({ input }, out, QStringLiteral("jpg"));
+    QVERIFY(result.ok());
+    QCOMPARE(QDir(out).entryList(QDir::Files),
+        (QStringList { QStringLiteral("17.jpg"), QStringLiteral("18.jpg") }));
+    QVERIFY(!QImage(QDir(out).filePath(QStringLiteral("17.jpg"))).isNull());
+    // A second export keeps the first one's images.
+    const auto second = exporter.convert({ input }, out, QStringLiteral("jpg"));
+    QVERIFY(second.ok());
+    QCOMPARE(QDir(out).entryList(QDir::Files).size(), 4);
+    QVERIFY(QFileInfo::exists(QDir(out).filePath(QStringLiteral("17_1.jpg"))));
+}
+
+void tst_VideoConversion::exporterConvertsEachFile()
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.DB"));
+    const QString a1 = dir.filePath(QStringLiteral("a_1.DB"));
+    QVERIFY(RecordFixtures::writeFile(a, recording(3, 0.1f)));
+    QVERIFY(RecordFixtures::writeFile(a1, recording(5, 0.5f)));
+    RecordVideoExport exporter;
+    QSignalSpy ratio(&exporter, &RecordVideoExport::sigDBToMP4ChangedRatio);
+    QSignalSpy failed(&exporter, &RecordVideoExport::sigDBToMP4Failed);
+    QSignalSpy tips(&exporter, &RecordVideoExport::sigTipsCMD);
+    QSignalSpy running(&exporter, &RecordVideoExport::sigExportRunning);
+    exporter.fStartMp4Export({ QUrl::fromLocalFile(a).toString(), a1 });
+    exporter.fStartMp4Export({ a }); // ignored while the export runs
+    QTRY_COMPARE_WITH_TIMEOUT(running.count(), 2, 30000);
+    QCOMPARE(running.at(0).at(0).toBool(), true);
+    QCOMPARE(running.at(1).at(0).toBool(), false);
+    QCOMPARE(failed.count(), 0);
+    // One value per frame (3 + 5) and the final 1.0; the others stay below it.
+    QCOMPARE(ratio.count(), 9);
+    double last = 0;
+    for (int i = 0; i < ratio.count() - 1; ++i) {
+        QVERIFY(ratio.at(i).at(0).toDouble() >= last);
+        last = ratio.at(i).at(0).toDouble();
+        QVERIFY(last < 1.0);
+    }
+    QCOMPARE(ratio.last().at(0).toDouble(), 1.0);
+    QCOMPARE(tips.count(), 3);
+    QCOMPARE(tips.last().at(0).toString(), QStringLiteral("DB 转 mp4 结束"));
+    QCOMPARE(probe(dir.filePath(QStringLiteral("a.mp4"))).framesRead, 3);
+    const Probe second = probe(dir.filePath(QStringLiteral("a_1.mp4")));
+    QCOMPARE(second.framesRead, 5);
+    QVERIFY(std::fabs(second.fps - 2.0) < 1e-3);
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("a_2.mp4"))));
+}
+
+void tst_VideoConversion::exporterEndingEarlySaysSo()
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("good.DB"));
+    QVERIFY(RecordFixtures::writeFile(good, recording(2, 0.1f)));
+    RecordVideoExport exporter;
+    QSignalSpy ratio(&exporter, &RecordVideoExport::sigDBToMP4ChangedRatio);
+    QSignalSpy failed(&exporter, &RecordVideoExport::sigDBToMP4Failed);
+    QSignalSpy running(&exporter, &RecordVideoExport::sigExportRunning);
+    exporter.fStartMp4Export({ good, dir.filePath(QStringLiteral("missing.DB")) });
+    QTRY_COMPARE_WITH_TIMEOUT(running.count(), 2, 30000);
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(failed.at(0).at(0).toString().contains(QStringLiteral("missing.DB")));
+    for (const auto &args : ratio)
+        QVERIFY(args.at(0).toDouble() < 1.0);
+    QCOMPARE(probe(dir.filePath(QStringLiteral("good.mp4"))).framesRead, 2);
+}
+
+QTEST_MAIN(tst_VideoConversion)
+#include "tst_VideoConversion.moc"

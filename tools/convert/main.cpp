@@ -1,0 +1,244 @@
+// vantorviewer-convert: converts recordings into EVD files, MP4 videos or
+// frame images without a display, through the exporters the viewer uses. Each FILE is converted
+// with its continuation files (FILE_1.DB, FILE_2.DB, ...) into one output beside it or in --out; a
+// name that is taken gets "_1", "_2", ... before its extension.
+
+#include "recording/EvdConversion.h"
+#include "recording/FrameImageExport.h"
+#include "recording/RecordNaming.h"
+#include "recording/VideoConversion.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+enum ExitCode { kOk = 0, kFailed = 1, kUsage = 2 };
+
+bool g_verbose = false;
+
+// The exporters log every skipped frame; a batch run shows them only when asked.
+void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (g_verbose || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+// One line per file: redrawn in place on a terminal, else a line at every tenth.
+class ProgressLine {
+public:
+    ProgressLine(const QString &name, qint64 total)
+        : m_name(name)
+        , m_total(total)
+    {
+        m_terminal = isatty(fileno(stdout)) != 0;
+    }
+
+    void update(qint64 bytes, qint64 frames)
+    {
+        const int percent = m_total > 0 ? int(bytes * 100 / m_total) : 100;
+        if (m_terminal) {
+            if (percent == m_lastPercent && frames - m_lastFrames < 50)
+                return;
+            constexpr int kWidth = 30;
+            const int filled = percent * kWidth / 100;
+            std::printf("\r%s [%s%s] %3d%% %lld frames", qPrintable(m_name),
+                QByteArray(filled, '#').constData(), QByteArray(kWidth - filled, ' ').constData(),
+                percent, (long long)frames);
+            std::fflush(stdout);
+        } else {
+            if (percent / 10 == m_lastPercent / 10 && m_lastPercent >= 0)
+                return;
+            std::printf("%s: %d%% %lld frames\n", qPrintable(m_name), percent, (long long)frames);
+        }
+        m_lastPercent = percent;
+        m_lastFrames = frames;
+    }
+
+    void end()
+    {
+        if (m_terminal && m_lastPercent >= 0)
+            std::printf("\n");
+        std::fflush(stdout);
+    }
+
+private:
+    QString m_name;
+    qint64 m_total;
+    bool m_terminal = false;
+    int m_lastPercent = -1;
+    qint64 m_lastFrames = 0;
+};
+
+struct Outcome {
+    bool ok = false;
+    QString text; // the summary, or what failed
+};
+
+QString skippedText(const EvdConversion::Result &r)
+{
+    if (r.framesSkipped == 0)
+        return QStringLiteral("0 frames skipped");
+    QStringList reasons;
+    for (const auto &[reason, n] : r.skipped)
+        reasons << QString::number(n) + QLatin1Char(' ')
+                + QLatin1String(EvdPingWriter::reasonText(reason));
+    return QStringLiteral("%1 frames skipped (%2)")
+        .arg(r.framesSkipped)
+        .arg(reasons.join(QStringLiteral(", ")));
+}
+
+// Where an output named `name` goes: --out, else beside the record file.
+QString outputIn(const QString &outDir, const QString &file, const QString &name)
+{
+    return QDir(outDir.isEmpty() ? QFileInfo(file).path() : outDir).filePath(name);
+}
+
+Outcome toEvd(const QStringList &series, const QString &outDir, const QString &file,
+    const RecordFrameReader::Progress &progress)
+{
+    const QString target = RecordNaming::firstFreePath(outputIn(outDir, file,
+        RecordNaming::withSuffix(QFileInfo(file).fileName(), QStringLiteral(".evd"))));
+    EvdConversion conversion;
+    const auto r = conversion.convert(series, target, progress);
+    if (!r.ok())
+        return { false, EvdConversion::failureText(r) };
+    return { true,
+        QStringLiteral("%1 -> %2: %3 pings written, %4")
+            .arg(file, r.output)
+            .arg(r.pingsWritten)
+            .arg(skippedText(r)) };
+}
+
+Outcome toMp4(const QStringList &series, const QString &outDir, const QString &file,
+    const RecordFrameReader::Progress &progress)
+{
+    const QString target = RecordNaming::firstFreePath(outputIn(outDir, file,
+        RecordNaming::withSuffix(QFileInfo(file).fileName(), QStringLiteral(".mp4"))));
+    VideoConversion conversion;
+    const auto r = conversion.convert(series, target, progress);
+    if (!r.ok())
+        return { false, VideoConversion::failureText(r) };
+    return { true,
+        QStringLiteral("%1 -> %2: %3 frames written at %4 frames/s, %5 frames skipped "
+                       "(no picture of their own)")
+            .arg(file, r.output)
+            .arg(r.framesWritten)
+            .arg(r.framesPerSecond, 0, 'g', 4)
+            .arg(r.framesSkipped) };
+}
+
+Outcome toImages(const QStringList &series, const QString &outDir, const QString &file,
+    const QString &suffix, const RecordFrameReader::Progress &progress)
+{
+    const QString directory = outputIn(outDir, file, QStringLiteral("outImage"));
+    FrameImageExport exporter;
+    const auto r = exporter.convert(series, directory, suffix, progress);
+    if (!r.ok())
+        return { false, FrameImageExport::failureText(r) };
+    return { true,
+        QStringLiteral("%1 -> %2/: %3 frames written, %4 frames skipped "
+                       "(no picture of their own)")
+            .arg(file, directory)
+            .arg(r.written.size())
+            .arg(r.framesSkipped) };
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // No display is needed or wanted: the exporters draw off screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    for (int i = 1; i < argc; ++i)
+        g_verbose = g_verbose || std::strcmp(argv[i], "--verbose") == 0;
+    qInstallMessageHandler(messageHandler);
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vantorviewer-convert"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Converts record files (.DB) with their continuation files (FILE_1.DB, FILE_2.DB, ...)\n"
+        "into one output each: FILE.evd, FILE.mp4 or outImage/<frame>.png|jpg. The output goes\n"
+        "beside the record file, or into --out;\n"
+        "a name that is taken gets _1, _2, ... before its extension, and no file is overwritten.\n"
+        "Exit status: 0 every file converted; 1 a file failed; 2 bad usage."));
+    parser.addHelpOption();
+    const QCommandLineOption to(QStringLiteral("to"),
+        QStringLiteral("Output format: evd, mp4 (1024x768 pictures as the viewer\n"
+                       "draws them), png or jpg (one image per frame into\n"
+                       "outImage/, named after the frame number)."),
+        QStringLiteral("FORMAT"));
+    const QCommandLineOption out(QStringLiteral("out"),
+        QStringLiteral("Directory for the outputs (it must exist)."), QStringLiteral("DIR"));
+    const QCommandLineOption verbose(QStringLiteral("verbose"),
+        QStringLiteral("Also print the exporter's log (skipped frames)."));
+    parser.addOption(to);
+    parser.addOption(out);
+    parser.addOption(verbose);
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Record files to convert."),
+        QStringLiteral("FILE..."));
+    if (!parser.parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
+        return kUsage;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return kOk;
+    }
+    const QStringList files = parser.positionalArguments();
+    const QString format = parser.value(to).toLower();
+    if (files.isEmpty() || !parser.isSet(to)) {
+        std::fputs(qPrintable(parser.helpText()), stderr);
+        return kUsage;
+    }
+    const QStringList formats { QStringLiteral("evd"), QStringLiteral("mp4"), QStringLiteral("png"),
+        QStringLiteral("jpg") };
+    if (!formats.contains(format)) {
+        std::fprintf(
+            stderr, "unknown output format '%s' (known: evd, mp4, png, jpg)\n", qPrintable(format));
+        return kUsage;
+    }
+    QString outDir;
+    if (parser.isSet(out)) {
+        outDir = parser.value(out);
+        if (!QFileInfo(outDir).isDir()) {
+            std::fprintf(stderr, "--out: %s is not a directory\n", qPrintable(outDir));
+            return kUsage;
+        }
+    }
+
+    int status = kOk;
+    for (const QString &file : files) {
+        if (!QFileInfo(file).isFile()) {
+            std::fprintf(stderr, "%s: cannot open: no such file\n", qPrintable(file));
+            status = kFailed;
+            continue;
+        }
+        const QStringList series = RecordNaming::existingSeries(file);
+        ProgressLine line(QFileInfo(file).fileName(), RecordFrameReader::totalBytes(series));
+        const auto progress = [&line](qint64 bytes, qint64 frames) { line.update(bytes, frames); };
+        Outcome outcome;
+        if (format == QLatin1String("evd"))
+            outcome = toEvd(series, outDir, file, progress);
+        else if (format == QLatin1String("mp4"))
+            outcome = toMp4(series, outDir, file, progress);
+        else
+            outcome = toImages(series, outDir, file, format, progress);
+        line.end();
+        if (outcome.ok) {
+            std::printf("%s\n", qPrintable(outcome.text));
+        } else {
+            std::fprintf(stderr, "%s: failed: %s\n", qPrintable(file), qPrintable(outcome.text));
+            status = kFailed;
+        }
+        std::fflush(stdout);
+    }
+    return status;
+}
