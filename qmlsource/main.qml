@@ -176,10 +176,11 @@ ApplicationWindow {
             visible: root.m_isConnected || c_cppInformationCenter.isReadingFile
         }
 
-        // The work-mode, gamma, brightness and range sliders stack at the bottom left.
+        // The work-mode, gamma, brightness and range sliders stack at the bottom
+        // left, above the playback bar while a file plays.
         Column {
             anchors.left: parent.left
-            anchors.bottom: parent.bottom
+            anchors.bottom: c_readFileCtl.visible ? c_readFileCtl.top : parent.bottom
             anchors.leftMargin: 10
             anchors.bottomMargin: 10
             spacing: 4
