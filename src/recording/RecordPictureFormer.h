@@ -1,6 +1,7 @@
 #pragma once
 
 #include "datapath/DisplaySettings.h"
+#include "datapath/DoaWaterfall.h"
 #include "datapath/FrameImageBuilder.h"
 #include "datapath/SectorOverlayLayer.h"
 #include "sdk/packageInfo.h"
@@ -21,7 +22,7 @@ public:
 
     // The frame's coloured image (unmirrored, without overlays) into image:
     // false when the frame has no picture of its own (dropped, or a kind that
-    // is not drawn).
+    // is not drawn). For DOA frames it is the waterfall of the frames so far.
     bool colouredImage(
         KtForwardSDK::packageInfo &record, const uint8_t *data, std::size_t size, QImage &image);
     // The coloured image at 1024 x 768 with its kind's overlays and the frame text.
@@ -31,4 +32,5 @@ private:
     DisplaySettings m_settings;
     FrameImageBuilder m_builder;
     SectorOverlayLayer m_layer;
+    DoaWaterfall m_doa;
 };

@@ -1,5 +1,8 @@
 #include "EvdFixtures.h"
 #include "RecordFixtures.h"
+#include "common/SonarFrames.h"
+#include "datapath/ColorPalettes.h"
+#include "datapath/SonarPictureComposer.h"
 #include "recording/FrameImageExport.h"
 #include "recording/RecordVideoExport.h"
 #include "recording/VideoConversion.h"
@@ -22,9 +25,46 @@ using EvdFixtures::Frame;
 
 namespace {
 
-// A beam-data record whose frames carry the work cycle asked for.
+constexpr int kDoaBins = 8;
+// The byte a bright DOA strength becomes at the export's scale of 0.001.
+constexpr int kDoaBright = 250;
+
+// DOA frames of 8 bins: strong frequency strengths, zero angle strengths,
+// frequencies 1 to 8 kHz and angles -40 to 30 degrees.
+QByteArray doaRecording(int frames, float workCycle)
+{
+    QByteArray all;
+    for (int i = 1; i <= frames; ++i) {
+        QByteArray data(16 * kDoaBins, '\0');
+        float *values = reinterpret_cast<float *>(data.data());
+        for (int b = 0; b < kDoaBins; ++b) {
+            values[b] = 1000.0f * float(b + 1);
+            values[kDoaBins + b] = kDoaBright * 1000.0f;
+            values[2 * kDoaBins + b] = -40.0f + 10.0f * float(b);
+            values[3 * kDoaBins + b] = 0.0f;
+        }
+        packageInfo h {};
+        h.packType = kDoaData;
+        h.numPerRow = kDoaBins;
+        h.rowNumPerPack = 16; // 16 N one-byte samples: the four arrays in one packet
+        h.frameSerialNum = uint32_t(i);
+        h.workCycle = workCycle;
+        h.utcTime = 1700000000000ull + uint64_t(i) * 100;
+        h.doaFreq = 4500;
+        h.doaFregValue = 3.25f;
+        h.doa = 12.5f;
+        h.doaValue = 0.8f;
+        for (const QByteArray &packet : SonarFrames::packets(h, data))
+            all += packet;
+    }
+    return all;
+}
+
+// A record of the kind asked for whose frames carry the work cycle asked for.
 QByteArray recording(int frames, float workCycle, uint8_t kind = kBeamData)
 {
+    if (kind == kDoaData)
+        return doaRecording(frames, workCycle);
     QByteArray all;
     for (int i = 1; i <= frames; ++i) {
         Frame f;
@@ -83,6 +123,34 @@ Probe probe(const QString &path)
     return p;
 }
 
+cv::Mat lastFrame(const QString &path)
+{
+    cv::VideoCapture capture(QFile::encodeName(path).toStdString());
+    cv::Mat frame, last;
+    while (capture.read(frame))
+        frame.copyTo(last);
+    return last;
+}
+
+// The largest difference of one channel between a BGR pixel and a colour.
+int distance(const cv::Mat &frame, int x, int y, QColor expected)
+{
+    const cv::Vec3b p = frame.at<cv::Vec3b>(y, x);
+    return std::max({ std::abs(p[0] - expected.blue()), std::abs(p[1] - expected.green()),
+        std::abs(p[2] - expected.red()) });
+}
+
+// Pixels of row y between x0 and x1 (exclusive) whose every channel is light.
+int lightPixels(const cv::Mat &frame, int y, int x0, int x1)
+{
+    int n = 0;
+    for (int x = x0; x < x1; ++x) {
+        const cv::Vec3b p = frame.at<cv::Vec3b>(y, x);
+        n += std::min({ p[0], p[1], p[2] }) > 128;
+    }
+    return n;
+}
+
 } // namespace
 
 class tst_VideoConversion : public QObject {
@@ -91,6 +159,9 @@ private slots:
     void videoOfRecording_data();
     void videoOfRecording();
     void ffprobeReadsVideo();
+    void doaVideoShowsWaterfallAndRulers();
+    void doaFrameImagesAreTheWaterfall_data();
+    void doaFrameImagesAreTheWaterfall();
     void takenNameKeepsItsContent();
     void failedConversionLeavesNothing();
     void otherSizesAreFitted_data();
@@ -105,12 +176,14 @@ void tst_VideoConversion::videoOfRecording_data()
     QTest::addColumn<float>("workCycle");
     QTest::addColumn<double>("fps");
     QTest::addColumn<int>("frames");
-    QTest::newRow("10 per second") << 0.1f << 10.0 << 6;
-    QTest::newRow("25 per second") << 0.04f << 25.0 << 5;
-    QTest::newRow("zero cycle") << 0.0f << 1.0 << 4;
-    QTest::newRow("negative cycle") << -0.5f << 1.0 << 3;
-    QTest::newRow("cycle not a number") << std::nanf("") << 1.0 << 3;
-    QTest::newRow("infinite cycle") << INFINITY << 1.0 << 3;
+    QTest::addColumn<int>("kind");
+    QTest::newRow("10 per second") << 0.1f << 10.0 << 6 << int(kBeamData);
+    QTest::newRow("25 per second") << 0.04f << 25.0 << 5 << int(kBeamData);
+    QTest::newRow("zero cycle") << 0.0f << 1.0 << 4 << int(kBeamData);
+    QTest::newRow("negative cycle") << -0.5f << 1.0 << 3 << int(kBeamData);
+    QTest::newRow("cycle not a number") << std::nanf("") << 1.0 << 3 << int(kBeamData);
+    QTest::newRow("infinite cycle") << INFINITY << 1.0 << 3 << int(kBeamData);
+    QTest::newRow("DOA frames") << 0.2f << 5.0 << 5 << int(kDoaData);
 }
 
 void tst_VideoConversion::videoOfRecording()
@@ -118,9 +191,10 @@ void tst_VideoConversion::videoOfRecording()
     QFETCH(float, workCycle);
     QFETCH(double, fps);
     QFETCH(int, frames);
+    QFETCH(int, kind);
     QTemporaryDir dir;
     const QString input = dir.filePath(QStringLiteral("run.DB"));
-    QVERIFY(RecordFixtures::writeFile(input, recording(frames, workCycle)));
+    QVERIFY(RecordFixtures::writeFile(input, recording(frames, workCycle, uint8_t(kind))));
     VideoConversion conversion;
     const auto result = conversion.convert({ input }, VideoConversion::outputPathFor(input));
     QVERIFY2(result.ok(), qPrintable(VideoConversion::failureText(result)));
@@ -165,6 +239,82 @@ void tst_VideoConversion::ffprobeReadsVideo()
         qPrintable(out));
     QVERIFY2(out.contains(QStringLiteral("r_frame_rate=5/1")), qPrintable(out));
     QVERIFY2(out.contains(QStringLiteral("nb_read_frames=7")), qPrintable(out));
+}
+
+void tst_VideoConversion::doaVideoShowsWaterfallAndRulers()
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("doa.DB"));
+    QVERIFY(RecordFixtures::writeFile(input, recording(5, 0.2f, kDoaData)));
+    VideoConversion conversion;
+    const auto result = conversion.convert({ input }, VideoConversion::outputPathFor(input));
+    QVERIFY2(result.ok(), qPrintable(VideoConversion::failureText(result)));
+    QCOMPARE(result.framesWritten, qint64(5));
+    const cv::Mat frame = lastFrame(result.output);
+    QCOMPARE(frame.cols, 1024);
+    QCOMPARE(frame.rows, 768);
+    // 1024 x 768 at ratio 1: panels 16 px from the sides with 24 px between
+    // them, from 8 % x 1.7 of the height below the top, 559 px high, 484 wide.
+    const int top = 104, bottom = 663, frequencyLeft = 16, angleLeft = 524, half = 484;
+    const QList<QRgb> &palette = ColorTable::palette(DisplaySettings {}.colorTable);
+    const QColor bright(palette[kDoaBright]);
+    const QColor empty(palette[0]);
+    // The five frames fill the top five of the 100 rows (newest at the top):
+    // bright frequencies, empty angles; the rows below are still empty.
+    const int band = top + 559 * 5 / 100 / 2;
+    for (int x : { frequencyLeft + 40, frequencyLeft + half / 2, frequencyLeft + half - 40 }) {
+        QVERIFY2(distance(frame, x, band, bright) <= 30, qPrintable(QString::number(x)));
+        QVERIFY2(distance(frame, x, 400, empty) <= 30, qPrintable(QString::number(x)));
+    }
+    for (int x : { angleLeft + 40, angleLeft + half / 2, angleLeft + half - 40 }) {
+        QVERIFY2(distance(frame, x, band, empty) <= 30, qPrintable(QString::number(x)));
+        QVERIFY2(distance(frame, x, 400, empty) <= 30, qPrintable(QString::number(x)));
+    }
+    // Between and beside the panels, the background.
+    QVERIFY(distance(frame, 512, 400, SonarPictureComposer::background()) <= 30);
+    QVERIFY(distance(frame, 5, 400, SonarPictureComposer::background()) <= 30);
+    // The rulers: 101 white ticks under each panel, none in the gap.
+    QVERIFY2(lightPixels(frame, bottom + 3, frequencyLeft, frequencyLeft + half) >= 50,
+        qPrintable(
+            QString::number(lightPixels(frame, bottom + 3, frequencyLeft, frequencyLeft + half))));
+    QVERIFY(lightPixels(frame, bottom + 3, angleLeft, angleLeft + half) >= 50);
+    QCOMPARE(lightPixels(frame, bottom + 3, frequencyLeft + half + 3, angleLeft - 3), 0);
+    // The DOA read-out in the top right corner, white on the background.
+    int text = 0;
+    for (int y = 0; y < top; ++y)
+        text += lightPixels(frame, y, 800, 1024);
+    QVERIFY2(text >= 30, qPrintable(QString::number(text)));
+}
+
+void tst_VideoConversion::doaFrameImagesAreTheWaterfall_data()
+{
+    QTest::addColumn<int>("serial");
+    QTest::newRow("first frame") << 1;
+    QTest::newRow("third frame") << 3;
+    QTest::newRow("fifth frame") << 5;
+}
+
+void tst_VideoConversion::doaFrameImagesAreTheWaterfall()
+{
+    QFETCH(int, serial);
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("doa.DB"));
+    QVERIFY(RecordFixtures::writeFile(input, recording(5, 0.2f, kDoaData)));
+    const QString out = dir.filePath(QStringLiteral("outImage"));
+    FrameImageExport exporter;
+    const auto result = exporter.convert({ input }, out, QStringLiteral("png"));
+    QVERIFY(result.ok());
+    QCOMPARE(result.written.size(), 5);
+    const QImage image(QDir(out).filePath(QString::number(serial) + QStringLiteral(".png")));
+    // The waterfall unmirrored: 2N columns, 100 rows, row 0 the newest frame;
+    // each frame so far is one bright frequency row, its angle half empty.
+    QCOMPARE(image.size(), QSize(2 * kDoaBins, 100));
+    const QList<QRgb> &palette = ColorTable::palette(DisplaySettings {}.colorTable);
+    for (int row : { 0, serial - 1, serial, 99 })
+        for (int column : { 0, kDoaBins - 1, kDoaBins, 2 * kDoaBins - 1 }) {
+            const bool lit = row < serial && column < kDoaBins;
+            QCOMPARE(QColor(image.pixel(column, row)), QColor(palette[lit ? kDoaBright : 0]));
+        }
 }
 
 void tst_VideoConversion::takenNameKeepsItsContent()

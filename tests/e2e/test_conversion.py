@@ -1,0 +1,156 @@
+"""Conversions of a record from the display settings panel, with real clicks:
+a developer station converts a generated record of beam-data frames to EVD
+and to MP4 through the rows "DB 转 evd" and "DB 转 mp4" and the scene's file
+dialog; each ends with its tip, and the outputs lie beside the record: the
+EVD file starts with its header and holds a ping per frame, the MP4 is mp4v
+at 1024 x 768 with a frame per frame at the frames' rate. Screenshots:
+conversion-panel.png, conversion-dialog.png, conversion-done.png."""
+
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import time
+import unittest
+
+from e2elib import App, Xvfb, artifact_dir, click, move
+
+VIEWER = os.environ["VV_VIEWER"]
+RECORD_SIZE = 5800
+HEADER_SIZE = 256
+FRAMES = 12
+BEAMS, SAMPLES, ROWS_PER_PACKET = 64, 100, 50
+WORK_CYCLE = 0.2
+# A window of 1024 x 768: 740 above the footer, the side panel 36 % wide.
+WIDTH, HEIGHT = 1024, 768 - 28
+PANEL_X = WIDTH - WIDTH * 0.36
+ROW_WIDTH = WIDTH * 0.36 - 12 - 20 - 4
+# The developer level's button row before a connection: connect, start,
+# transmit, record, play back, ranging, screenshot, settings.
+SETTINGS = 7
+# The display tab's rows at the developer level: projection, obstacle
+# avoidance, attitude, chart, grid, filter, to mp4, to evd; below the tabs.
+LIST_TOP = 6 + HEIGHT * 0.055 + (HEIGHT * 0.945 - 12) * 0.08 + 10
+TO_MP4, TO_EVD = 6, 7
+# The scene's file dialog, centred on the content area: its list (the
+# working directory's "config" folder, then the record) and its Open button.
+SECOND_ENTRY = (400, 340)
+OPEN = (658, 561)
+EVD_START = b'<FileInfo Type="EVD" FormatVersion="2.0" Writer="VantorView/'
+
+
+def button(index):
+    side = min(58, WIDTH * 0.05)
+    return int(10 + index * (side + 8) + side / 2), int(5 + side / 2)
+
+
+def row_button(index):
+    """The left part of the row's 140-pixel button (its progress disc sits at the right)."""
+    return int(PANEL_X + 16 + ROW_WIDTH - 100), int(LIST_TOP + index * 46 + 18)
+
+
+def write_record(path):
+    """FRAMES frames of 8-bit beam data, two packets each, as the recorder
+    stores them: a 256-byte header and the payload in a 5800-byte record."""
+    with open(path, "wb") as f:
+        for frame in range(1, FRAMES + 1):
+            for packet in range(SAMPLES // ROWS_PER_PACKET):
+                header = bytearray(HEADER_SIZE)
+                header[0] = 0  # beam data
+                header[1] = 0  # one byte a sample
+                struct.pack_into("<H", header, 8, BEAMS)
+                struct.pack_into("<H", header, 12, ROWS_PER_PACKET)
+                struct.pack_into("<HH", header, 16, packet, SAMPLES // ROWS_PER_PACKET)
+                struct.pack_into("<I", header, 20, frame)
+                header[32:32 + 7] = b"E2E-REC"
+                struct.pack_into("<fIfff", header, 48, 1500.0, SAMPLES, 10.0, 0.1, 120.0)
+                struct.pack_into("<f", header, 109, WORK_CYCLE)
+                struct.pack_into("<Q", header, 148, 1700000000000 + frame * 200)
+                payload = bytes((row * 3 + beam * 5 + frame * 11) % 256
+                                for row in range(packet * ROWS_PER_PACKET,
+                                                 (packet + 1) * ROWS_PER_PACKET)
+                                for beam in range(BEAMS))
+                record = bytes(header) + payload
+                f.write(record + bytes(RECORD_SIZE - len(record)))
+
+
+class ConversionTest(unittest.TestCase):
+    def setUp(self):
+        self.assertEqual(os.environ.get("VV_NETNS"), "1", "run through scripts/netns-run")
+        self.out = artifact_dir()
+        self.workdir = tempfile.mkdtemp(prefix="vv-e2e-convert-")
+        # The settings folder exists from the start, so the record is the
+        # dialog's second entry whatever the viewer writes first.
+        os.makedirs(os.path.join(self.workdir, "config"))
+        self.record = os.path.join(self.workdir, "e2e-convert.DB")
+        write_record(self.record)
+        self.xvfb = Xvfb("1920x1200x24")
+        self.app = App(VIEWER, self.xvfb.name, workdir=self.workdir,
+                       args=("--user-level", "developer"))
+
+    def tearDown(self):
+        self.app.kill()
+        self.xvfb.close()
+        shutil.rmtree(self.workdir, ignore_errors=True)
+
+    def shot(self, window, name):
+        path = os.path.join(self.out, name)
+        self.xvfb.screenshot(window, path)
+        return path
+
+    def convert(self, window, row, end_tip):
+        name = self.xvfb.name
+        click(name, window, *row_button(row))
+        time.sleep(1)
+        click(name, window, *SECOND_ENTRY)
+        time.sleep(0.3)
+        self.shot(window, "conversion-dialog.png")
+        click(name, window, *OPEN)
+        move(name, window, 300, 400)
+        self.app.wait_log(f"qml: 提示： {end_tip}", timeout=30)
+
+    def test_record_to_evd_and_mp4_from_the_panel(self):
+        name = self.xvfb.name
+        window = self.xvfb.wait_window("Vantorviewer")
+        self.app.wait_log("qml: 状态： 未连接")
+        time.sleep(1.5)
+        click(name, window, *button(SETTINGS))
+        move(name, window, 300, 400)
+        time.sleep(1.5)
+        self.shot(window, "conversion-panel.png")
+
+        self.convert(window, TO_EVD, "DB 转 evd 结束")
+        evd = os.path.join(self.workdir, "e2e-convert.evd")
+        self.assertTrue(os.path.exists(evd), self.app.text()[-3000:])
+        with open(evd, "rb") as f:
+            content = f.read()
+        self.assertTrue(content.startswith(EVD_START), content[:200])
+        self.assertIn(b'"/><Packet Type="TransducerList">', content[:300])
+        self.assertEqual(content.count(b'<Packet Type="MultibeamPing">'), FRAMES)
+
+        self.convert(window, TO_MP4, "DB 转 mp4 结束")
+        self.shot(window, "conversion-done.png")
+        mp4 = os.path.join(self.workdir, "e2e-convert.mp4")
+        self.assertTrue(os.path.exists(mp4), self.app.text()[-3000:])
+        probe = subprocess.run(
+            ["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+             "-show_entries",
+             "stream=codec_name,codec_tag_string,width,height,r_frame_rate,nb_read_frames",
+             "-of", "default=noprint_wrappers=1", mp4],
+            capture_output=True, text=True, timeout=30)
+        self.assertEqual(probe.returncode, 0, probe.stderr)
+        fields = dict(line.split("=", 1) for line in probe.stdout.split())
+        self.assertEqual(fields["codec_name"], "mpeg4", probe.stdout)
+        self.assertEqual(fields["codec_tag_string"], "mp4v", probe.stdout)
+        self.assertEqual((fields["width"], fields["height"]), ("1024", "768"), probe.stdout)
+        self.assertEqual(fields["r_frame_rate"], f"{round(1 / WORK_CYCLE)}/1", probe.stdout)
+        self.assertEqual(int(fields["nb_read_frames"]), FRAMES, probe.stdout)
+        # The record itself is untouched, and nothing else was written beside it.
+        self.assertEqual(os.path.getsize(self.record), FRAMES * 2 * RECORD_SIZE)
+        self.assertEqual(sorted(f for f in os.listdir(self.workdir) if f.startswith("e2e-")),
+                         ["e2e-convert.DB", "e2e-convert.evd", "e2e-convert.mp4"])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
