@@ -41,27 +41,7 @@ qint64 EvdConversion::totalBytes(const QStringList &inputs)
 
 QString EvdConversion::failureText(const Result &r)
 {
-    switch (r.failure) {
-    case Failure::None:
-        return QString();
-    case Failure::OpenInput:
-        return QStringLiteral("cannot open %1").arg(r.failedPath);
-    case Failure::Truncated:
-        return QStringLiteral(
-            "%1 is truncated: its size is not a whole number of 5800-byte records")
-            .arg(r.failedPath);
-    case Failure::ReadInput:
-        return QStringLiteral("cannot read %1").arg(r.failedPath);
-    case Failure::CreateOutput:
-        return QStringLiteral("cannot create %1").arg(r.failedPath);
-    case Failure::Write:
-        return QStringLiteral("cannot write %1").arg(r.failedPath);
-    case Failure::NoPing:
-        return QStringLiteral("%1 holds no frame that converts to a ping").arg(r.failedPath);
-    case Failure::Cancelled:
-        return QStringLiteral("cancelled");
-    }
-    return QString();
+    return conversionFailureText(r.failure, r.failedPath, QStringLiteral("converts to a ping"));
 }
 
 EvdConversion::Result EvdConversion::convert(const QStringList &inputs, const QString &outputPath,
@@ -84,7 +64,7 @@ EvdConversion::Result EvdConversion::convert(const QStringList &inputs, const QS
     case RecordFrameReader::Status::Truncated:
         return fail(Failure::Truncated, reader.failedPath());
     case RecordFrameReader::Status::Empty:
-        return fail(Failure::NoPing, reader.failedPath());
+        return fail(Failure::NoFrame, reader.failedPath());
     case RecordFrameReader::Status::ReadInput:
         return fail(Failure::ReadInput, reader.failedPath());
     default:
@@ -128,7 +108,7 @@ EvdConversion::Result EvdConversion::convert(const QStringList &inputs, const QS
     if (status != RecordFrameReader::Status::Done)
         return abandon(Failure::ReadInput, reader.failedPath());
     if (result.pingsWritten == 0)
-        return abandon(Failure::NoPing, inputs.value(0));
+        return abandon(Failure::NoFrame, inputs.value(0));
     if (!out.flush())
         return abandon(Failure::Write, outputPath);
     out.close();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConversionFailure.h"
 #include "EvdPingWriter.h"
 
 #include <QString>
@@ -17,16 +18,7 @@
 // failed conversion leaves the directory as it was.
 class EvdConversion {
 public:
-    enum class Failure {
-        None,
-        OpenInput,
-        Truncated,
-        ReadInput,
-        CreateOutput,
-        Write,
-        NoPing,
-        Cancelled
-    };
+    using Failure = ConversionFailure;
     struct Result {
         Failure failure = Failure::None;
         QString failedPath; // the input or output the failure concerns

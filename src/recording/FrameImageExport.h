@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConversionFailure.h"
 #include "RecordFrameReader.h"
 #include "RecordPictureFormer.h"
 
@@ -14,16 +15,7 @@
 // taken (a frame number seen twice, or an earlier export) gets "_1", "_2", ...
 class FrameImageExport {
 public:
-    enum class Failure {
-        None,
-        OpenInput,
-        Truncated,
-        ReadInput,
-        CreateOutput,
-        Write,
-        NoFrame,
-        Cancelled
-    };
+    using Failure = ConversionFailure;
     struct Result {
         Failure failure = Failure::None;
         QString failedPath;

@@ -49,27 +49,7 @@ QImage VideoConversion::fitted(const QImage &picture, int width, int height)
 
 QString VideoConversion::failureText(const Result &r)
 {
-    switch (r.failure) {
-    case Failure::None:
-        return QString();
-    case Failure::OpenInput:
-        return QStringLiteral("cannot open %1").arg(r.failedPath);
-    case Failure::Truncated:
-        return QStringLiteral(
-            "%1 is truncated: its size is not a whole number of 5800-byte records")
-            .arg(r.failedPath);
-    case Failure::ReadInput:
-        return QStringLiteral("cannot read %1").arg(r.failedPath);
-    case Failure::CreateOutput:
-        return QStringLiteral("cannot create %1").arg(r.failedPath);
-    case Failure::Write:
-        return QStringLiteral("cannot write %1").arg(r.failedPath);
-    case Failure::NoFrame:
-        return QStringLiteral("%1 holds no frame that has a picture").arg(r.failedPath);
-    case Failure::Cancelled:
-        return QStringLiteral("cancelled");
-    }
-    return QString();
+    return conversionFailureText(r.failure, r.failedPath, QStringLiteral("has a picture"));
 }
 
 bool VideoConversion::openWriter(const QString &path, double fps, int width, int height)

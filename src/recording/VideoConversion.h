@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConversionFailure.h"
 #include "RecordFrameReader.h"
 #include "RecordPictureFormer.h"
 
@@ -20,16 +21,7 @@ class VideoWriter;
 // conversion removes the video it started.
 class VideoConversion {
 public:
-    enum class Failure {
-        None,
-        OpenInput,
-        Truncated,
-        ReadInput,
-        CreateOutput,
-        Write,
-        NoFrame,
-        Cancelled
-    };
+    using Failure = ConversionFailure;
     struct Result {
         Failure failure = Failure::None;
         QString failedPath;

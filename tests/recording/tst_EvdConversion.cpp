@@ -423,10 +423,10 @@ void tst_EvdConversion::unusableRecordsLeaveNothing_data()
     QRandomGenerator rng(42);
     for (char &c : noise)
         c = char(rng.bounded(256));
-    QTest::newRow("random bytes") << noise << int(EvdConversion::Failure::NoPing);
-    QTest::newRow("empty") << QByteArray() << int(EvdConversion::Failure::NoPing);
+    QTest::newRow("random bytes") << noise << int(EvdConversion::Failure::NoFrame);
+    QTest::newRow("empty") << QByteArray() << int(EvdConversion::Failure::NoFrame);
     QTest::newRow("demodulation only")
-        << recordOf({ kind(kChannelData, 32, 20, 1) }) << int(EvdConversion::Failure::NoPing);
+        << recordOf({ kind(kChannelData, 32, 20, 1) }) << int(EvdConversion::Failure::NoFrame);
 }
 
 void tst_EvdConversion::unusableRecordsLeaveNothing()

@@ -1,0 +1,27 @@
+#include "ConversionFailure.h"
+
+QString conversionFailureText(ConversionFailure failure, const QString &path,
+                              const QString &noFrame)
+{
+    switch (failure) {
+    case ConversionFailure::None:
+        return QString();
+    case ConversionFailure::OpenInput:
+        return QStringLiteral("cannot open %1").arg(path);
+    case ConversionFailure::Truncated:
+        return QStringLiteral(
+                   "%1 is truncated: its size is not a whole number of 5800-byte records")
+            .arg(path);
+    case ConversionFailure::ReadInput:
+        return QStringLiteral("cannot read %1").arg(path);
+    case ConversionFailure::CreateOutput:
+        return QStringLiteral("cannot create %1").arg(path);
+    case ConversionFailure::Write:
+        return QStringLiteral("cannot write %1").arg(path);
+    case ConversionFailure::NoFrame:
+        return QStringLiteral("%1 holds no frame that %2").arg(path, noFrame);
+    case ConversionFailure::Cancelled:
+        return QStringLiteral("cancelled");
+    }
+    return QString();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// How a conversion of record files ended; shared by the EVD, video and image
+// exports, which fail in the same ways and differ only in what they make.
+enum class ConversionFailure {
+    None,
+    OpenInput,
+    Truncated,
+    ReadInput,
+    CreateOutput,
+    Write,
+    NoFrame, // no frame of the input gave what the export makes
+    Cancelled
+};
+
+// The failure as one line for logs and the command line; noFrame completes
+// "<path> holds no frame that …" for the export at hand.
+QString conversionFailureText(ConversionFailure failure, const QString &path,
+                              const QString &noFrame);
