@@ -25,3 +25,19 @@ QString conversionFailureText(ConversionFailure failure, const QString &path,
     }
     return QString();
 }
+
+ConversionFailure conversionFailureOf(RecordFrameReader::Status openStatus)
+{
+    switch (openStatus) {
+    case RecordFrameReader::Status::Done:
+        return ConversionFailure::None;
+    case RecordFrameReader::Status::Truncated:
+        return ConversionFailure::Truncated;
+    case RecordFrameReader::Status::Empty:
+        return ConversionFailure::NoFrame;
+    case RecordFrameReader::Status::ReadInput:
+        return ConversionFailure::ReadInput;
+    default:
+        return ConversionFailure::OpenInput;
+    }
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RecordFrameReader.h"
+
 #include <QString>
 
 // How a conversion of record files ended; shared by the EVD, video and image
@@ -19,3 +21,7 @@ enum class ConversionFailure {
 // "<path> holds no frame that …" for the export at hand.
 QString conversionFailureText(ConversionFailure failure, const QString &path,
                               const QString &noFrame);
+
+// What a failed open of the record files means for the conversion (None when
+// the reader opened them).
+ConversionFailure conversionFailureOf(RecordFrameReader::Status openStatus);

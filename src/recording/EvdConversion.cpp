@@ -5,26 +5,12 @@
 
 #include <QDebug>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
 using namespace KtForwardSDK;
-
-namespace {
-
-bool sameFile(const QString &a, const QString &b)
-{
-    const QFileInfo fa(a);
-    const QFileInfo fb(b);
-    if (fa.exists() && fb.exists())
-        return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return fa.absoluteFilePath() == fb.absoluteFilePath();
-}
-
-} // namespace
 
 EvdConversion::EvdConversion() = default;
 
@@ -54,22 +40,12 @@ EvdConversion::Result EvdConversion::convert(const QStringList &inputs, const QS
         return result;
     };
     for (const QString &input : inputs) {
-        if (sameFile(input, outputPath))
+        if (RecordNaming::isSameFile(input, outputPath))
             return fail(Failure::CreateOutput, outputPath);
     }
     RecordFrameReader reader;
-    switch (reader.open(inputs)) {
-    case RecordFrameReader::Status::Done:
-        break;
-    case RecordFrameReader::Status::Truncated:
-        return fail(Failure::Truncated, reader.failedPath());
-    case RecordFrameReader::Status::Empty:
-        return fail(Failure::NoFrame, reader.failedPath());
-    case RecordFrameReader::Status::ReadInput:
-        return fail(Failure::ReadInput, reader.failedPath());
-    default:
-        return fail(Failure::OpenInput, reader.failedPath());
-    }
+    if (const Failure opened = conversionFailureOf(reader.open(inputs)); opened != Failure::None)
+        return fail(opened, reader.failedPath());
 
     QFile out(outputPath);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))

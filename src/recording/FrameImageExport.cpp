@@ -30,18 +30,8 @@ FrameImageExport::Result FrameImageExport::convert(const QStringList &inputs,
         return result;
     };
     RecordFrameReader reader;
-    switch (reader.open(inputs)) {
-    case RecordFrameReader::Status::Done:
-        break;
-    case RecordFrameReader::Status::Truncated:
-        return fail(Failure::Truncated, reader.failedPath());
-    case RecordFrameReader::Status::Empty:
-        return fail(Failure::NoFrame, reader.failedPath());
-    case RecordFrameReader::Status::ReadInput:
-        return fail(Failure::ReadInput, reader.failedPath());
-    default:
-        return fail(Failure::OpenInput, reader.failedPath());
-    }
+    if (const Failure opened = conversionFailureOf(reader.open(inputs)); opened != Failure::None)
+        return fail(opened, reader.failedPath());
 
     const bool dirExisted = QFileInfo(directory).isDir();
     const auto abandon = [&](Failure f, const QString &path) {

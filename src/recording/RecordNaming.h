@@ -28,4 +28,8 @@ QStringList existingSeries(const QString &firstPath);
 // "_1", "_2", ... put before its extension ("/o/a.mp4" -> "/o/a_1.mp4").
 QString firstFreePath(const QString &path);
 
+// Whether two paths name one file (through links too, when both exist): an
+// export never opens its own input as its output.
+bool isSameFile(const QString &a, const QString &b);
+
 } // namespace RecordNaming

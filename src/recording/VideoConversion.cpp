@@ -83,25 +83,15 @@ VideoConversion::Result VideoConversion::convert(const QStringList &inputs,
         return result;
     };
     for (const QString &input : inputs) {
-        if (QFileInfo(input).absoluteFilePath() == QFileInfo(outputPath).absoluteFilePath())
+        if (RecordNaming::isSameFile(input, outputPath))
             return fail(Failure::CreateOutput, outputPath);
     }
     // Nothing this conversion did not write is overwritten.
     if (QFileInfo::exists(outputPath))
         return fail(Failure::CreateOutput, outputPath);
     RecordFrameReader reader;
-    switch (reader.open(inputs)) {
-    case RecordFrameReader::Status::Done:
-        break;
-    case RecordFrameReader::Status::Truncated:
-        return fail(Failure::Truncated, reader.failedPath());
-    case RecordFrameReader::Status::Empty:
-        return fail(Failure::NoFrame, reader.failedPath());
-    case RecordFrameReader::Status::ReadInput:
-        return fail(Failure::ReadInput, reader.failedPath());
-    default:
-        return fail(Failure::OpenInput, reader.failedPath());
-    }
+    if (const Failure opened = conversionFailureOf(reader.open(inputs)); opened != Failure::None)
+        return fail(opened, reader.failedPath());
 
     RecordPictureFormer former(m_settings);
     bool writerFailed = false;
