@@ -1,3 +1,4 @@
+#include "common/QueuedSignalSpy.h"
 #include "common/SonarFrames.h"
 #include "core/InformationCenter.h"
 #include "datapath/ColorPalettes.h"
@@ -35,8 +36,10 @@ public:
     void start()
     {
         processing = std::make_unique<Processing>(ring, hub);
-        pictures = std::make_unique<QSignalSpy>(processing.get(), &Processing::sigUpdatePixmap);
-        charts = std::make_unique<QSignalSpy>(
+        // The worker emits: the spies take the calls in the test's thread.
+        pictures = std::make_unique<QueuedSignalSpy>(
+            processing.get(), &Processing::sigUpdatePixmap);
+        charts = std::make_unique<QueuedSignalSpy>(
             processing.get(), &Processing::sigUpdateDemodulatingChart);
         QCoreApplication::processEvents();
         processing->start();
@@ -71,8 +74,8 @@ public:
     PacketRing ring;
     InformationCenter hub;
     std::unique_ptr<Processing> processing;
-    std::unique_ptr<QSignalSpy> pictures;
-    std::unique_ptr<QSignalSpy> charts;
+    std::unique_ptr<QueuedSignalSpy> pictures;
+    std::unique_ptr<QueuedSignalSpy> charts;
 };
 
 // A DOA frame of N bins: frequencies, frequency strengths, angles, angle strengths.

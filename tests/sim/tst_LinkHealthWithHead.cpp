@@ -3,6 +3,7 @@
 // Runs inside scripts/netns-run.
 
 #include "SimClient.h"
+#include "common/QueuedSignalSpy.h"
 #include "core/InformationCenter.h"
 #include "datapath/LinkHealth.h"
 #include "datapath/PacketRing.h"
@@ -10,7 +11,6 @@
 #include "datapath/UdpReceiver.h"
 
 #include <QRegularExpression>
-#include <QSignalSpy>
 #include <QTest>
 
 using namespace KtForwardSDK;
@@ -94,9 +94,10 @@ void tst_LinkHealthWithHead::countsMatchTheHeadsFaults()
     processing.start();
     UdpReceiver receiver(ring, hostIp());
     receiver.setLinkHealth(&health);
-    QSignalSpy port(&receiver, &UdpReceiver::sig_rSonarDataPort);
+    // Emitted by the receiver's thread: taken in the test's own.
+    QueuedSignalSpy port(&receiver, &UdpReceiver::sig_rSonarDataPort);
     receiver.start();
-    QTRY_COMPARE_WITH_TIMEOUT(port.size(), 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(port.count(), 1, 2000);
 
     // 512 beams x 400 samples: 40 packets a frame, 20 frames a second.
     SimProcess sim;
@@ -106,7 +107,7 @@ void tst_LinkHealthWithHead::countsMatchTheHeadsFaults()
     CommandClient command;
     QVERIFY(command.connectTo(headIp()));
     QCOMPARE(command.command(
-                 Frames::receiveAddress(hostIp(), port.first().first().toString().toUShort())),
+                 Frames::receiveAddress(hostIp(), port.at(0).at(0).toString().toUShort())),
         acknowledgement());
     QCOMPARE(command.command(Frames::u8(Start, 1)), acknowledgement());
     QTest::qWait(3000);
