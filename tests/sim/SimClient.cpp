@@ -37,9 +37,10 @@ bool SimProcess::start(const QStringList &arguments)
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(QStringLiteral(SONAR_SIM_PATH), arguments);
-    if (!m_process.waitForStarted(5000))
+    // Generous: a sanitizer build of the head takes seconds to start on a busy machine.
+    if (!m_process.waitForStarted(20000))
         return false;
-    return waitForOutput(QStringLiteral("sonar-sim ready"), 5000);
+    return waitForOutput(QStringLiteral("sonar-sim ready"), 20000);
 }
 
 SimProcess::~SimProcess()
