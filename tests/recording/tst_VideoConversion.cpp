@@ -171,6 +171,7 @@ private slots:
     void exporterConvertsEachFile();
     void exporterEndingEarlySaysSo();
     void destroyedExporterLeavesNothing();
+    void imageThatCannotBeSavedCostsOneFrame();
 };
 
 void tst_VideoConversion::videoOfRecording_data()
@@ -500,6 +501,39 @@ void tst_VideoConversion::destroyedExporterLeavesNothing()
     exporter.reset();
     QCOMPARE(
         QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+void tst_VideoConversion::imageThatCannotBeSavedCostsOneFrame()
+{
+    // Frame 3 is a channel frame 65535 rows high: JPEG stops at 65500.
+    QTemporaryDir dir;
+    QByteArray records;
+    for (uint32_t serial : { 1u, 2u, 3u, 4u }) {
+        Frame f;
+        f.serial = serial;
+        f.beams = 64;
+        f.rows = 80;
+        if (serial == 3) {
+            f.kind = kChannelData;
+            f.beams = 1;
+            f.rows = 65535;
+        }
+        records += EvdFixtures::records(f);
+    }
+    const QString input = dir.filePath(QStringLiteral("tall.DB"));
+    QVERIFY(RecordFixtures::writeFile(input, records));
+    const QString out = dir.filePath(QStringLiteral("outImage"));
+    FrameImageExport exporter;
+    const auto result = exporter.convert({ input }, out, QStringLiteral("jpg"));
+    QVERIFY(result.ok());
+    QVERIFY(!result.complete());
+    QCOMPARE(result.framesNotSaved, qint64(1));
+    QCOMPARE(result.firstNotSaved, QDir(out).filePath(QStringLiteral("3.jpg")));
+    // The good images are kept and named; nothing else is left.
+    QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        (QStringList { QStringLiteral("1.jpg"), QStringLiteral("2.jpg"),
+            QStringLiteral("4.jpg") }));
+    QCOMPARE(result.written.size(), 3);
 }
 
 QTEST_MAIN(tst_VideoConversion)
