@@ -301,15 +301,17 @@ int main(int argc, char *argv[])
         else
             outcome = toImages(series, outDir, file, format, progress);
         line.end();
-        if (!g_running.load())
-            break;
+        // A conversion that finished before the signal reached it stands and is
+        // reported; one that stopped has removed its output and says so below.
         if (outcome.ok) {
             std::printf("%s\n", qPrintable(outcome.text));
-        } else {
+        } else if (g_running.load()) {
             std::fprintf(stderr, "%s: failed: %s\n", qPrintable(file), qPrintable(outcome.text));
             status = kFailed;
         }
         std::fflush(stdout);
+        if (!g_running.load())
+            break;
     }
     if (g_signal != 0) {
         std::fprintf(stderr, "stopped by %s: the unfinished output was removed\n",
