@@ -57,7 +57,7 @@ QImage VideoConversion::fitted(const QImage &picture, int width, int height)
 QString VideoConversion::failureText(const Result &r)
 {
     if (r.failure == Failure::EncoderRefused)
-        return QStringLiteral("cannot create %1: the video encoder refuses %2 frames/s at %3x%4")
+        return QStringLiteral("cannot create %1: the video encoder would not start at %2 frames/s, %3x%4")
             .arg(r.failedPath)
             .arg(r.framesPerSecond, 0, 'g', 6)
             .arg(RecordPictureFormer::kVideoWidth)
