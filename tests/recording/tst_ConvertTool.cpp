@@ -378,6 +378,8 @@ void tst_ConvertTool::videoOntoFullDiskFails()
         QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs here: ") + err));
     QCOMPARE(p.exitCode(), 1);
     QVERIFY2(err.contains(QStringLiteral("full.DB: failed: cannot write")), qPrintable(err));
+    // The encoder library's own complaints ("[mp4 @ 0x...] ...") only with --verbose.
+    QVERIFY2(!err.contains(QStringLiteral(" @ 0x")), qPrintable(err));
     // Nothing under the final name, nor a temporary file left behind.
     QCOMPARE(out.section(QStringLiteral("--listing--\n"), 1), QString());
     QVERIFY(!out.contains(QStringLiteral("frames written")));
