@@ -5,6 +5,7 @@
 //   BM_Mp4Conversion     whole conversion, record file to MP4 video
 //   BM_ReadFrames        the reading and assembling of the frames alone
 //   BM_EvdPing           one frame into an EVD ping (decibels and layout)
+//   BM_EvdFanPing        one fan image of that size resampled into a 768-beam ping
 //   BM_VideoPicture      one frame into its 1024x768 picture (image, colour, overlays, text)
 //   BM_VideoEncode       one picture fitted and encoded (mp4v)
 //
@@ -159,6 +160,24 @@ void BM_EvdPing(benchmark::State &state)
     setCounters(state, 1);
 }
 
+// A fan image (kind 2) of the same size: resampled into 768 beams, each
+// sample's decibels computed on the way.
+void BM_EvdFanPing(benchmark::State &state)
+{
+    static OneFrame frame;
+    packageInfo header = frame.header;
+    header.packType = kFanImage;
+    EvdPingWriter writer;
+    NullDevice out;
+    out.open(QIODevice::WriteOnly);
+    for (auto _ : state) {
+        if (writer.writeFrame(header, frame.data.data(), frame.data.size(), out)
+            != EvdPingWriter::Outcome::Written)
+            state.SkipWithError("frame skipped");
+    }
+    setCounters(state, 1);
+}
+
 void BM_VideoPicture(benchmark::State &state)
 {
     static OneFrame frame;
@@ -198,6 +217,7 @@ BENCHMARK(BM_EvdConversion)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Mp4Conversion)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EvdPing)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EvdFanPing)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VideoPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VideoEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
 

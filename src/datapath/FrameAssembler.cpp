@@ -40,6 +40,11 @@ int FrameAssembler::pushPacket(const uint8_t *packet, std::size_t size)
     const std::size_t offset = std::size_t(header.packSerialNum) * length;
     if (offset + length > m_frameBufferSize)
         return Rejected;
+    // A frame that claims more than the buffer holds is a lie or a fault:
+    // taken, it would hand out (and have drawn and exported) a buffer's
+    // worth of zeros for one datagram.
+    if (claimedFrameSize(header) > m_frameBufferSize)
+        return Rejected;
 
     // A pending frame its caller did not take is completed now, as it would
     // otherwise be lost under the new packet.
@@ -116,12 +121,16 @@ void FrameAssembler::completeFrame()
     next.dirtyEnd = 0;
 }
 
+std::size_t FrameAssembler::claimedFrameSize(const packageInfo &header)
+{
+    return std::size_t(header.packNumPerFrame) * packetPayloadSize(header);
+}
+
 std::size_t FrameAssembler::completedFrameSize() const
 {
     if (!isValid())
         return 0;
-    const packageInfo &h = m_slots[m_collecting ^ 1].header;
-    const std::size_t size = std::size_t(h.packNumPerFrame) * packetPayloadSize(h);
+    const std::size_t size = claimedFrameSize(m_slots[m_collecting ^ 1].header);
     return size < m_frameBufferSize ? size : m_frameBufferSize;
 }
 

@@ -22,7 +22,10 @@ public:
     FrameAssembler(const FrameAssembler &) = delete;
     FrameAssembler &operator=(const FrameAssembler &) = delete;
 
-    // packet: one packet slot; at most `size` bytes of it are read.
+    // packet: one packet slot; at most `size` bytes of it are read. A packet
+    // is rejected when its sample code is unknown, its payload does not fit
+    // the slot or lies beyond the frame buffer, or its header claims a frame
+    // (packets x payload bytes) larger than the frame buffer.
     int pushPacket(const uint8_t *packet, std::size_t size = KtForwardSDK::kPacketSlotSize);
 
     // Copies the completed frame's header and its data (packets x payload bytes,
@@ -42,6 +45,8 @@ public:
     // after the live stream or another file) gets nothing of the old one.
     void reset();
 
+    // The frame size a header claims: its packets x payload bytes per packet.
+    static std::size_t claimedFrameSize(const KtForwardSDK::packageInfo &header);
     // The size takeFrame copies for the completed frame.
     std::size_t completedFrameSize() const;
     std::size_t frameBufferSize() const { return m_frameBufferSize; }

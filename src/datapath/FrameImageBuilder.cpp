@@ -29,8 +29,8 @@ FrameImageBuilder::FrameImageBuilder()
     : m_fanEngine(kFanWidth, kSectorHeight)
     , m_fanBuffer(allocateZeroed<uint8_t>(std::size_t(kFanWidth) * kFanWidth))
     , m_imageBuffer(allocateZeroed<uint8_t>(kImageBufferSize))
-    , m_byteBuffer(allocateZeroed<uint8_t>(kFrameBufferSize))
-    , m_valueBuffer(allocateZeroed<double>(kFrameBufferSize))
+    , m_byteBuffer(allocateZeroed<uint8_t>(kMaxChannelValues))
+    , m_valueBuffer(allocateZeroed<double>(std::max(kMaxChannelValues, kImageBufferSize)))
 {
     if (!isValid())
         qDebug() << "图像缓冲区内存分配失败，不处理任何帧" << "FrameImageBuilder";
@@ -152,9 +152,10 @@ FrameImageBuilder::Outcome FrameImageBuilder::channelImage(const packageInfo &re
 {
     const std::size_t channels = record.numPerRow;
     const std::size_t rows = std::size_t(record.packNumPerFrame) * record.rowNumPerPack;
-    const std::size_t rowsKept = channels == 0 ? 0 : std::min(rows, kFrameBufferSize / channels);
+    const std::size_t rowsKept
+        = channels == 0 ? 0 : std::min({rows, kMaxChannelRows, kMaxChannelValues / channels});
     const std::size_t n = rowsKept * channels;
-    m_channelRows = int(rowsKept); // at most the frame buffer's size
+    m_channelRows = int(rowsKept);
     const std::size_t values = m_fanEngine.preprocessData(record, data, dataSize,
                                                           m_valueBuffer.get(), n);
     const double gain = std::pow(2.0, int(record.brightness) - 17);

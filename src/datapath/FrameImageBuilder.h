@@ -31,6 +31,11 @@ public:
     static constexpr int kFanWidth = 968;
     static constexpr int kSectorHeight = 512;
     static constexpr std::size_t kImageBufferSize = 1280000;
+    // A channel picture keeps at most this many rows and values; rows beyond
+    // are not drawn. Real frames stay far below; a header that claims more
+    // would otherwise make a picture one pixel wide and millions high.
+    static constexpr std::size_t kMaxChannelRows = 65535;
+    static constexpr std::size_t kMaxChannelValues = std::size_t(1) << 22;
 
     FrameImageBuilder();
     FrameImageBuilder(const FrameImageBuilder &) = delete;

@@ -20,6 +20,8 @@ QString conversionFailureText(ConversionFailure failure, const QString &path,
         return QStringLiteral("cannot write %1").arg(path);
     case ConversionFailure::NoFrame:
         return QStringLiteral("%1 holds no frame that %2").arg(path, noFrame);
+    case ConversionFailure::EncoderRefused:
+        return QStringLiteral("cannot create %1: the video encoder would not start").arg(path);
     case ConversionFailure::Cancelled:
         return QStringLiteral("cancelled");
     }

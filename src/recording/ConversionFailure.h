@@ -14,6 +14,7 @@ enum class ConversionFailure {
     CreateOutput,
     Write,
     NoFrame, // no frame of the input gave what the export makes
+    EncoderRefused, // the video encoder would not start with the frame rate and size
     Cancelled
 };
 

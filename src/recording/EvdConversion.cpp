@@ -1,5 +1,6 @@
 #include "EvdConversion.h"
 
+#include "ExportFile.h"
 #include "RecordFrameReader.h"
 #include "RecordNaming.h"
 
@@ -8,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 using namespace KtForwardSDK;
@@ -16,8 +18,7 @@ EvdConversion::EvdConversion() = default;
 
 QString EvdConversion::outputPathFor(const QString &recordPath)
 {
-    return RecordNaming::firstFreePath(
-        RecordNaming::withSuffix(recordPath, QStringLiteral(".evd")));
+    return RecordNaming::withSuffix(recordPath, QStringLiteral(".evd"));
 }
 
 qint64 EvdConversion::totalBytes(const QStringList &inputs)
@@ -47,12 +48,16 @@ EvdConversion::Result EvdConversion::convert(const QStringList &inputs, const QS
     if (const Failure opened = conversionFailureOf(reader.open(inputs)); opened != Failure::None)
         return fail(opened, reader.failedPath());
 
-    QFile out(outputPath);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    ExportFile target(outputPath);
+    if (!target.create())
+        return fail(Failure::CreateOutput, outputPath);
+    QFile out(target.temporaryPath());
+    if (!out.open(QIODevice::WriteOnly | QIODevice::ExistingOnly))
         return fail(Failure::CreateOutput, outputPath);
     const auto abandon = [&](Failure f, const QString &path) {
         out.close();
-        out.remove();
+        target.discard();
+        result.packetsRefused = reader.rejectedPackets();
         return fail(f, path);
     };
     const QByteArray header = EvdPingWriter::fileHeader(reader.firstHeader());
@@ -87,9 +92,16 @@ EvdConversion::Result EvdConversion::convert(const QStringList &inputs, const QS
         return abandon(Failure::NoFrame, inputs.value(0));
     if (!out.flush())
         return abandon(Failure::Write, outputPath);
+    // Written through to the disk before it takes its final name: a crash
+    // right after must not leave an empty file there.
+    if (::fsync(out.handle()) != 0)
+        return abandon(Failure::Write, outputPath);
     out.close();
     if (out.error() != QFileDevice::NoError)
         return abandon(Failure::Write, outputPath);
-    result.output = outputPath;
+    result.packetsRefused = reader.rejectedPackets();
+    result.output = target.publish();
+    if (result.output.isEmpty())
+        return fail(Failure::CreateOutput, outputPath);
     return result;
 }

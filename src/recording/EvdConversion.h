@@ -14,8 +14,9 @@
 // continuation files) into one EVD file. Each file starts with a clean frame
 // assembler, so no frame of an earlier source appears in it, and a frame
 // whose last packet never arrived before the end of a file is dropped. The
-// output is a new file; it is removed again when the conversion fails, so a
-// failed conversion leaves the directory as it was.
+// output is written under a temporary name and takes its name (or the first
+// free alternative, see ExportFile) only when the conversion succeeded, so a
+// failed or cancelled conversion leaves the directory as it was.
 class EvdConversion {
 public:
     using Failure = ConversionFailure;
@@ -25,6 +26,7 @@ public:
         QString output; // the file written (empty unless the conversion succeeded)
         qint64 pingsWritten = 0;
         qint64 framesSkipped = 0;
+        qint64 packetsRefused = 0; // records the frame assembler could not take
         std::map<EvdPingWriter::SkipReason, qint64> skipped;
         bool ok() const { return failure == Failure::None; }
     };
@@ -34,14 +36,17 @@ public:
 
     EvdConversion();
 
-    // The EVD name for a record file: its ".DB" (any case) replaced by ".evd",
-    // or ".evd" appended, with "_1", "_2", ... when that name is taken.
+    // The EVD name wanted for a record file: its ".DB" (any case) replaced
+    // by ".evd", or ".evd" appended.
     static QString outputPathFor(const QString &recordPath);
 
-    // Converts `inputs` (in order) into a new file at `outputPath`. `running`,
-    // when given, is read between frames; clearing it cancels.
     // Bytes of all record files of `inputs` (0 for a file that is missing).
     static qint64 totalBytes(const QStringList &inputs);
+
+    // Converts `inputs` (in order) into a new file named `outputPath`, or the
+    // first free alternative when that name is taken at the end (the name
+    // written is Result::output). `running`, when given, is read between
+    // frames; clearing it cancels.
 
     Result convert(const QStringList &inputs, const QString &outputPath,
         const Progress &progress = {}, const std::atomic_bool *running = nullptr);

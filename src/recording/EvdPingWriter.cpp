@@ -80,7 +80,7 @@ EvdPingWriter::EvdPingWriter(std::size_t maxValues)
 {
     m_decibels.resize(65536);
     for (std::size_t v = 0; v < m_decibels.size(); ++v)
-        m_decibels[v] = 20.0f * std::log10(float(v));
+        m_decibels[v] = decibels(double(v));
 }
 
 QByteArray EvdPingWriter::fileHeader(const packageInfo &firstRecord)
@@ -112,6 +112,13 @@ QByteArray EvdPingWriter::pingTime(uint64_t utcMs)
         local.tm_mday, local.tm_mon + 1, local.tm_year + 1900, local.tm_hour, local.tm_min,
         local.tm_sec, millis);
     return QByteArray(text, n);
+}
+
+float EvdPingWriter::decibels(double amplitude)
+{
+    // One rounding, from double to float: the value does not depend on the
+    // maths library's float log10 nor on a second rounding after the product.
+    return float(20.0 * std::log10(amplitude));
 }
 
 double EvdPingWriter::beamAngle(int b, double aperture)
@@ -196,7 +203,7 @@ void EvdPingWriter::resample(std::size_t width, std::size_t rows, double apertur
             const float *r1 = in + std::size_t(y1) * width;
             const float top = r0[x0] + (r0[x1] - r0[x0]) * fx;
             const float bottom = r1[x0] + (r1[x1] - r1[x0]) * fx;
-            row[b] = 20.0f * std::log10(top + (bottom - top) * fy);
+            row[b] = decibels(double(top + (bottom - top) * fy));
         }
     }
 }

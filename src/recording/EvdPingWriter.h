@@ -41,6 +41,8 @@ public:
     // utcMs in local time as "dd/MM/yyyy hh:mm:ss.zzz"; a time the C library
     // cannot convert is written as the epoch.
     static QByteArray pingTime(uint64_t utcMs);
+    // 20 log10 of an amplitude as written in a ping; 0 gives minus infinity.
+    static float decibels(double amplitude);
     // The fan-to-beam angle of beam b in degrees for an opening of `aperture`.
     static double beamAngle(int b, double aperture);
     // English text of a skip reason, for summaries.

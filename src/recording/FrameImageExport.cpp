@@ -1,11 +1,14 @@
 #include "FrameImageExport.h"
 
-#include "RecordNaming.h"
+#include "ExportFile.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <memory>
+#include <vector>
 
 using namespace KtForwardSDK;
 
@@ -34,17 +37,18 @@ FrameImageExport::Result FrameImageExport::convert(const QStringList &inputs,
         return fail(opened, reader.failedPath());
 
     const bool dirExisted = QFileInfo(directory).isDir();
+    // Images wait under temporary names until the whole export is through.
+    std::vector<std::unique_ptr<ExportFile>> images;
     const auto abandon = [&](Failure f, const QString &path) {
-        for (const QString &file : std::as_const(result.written))
-            QFile::remove(file);
-        result.written.clear();
+        images.clear();
         if (!dirExisted)
             QDir().rmdir(directory);
+        result.packetsRefused = reader.rejectedPackets();
         return fail(f, path);
     };
     RecordPictureFormer former(m_settings);
     QImage image;
-    QString failedFile;
+    QString failedDirectory;
     const QByteArray format = suffix.toLower() == QLatin1String("png") ? "PNG" : "JPG";
     const auto status = reader.read(
         [&](const packageInfo &header, const uint8_t *data, std::size_t size) {
@@ -54,28 +58,43 @@ FrameImageExport::Result FrameImageExport::convert(const QStringList &inputs,
                 return true;
             }
             if (!QDir().mkpath(directory)) {
-                failedFile = directory;
+                failedDirectory = directory;
                 return false;
             }
-            const QString path = RecordNaming::firstFreePath(QDir(directory).filePath(
+            auto file = std::make_unique<ExportFile>(QDir(directory).filePath(
                 QString::number(record.frameSerialNum) + QLatin1Char('.') + suffix.toLower()));
-            if (!image.save(path, format.constData())) {
-                qWarning() << "保存失败:" << path;
-                QFile::remove(path);
-                failedFile = path;
-                return false;
+            // One image that cannot be saved (a full disk, a picture the
+            // encoder refuses) costs that frame, not the images already saved.
+            if (!file->create() || !image.save(file->temporaryPath(), format.constData())) {
+                qWarning() << "保存失败:" << file->wantedPath();
+                ++result.framesNotSaved;
+                if (result.firstNotSaved.isEmpty())
+                    result.firstNotSaved = file->wantedPath();
+                return true;
             }
-            result.written << path;
+            images.push_back(std::move(file));
             return true;
         },
         progress, running);
-    if (!failedFile.isEmpty())
-        return abandon(Failure::Write, failedFile);
+    if (!failedDirectory.isEmpty())
+        return abandon(Failure::CreateOutput, failedDirectory);
     if (status == RecordFrameReader::Status::Stopped)
         return abandon(Failure::Cancelled, directory);
     if (status != RecordFrameReader::Status::Done)
         return abandon(Failure::ReadInput, reader.failedPath());
-    if (result.written.isEmpty())
-        return abandon(Failure::NoFrame, inputs.value(0));
+    if (images.empty())
+        return abandon(result.framesNotSaved > 0 ? Failure::Write : Failure::NoFrame,
+            result.framesNotSaved > 0 ? result.firstNotSaved : inputs.value(0));
+    for (const auto &file : images) {
+        const QString written = file->publish();
+        if (written.isEmpty()) {
+            ++result.framesNotSaved;
+            if (result.firstNotSaved.isEmpty())
+                result.firstNotSaved = file->wantedPath();
+        } else {
+            result.written << written;
+        }
+    }
+    result.packetsRefused = reader.rejectedPackets();
     return result;
 }

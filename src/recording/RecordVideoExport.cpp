@@ -1,5 +1,6 @@
 #include "RecordVideoExport.h"
 
+#include "RecordFileCheck.h"
 #include "VideoConversion.h"
 #include "core/FileUrl.h"
 
@@ -68,6 +69,13 @@ void RecordVideoExport::run(QStringList files, DisplaySettings settings)
     QStringList failures;
     for (int i = 0; i < files.size() && m_busy.load(); ++i) {
         const QString &file = files[i];
+        // Opening a FIFO would wait for a writer and hold the export forever.
+        if (const QString problem = RecordFileCheck::problem(file); !problem.isEmpty()) {
+            qWarning() << "打开文件失败，DB 转mp4 失败" << file << problem;
+            failures << QFileInfo(file).fileName();
+            done += QFileInfo(file).isFile() ? QFileInfo(file).size() : 0;
+            continue;
+        }
         qInfo() << "打开需要转换成MP4 的文件:" << file << " 文件列表：" << files.mid(i + 1);
         emit sigTipsCMD(processingText("DB 转 mp4 开始"));
         const auto result = conversion.convert(

@@ -1,5 +1,6 @@
 #include "VideoConversion.h"
 
+#include "ExportFile.h"
 #include "RecordNaming.h"
 
 #include <QDebug>
@@ -9,7 +10,9 @@
 #include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <unistd.h>
 
 using namespace KtForwardSDK;
 
@@ -22,8 +25,7 @@ VideoConversion::~VideoConversion() = default;
 
 QString VideoConversion::outputPathFor(const QString &recordPath)
 {
-    return RecordNaming::firstFreePath(
-        RecordNaming::withSuffix(recordPath, QStringLiteral(".mp4")));
+    return RecordNaming::withSuffix(recordPath, QStringLiteral(".mp4"));
 }
 
 double VideoConversion::framesPerSecond(float workCycle)
@@ -32,7 +34,12 @@ double VideoConversion::framesPerSecond(float workCycle)
     if (!std::isfinite(workCycle) || workCycle <= 0.0f)
         return 1.0;
     const double fps = 1.0 / double(workCycle);
-    return std::isfinite(fps) ? fps : 1.0;
+    if (!std::isfinite(fps))
+        return 1.0;
+    // The encoder takes a rate as a fraction whose terms must stay below
+    // 2^16: hundredths of a frame per second, within the range it accepts.
+    const double hundredths = std::round(fps * 100.0);
+    return std::clamp(hundredths / 100.0, kMinFramesPerSecond, kMaxFramesPerSecond);
 }
 
 QImage VideoConversion::fitted(const QImage &picture, int width, int height)
@@ -49,7 +56,35 @@ QImage VideoConversion::fitted(const QImage &picture, int width, int height)
 
 QString VideoConversion::failureText(const Result &r)
 {
+    if (r.failure == Failure::EncoderRefused)
+        return QStringLiteral("cannot create %1: the video encoder would not start at %2 frames/s, %3x%4")
+            .arg(r.failedPath)
+            .arg(r.framesPerSecond, 0, 'g', 6)
+            .arg(RecordPictureFormer::kVideoWidth)
+            .arg(RecordPictureFormer::kVideoHeight);
     return conversionFailureText(r.failure, r.failedPath, QStringLiteral("has a picture"));
+}
+
+qint64 VideoConversion::frameCount(const QString &path)
+{
+    cv::VideoCapture video;
+    if (!video.open(QFile::encodeName(path).toStdString(), cv::CAP_FFMPEG))
+        return -1;
+    return qint64(std::llround(video.get(cv::CAP_PROP_FRAME_COUNT)));
+}
+
+bool VideoConversion::holdsFrames(const QString &path, qint64 frames)
+{
+    const qint64 found = frameCount(path);
+    if (found != frames)
+        qWarning() << "mp4 校验失败，帧数：" << found << "写入帧数：" << frames << path;
+    return found == frames;
+}
+
+bool VideoConversion::syncToDisk(const ExportFile &target)
+{
+    QFile file(target.temporaryPath());
+    return file.open(QIODevice::ReadOnly) && ::fsync(file.handle()) == 0;
 }
 
 bool VideoConversion::openWriter(const QString &path, double fps, int width, int height)
@@ -57,11 +92,12 @@ bool VideoConversion::openWriter(const QString &path, double fps, int width, int
     m_writer = std::make_unique<cv::VideoWriter>();
     const std::string name = QFile::encodeName(path).toStdString();
     const int fourcc = cv::VideoWriter::fourcc('m', 'p', '4', 'v');
-    if (!m_writer->open(name, fourcc, fps, cv::Size(width, height), true)) {
+    // FFmpeg alone: another backend would only add its own failure messages.
+    if (!m_writer->open(name, cv::CAP_FFMPEG, fourcc, fps, cv::Size(width, height), true)) {
         qWarning() << "打开mp4 容器失败" << path;
         // Some encoders take only widths that are a multiple of 8.
         width = (width + 7) / 8 * 8;
-        if (!m_writer->open(name, fourcc, fps, cv::Size(width, height), true)) {
+        if (!m_writer->open(name, cv::CAP_FFMPEG, fourcc, fps, cv::Size(width, height), true)) {
             qWarning() << "打开mp4 容器失败" << path;
             m_writer.reset();
             return false;
@@ -86,12 +122,12 @@ VideoConversion::Result VideoConversion::convert(const QStringList &inputs,
         if (RecordNaming::isSameFile(input, outputPath))
             return fail(Failure::CreateOutput, outputPath);
     }
-    // Nothing this conversion did not write is overwritten.
-    if (QFileInfo::exists(outputPath))
-        return fail(Failure::CreateOutput, outputPath);
     RecordFrameReader reader;
     if (const Failure opened = conversionFailureOf(reader.open(inputs)); opened != Failure::None)
         return fail(opened, reader.failedPath());
+    ExportFile target(outputPath);
+    if (!target.create())
+        return fail(Failure::CreateOutput, outputPath);
 
     RecordPictureFormer former(m_settings);
     bool writerFailed = false;
@@ -99,8 +135,9 @@ VideoConversion::Result VideoConversion::convert(const QStringList &inputs,
         if (m_writer) {
             m_writer->release();
             m_writer.reset();
-            QFile::remove(outputPath);
         }
+        target.discard();
+        result.packetsRefused = reader.rejectedPackets();
         return fail(f, path);
     };
     QImage image;
@@ -119,8 +156,8 @@ VideoConversion::Result VideoConversion::convert(const QStringList &inputs,
             }
             if (!m_writer) {
                 result.framesPerSecond = framesPerSecond(record.workCycle);
-                if (!openWriter(
-                        outputPath, result.framesPerSecond, picture.width(), picture.height())) {
+                if (!openWriter(target.temporaryPath(), result.framesPerSecond, picture.width(),
+                        picture.height())) {
                     writerFailed = true;
                     return false;
                 }
@@ -134,7 +171,7 @@ VideoConversion::Result VideoConversion::convert(const QStringList &inputs,
         },
         progress, running);
     if (writerFailed)
-        return abandon(Failure::CreateOutput, outputPath);
+        return abandon(Failure::EncoderRefused, outputPath);
     if (status == RecordFrameReader::Status::Stopped)
         return abandon(Failure::Cancelled, outputPath);
     if (status != RecordFrameReader::Status::Done)
@@ -143,11 +180,13 @@ VideoConversion::Result VideoConversion::convert(const QStringList &inputs,
         return abandon(Failure::NoFrame, inputs.value(0));
     m_writer->release();
     m_writer.reset();
-    // The writer reports no write errors; an empty or missing file is one.
-    if (QFileInfo(outputPath).size() <= 0) {
-        QFile::remove(outputPath);
-        return fail(Failure::Write, outputPath);
-    }
-    result.output = outputPath;
+    // The writer reports no write errors (a full disk included): only a video
+    // that opens again with every frame written counts as written.
+    if (!holdsFrames(target.temporaryPath(), result.framesWritten) || !syncToDisk(target))
+        return abandon(Failure::Write, outputPath);
+    result.packetsRefused = reader.rejectedPackets();
+    result.output = target.publish();
+    if (result.output.isEmpty())
+        return fail(Failure::CreateOutput, outputPath);
     return result;
 }

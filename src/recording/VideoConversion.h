@@ -13,12 +13,15 @@
 namespace cv {
 class VideoWriter;
 }
+class ExportFile;
 
 // Converts one recording into one MP4 video ("mp4v") of 1024 x 768 pictures
 // drawn as the display draws them, at 1 / workCycle frames per second of the
-// first frame (1 frame per second when that is 0, negative or not finite).
-// Pictures of another size are fitted into the first one's. A failed
-// conversion removes the video it started.
+// first frame, as framesPerSecond() maps it to a rate the encoder takes.
+// Pictures of another size are fitted into the first one's. The video is
+// written under a temporary name and published (see ExportFile) only once it
+// opens again with every frame written; a failed or cancelled conversion
+// leaves nothing.
 class VideoConversion {
 public:
     using Failure = ConversionFailure;
@@ -28,6 +31,7 @@ public:
         QString output;
         qint64 framesWritten = 0;
         qint64 framesSkipped = 0; // frames without a picture of their own
+        qint64 packetsRefused = 0; // records the frame assembler could not take
         double framesPerSecond = 0;
         bool ok() const { return failure == Failure::None; }
     };
@@ -36,14 +40,25 @@ public:
     explicit VideoConversion(const DisplaySettings &settings = {});
     ~VideoConversion();
 
-    // The video name for a record file: ".DB" (any case) replaced by ".mp4",
-    // or ".mp4" appended, with "_1", "_2", ... when that name is taken.
+    static constexpr double kMinFramesPerSecond = 0.01;
+    static constexpr double kMaxFramesPerSecond = 600.0;
+
+    // The video name wanted for a record file: ".DB" (any case) replaced by
+    // ".mp4", or ".mp4" appended.
     static QString outputPathFor(const QString &recordPath);
+    // The video's rate for a work cycle: 1 / workCycle rounded to hundredths
+    // of a frame per second and kept within [0.01, 600] (the encoder takes
+    // rates as fractions with terms below 65536); 1 for a cycle that is 0,
+    // negative or not finite.
     static double framesPerSecond(float workCycle);
+    // The frames a video holds as the decoder reads it; -1 when it does not open.
+    static qint64 frameCount(const QString &path);
     // The picture fitted into width x height keeping its proportions,
     // centred, with black bars where its shape differs; as 24-bit BGR.
     static QImage fitted(const QImage &picture, int width, int height);
 
+    // Converts `inputs` into a new video named `outputPath`, or the first free
+    // alternative when that name is taken at the end (Result::output).
     Result convert(const QStringList &inputs, const QString &outputPath,
         const Progress &progress = {}, const std::atomic_bool *running = nullptr);
 
@@ -51,6 +66,8 @@ public:
 
 private:
     bool openWriter(const QString &path, double fps, int width, int height);
+    static bool holdsFrames(const QString &path, qint64 frames);
+    static bool syncToDisk(const ExportFile &target);
 
     DisplaySettings m_settings;
     std::unique_ptr<cv::VideoWriter> m_writer;

@@ -72,6 +72,8 @@ private slots:
     void resetForgetsEarlierFrames();
     void oversizedPayloadIsRejected();
     void payloadBeyondFrameBufferIsRejected();
+    void frameClaimingMoreThanTheBufferIsRefused_data();
+    void frameClaimingMoreThanTheBufferIsRefused();
     void failedAllocationRejectsEverything();
     void apertureFromHeader_data();
     void apertureFromHeader();
@@ -277,7 +279,7 @@ void tst_FrameAssembler::payloadBeyondFrameBufferIsRejected()
     h.dataWidth = 19; // 16 bytes per sample
     h.numPerRow = 346;
     h.rowNumPerPack = 1; // L = 5536
-    h.packNumPerFrame = 20000;
+    h.packNumPerFrame = uint16_t(kFrameBufferSize / 5536); // the most packets that fit
     std::vector<uint8_t> slot(kPacketSlotSize, 0);
 
     h.packSerialNum = uint16_t(kFrameBufferSize / 5536 - 1); // last packet that still fits
@@ -287,6 +289,46 @@ void tst_FrameAssembler::payloadBeyondFrameBufferIsRejected()
     h.packSerialNum = uint16_t(kFrameBufferSize / 5536);
     std::memcpy(slot.data(), &h, sizeof h);
     QCOMPARE(assembler.pushPacket(slot.data()), -1);
+}
+
+void tst_FrameAssembler::frameClaimingMoreThanTheBufferIsRefused_data()
+{
+    QTest::addColumn<int>("packets");
+    QTest::addColumn<int>("rows"); // rows per packet of 4 beams x 16 bit: L = 8 x rows
+    QTest::addColumn<bool>("refused");
+    const int fullRows = int(kMaxPayloadSize / 8); // 693 rows: L = 5544
+    const int mostPackets = int(kFrameBufferSize / (std::size_t(fullRows) * 8));
+    // 65535 x 5544 bytes: one such datagram made a 69.6 MB frame of zeros.
+    QTest::newRow("65535 full packets") << 65535 << fullRows << true;
+    QTest::newRow("one packet more than fits") << mostPackets + 1 << fullRows << true;
+    QTest::newRow("as many as fit") << mostPackets << fullRows << false;
+    QTest::newRow("65535 small packets") << 65535 << 2 << false;
+}
+
+void tst_FrameAssembler::frameClaimingMoreThanTheBufferIsRefused()
+{
+    QFETCH(int, packets);
+    QFETCH(int, rows);
+    QFETCH(bool, refused);
+    FrameAssembler assembler;
+    // Frame 1 is collecting when the claim arrives; it must come through whole.
+    QCOMPARE(assembler.pushPacket(makePacket({1, 0, 2}).data()), 0);
+    const auto claim = makePacket({2, 0, uint16_t(packets), 1, uint16_t(rows)});
+    QCOMPARE(assembler.pushPacket(claim.data()), refused ? -1 : 1);
+    if (refused) {
+        QCOMPARE(assembler.pushPacket(makePacket({1, 1, 2}).data()), 1);
+        std::vector<uint8_t> data(2 * kPayload, 0);
+        packageInfo header{};
+        QCOMPARE(assembler.takeFrame(header, data.data()), 2 * kPayload);
+        QCOMPARE(header.frameSerialNum, 1u);
+        QCOMPARE(data.front(), fillOf({1, 0, 2}));
+        QCOMPARE(data.back(), fillOf({1, 1, 2}));
+    } else {
+        // Frame 1 completed (its last packet lost); frame 2 collects its full claim.
+        QCOMPARE(assembler.completedFrameSize(), 2 * kPayload);
+        QCOMPARE(assembler.pushPacket(makePacket({3, 0, 1}).data()), 1);
+        QCOMPARE(assembler.completedFrameSize(), std::size_t(packets) * rows * 8);
+    }
 }
 
 void tst_FrameAssembler::failedAllocationRejectsEverything()

@@ -16,6 +16,7 @@
 #include <QThread>
 
 #include <cmath>
+#include <cstddef>
 #include <memory>
 
 using KtForwardSDK::packageInfo;
@@ -167,6 +168,7 @@ private slots:
     void mirrorFlagsRedrawAtOnce();
     void projectionPixmapOnlyWhenProjecting();
     void startUpPicture();
+    void rejectedPacketIsLogged_data();
     void rejectedPacketIsLogged();
     void failedFrameBufferAllocationEndsWorker();
     void screenshots();
@@ -581,12 +583,25 @@ void tst_Processing::startUpPicture()
     QVERIFY(drawn > 200);
 }
 
+void tst_Processing::rejectedPacketIsLogged_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QByteArray>("header"); // the header bytes put there
+    QTest::newRow("no such sample code") << int(offsetof(packageInfo, dataWidth))
+                                         << QByteArray(1, char(5));
+    // 65535 packets of 3200 bytes: 210 MB, three times the frame buffer.
+    QTest::newRow("frame larger than the buffer")
+        << int(offsetof(packageInfo, packNumPerFrame)) << QByteArray(2, char(0xff));
+}
+
 void tst_Processing::rejectedPacketIsLogged()
 {
+    QFETCH(int, offset);
+    QFETCH(QByteArray, header);
     Rig rig;
     LogCapture log;
     auto bad = uniformBeamFrame(100, 1);
-    bad[0][1] = char(5); // no such sample code
+    bad[0].replace(offset, header.size(), header);
     // A noisy link repeats the fault: the log gets one line, the counter all.
     for (int i = 0; i < 200; ++i)
         rig.send(bad, { 0 });

@@ -3,10 +3,20 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace KtForwardSDK;
 using EvdFixtures::Frame;
@@ -44,12 +54,57 @@ Run convert(const QStringList &args)
         QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()) };
 }
 
+// Every regular file below dir, hidden ones (temporary outputs) included.
 QMap<QString, QByteArray> snapshot(const QString &dir)
 {
     QMap<QString, QByteArray> files;
-    for (const QString &name : QDir(dir).entryList(QDir::Files))
-        files.insert(name, RecordFixtures::readFile(QDir(dir).filePath(name)));
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (QFileInfo(path).isFile())
+            files.insert(QDir(dir).relativeFilePath(path), RecordFixtures::readFile(path));
+    }
     return files;
+}
+
+// Every name below dir, hidden ones and directories included, sorted.
+QStringList entriesBelow(const QString &dir)
+{
+    QStringList names;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << QDir(dir).relativeFilePath(it.next());
+    names.sort();
+    return names;
+}
+
+QByteArray beamFrames(
+    uint32_t count, uint16_t beams = 16, uint32_t rows = 10, uint8_t kind = kBeamData)
+{
+    QByteArray all;
+    for (uint32_t s = 1; s <= count; ++s) {
+        Frame f = beamFrame(s, beams, rows);
+        f.kind = kind;
+        all += EvdFixtures::records(f);
+    }
+    return all;
+}
+
+// One record whose header claims a frame of 65535 full packets (363 MB).
+QByteArray lyingRecord(uint32_t serial)
+{
+    QByteArray record(kPacketSlotSize, '\0');
+    packageInfo h {};
+    h.packType = kChannelData;
+    h.dataWidth = 0;
+    h.numPerRow = 1;
+    h.rowNumPerPack = uint16_t(kMaxPayloadSize);
+    h.packNumPerFrame = 65535;
+    h.frameSerialNum = serial;
+    h.workCycle = 0.1f;
+    std::memcpy(record.data(), &h, sizeof h);
+    return record;
 }
 
 } // namespace
@@ -66,6 +121,14 @@ private slots:
     void badUsage_data();
     void badUsage();
     void help();
+    void interruptedExportLeavesNothing_data();
+    void interruptedExportLeavesNothing();
+    void videoOntoFullDiskFails();
+    void lyingHeaderCostsLittle();
+    void outputNamesNeverCollide_data();
+    void outputNamesNeverCollide();
+    void nonRegularInputIsRefused_data();
+    void nonRegularInputIsRefused();
 };
 
 void tst_ConvertTool::convertsRecordingWithContinuationFiles()
@@ -116,9 +179,10 @@ void tst_ConvertTool::takenNameIsKept()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(
         RecordFixtures::readFile(dir.filePath(QStringLiteral("take.evd"))), QByteArray("mine"));
-    QVERIFY(EvdFixtures::parse(RecordFixtures::readFile(dir.filePath(QStringLiteral("take_1.evd"))))
-                .ok);
-    QVERIFY(run.out.contains(dir.filePath(QStringLiteral("take_1.evd"))));
+    QVERIFY(
+        EvdFixtures::parse(RecordFixtures::readFile(dir.filePath(QStringLiteral("take (1).evd"))))
+            .ok);
+    QVERIFY(run.out.contains(dir.filePath(QStringLiteral("take (1).evd"))));
 }
 
 void tst_ConvertTool::convertsToEveryFormat_data()
@@ -240,6 +304,203 @@ void tst_ConvertTool::help()
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.out.contains(QStringLiteral("--to")));
     QVERIFY(run.out.contains(QStringLiteral("Exit status")));
+}
+
+void tst_ConvertTool::interruptedExportLeavesNothing_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("kind");
+    // Fan images: each EVD ping resamples them into 768 beams, which keeps
+    // that export running long enough to be met mid-way.
+    QTest::newRow("evd, SIGINT") << QStringLiteral("evd") << int(SIGINT) << int(kFanImage);
+    QTest::newRow("mp4, SIGINT") << QStringLiteral("mp4") << int(SIGINT) << int(kBeamData);
+    QTest::newRow("png, SIGINT") << QStringLiteral("png") << int(SIGINT) << int(kBeamData);
+    QTest::newRow("mp4, SIGTERM") << QStringLiteral("mp4") << int(SIGTERM) << int(kBeamData);
+}
+
+void tst_ConvertTool::interruptedExportLeavesNothing()
+{
+    QFETCH(QString, format);
+    QFETCH(int, signal);
+    QFETCH(int, kind);
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("long.DB"));
+    QVERIFY(RecordFixtures::writeFile(input, beamFrames(1000, 64, 86, uint8_t(kind))));
+    const QStringList before = entriesBelow(dir.path());
+
+    QProcess p;
+    p.start(QStringLiteral(VV_CONVERT_PATH), { QStringLiteral("--to"), format, input });
+    QVERIFY(p.waitForStarted());
+    // Mid-export: something has been written under a temporary name.
+    QElapsedTimer waited;
+    waited.start();
+    bool writing = false;
+    while (!writing && p.state() == QProcess::Running && waited.elapsed() < 30000) {
+        QDirIterator it(dir.path(), { QStringLiteral(".*.partial-*") }, QDir::Files | QDir::Hidden,
+            QDirIterator::Subdirectories);
+        while (it.hasNext())
+            writing = writing || QFileInfo(it.next()).size() > 0;
+        if (!writing)
+            QThread::usleep(200);
+    }
+    QVERIFY2(writing, "the export ended before anything was seen of it");
+    QCOMPARE(::kill(pid_t(p.processId()), signal), 0);
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 128 + signal);
+    QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("stopped by")));
+    QCOMPARE(entriesBelow(dir.path()), before);
+}
+
+void tst_ConvertTool::videoOntoFullDiskFails()
+{
+    if (::geteuid() != 0)
+        QSKIP("a small tmpfs in a private mount namespace needs root");
+    QTemporaryDir dir;
+    QTemporaryDir mountPoint;
+    const QString input = dir.filePath(QStringLiteral("full.DB"));
+    QVERIFY(RecordFixtures::writeFile(input, beamFrames(40, 64, 200)));
+    QProcess p;
+    // The tmpfs exists only in the namespace: list it there before it goes.
+    p.start(QStringLiteral("unshare"),
+        { QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+            QStringLiteral("mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 77; "
+                           "\"$2\" --to mp4 --out \"$1\" \"$3\"; rc=$?; "
+                           "echo '--listing--'; ls -A \"$1\"; exit $rc"),
+            QStringLiteral("sh"), mountPoint.path(), QStringLiteral(VV_CONVERT_PATH), input });
+    if (!p.waitForStarted())
+        QSKIP("unshare is not available");
+    QVERIFY(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    if (p.exitCode() == 77)
+        QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs here: ") + err));
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(err.contains(QStringLiteral("full.DB: failed: cannot write")), qPrintable(err));
+    // The encoder library's own complaints ("[mp4 @ 0x...] ...") only with --verbose.
+    QVERIFY2(!err.contains(QStringLiteral(" @ 0x")), qPrintable(err));
+    // Nothing under the final name, nor a temporary file left behind.
+    QCOMPARE(out.section(QStringLiteral("--listing--\n"), 1), QString());
+    QVERIFY(!out.contains(QStringLiteral("frames written")));
+}
+
+void tst_ConvertTool::lyingHeaderCostsLittle()
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("lie.DB"));
+    QByteArray records;
+    for (uint32_t s = 1; s <= 50; ++s)
+        records += s == 10 ? lyingRecord(s) : EvdFixtures::records(beamFrame(s, 16, 10));
+    QVERIFY(RecordFixtures::writeFile(input, records));
+    const Run run = convert({ QStringLiteral("--to"), QStringLiteral("png"), input });
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains(QStringLiteral("49 frames written")), qPrintable(run.out));
+    QVERIFY2(run.out.contains(QStringLiteral("1 packets refused")), qPrintable(run.out));
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("outImage"))).entryList(QDir::Files).size(), 49);
+    // The largest of this test's children: one lying datagram took over 1 GB.
+    rusage usage {};
+    QCOMPARE(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+    QVERIFY2(usage.ru_maxrss < 400 * 1024, qPrintable(QString::number(usage.ru_maxrss)));
+}
+
+void tst_ConvertTool::outputNamesNeverCollide_data()
+{
+    QTest::addColumn<QStringList>("present"); // "name" a file, "name->target" a link
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QStringList>("inputs");
+    QTest::addColumn<QStringList>("made");
+    QTest::newRow("continuation of a taken name")
+        << QStringList { QStringLiteral("x.evd") } << QStringLiteral("evd")
+        << QStringList { QStringLiteral("x.DB"), QStringLiteral("x_1.DB") }
+        << QStringList { QStringLiteral("x (1).evd"), QStringLiteral("x_1.evd") };
+    QTest::newRow("dangling link under the name")
+        << QStringList { QStringLiteral("x.evd->elsewhere.evd") } << QStringLiteral("evd")
+        << QStringList { QStringLiteral("x.DB") } << QStringList { QStringLiteral("x (1).evd") };
+    QTest::newRow("dangling link under the video's name")
+        << QStringList { QStringLiteral("x.mp4->elsewhere.mp4") } << QStringLiteral("mp4")
+        << QStringList { QStringLiteral("x.DB") } << QStringList { QStringLiteral("x (1).mp4") };
+    QTest::newRow("dangling link under an image's name")
+        << QStringList { QStringLiteral("outImage/1.png->../elsewhere.png") }
+        << QStringLiteral("png") << QStringList { QStringLiteral("x.DB") }
+        << QStringList { QStringLiteral("outImage/1 (1).png"), QStringLiteral("outImage/2.png") };
+}
+
+void tst_ConvertTool::outputNamesNeverCollide()
+{
+    QFETCH(QStringList, present);
+    QFETCH(QString, format);
+    QFETCH(QStringList, inputs);
+    QFETCH(QStringList, made);
+    QTemporaryDir dir;
+    QStringList args { QStringLiteral("--to"), format };
+    for (const QString &name : inputs) {
+        QVERIFY(RecordFixtures::writeFile(dir.filePath(name), beamFrames(2)));
+        args << dir.filePath(name);
+    }
+    for (const QString &entry : present) {
+        const QString name = entry.section(QStringLiteral("->"), 0, 0);
+        const QString target = entry.section(QStringLiteral("->"), 1);
+        QVERIFY(QDir().mkpath(QFileInfo(dir.filePath(name)).path()));
+        if (target.isEmpty())
+            QVERIFY(RecordFixtures::writeFile(dir.filePath(name), "earlier"));
+        else
+            QCOMPARE(::symlink(QFile::encodeName(target).constData(),
+                         QFile::encodeName(dir.filePath(name)).constData()),
+                0);
+    }
+    const QStringList before = entriesBelow(dir.path());
+    const auto earlier = snapshot(dir.path());
+    const Run run = convert(args);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QStringList expected = before + made;
+    expected.sort();
+    QCOMPARE(entriesBelow(dir.path()), expected);
+    // What was there is as it was: no file written through a link.
+    for (auto it = earlier.cbegin(); it != earlier.cend(); ++it)
+        QCOMPARE(RecordFixtures::readFile(dir.filePath(it.key())), it.value());
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("elsewhere.evd"))));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("elsewhere.mp4"))));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("elsewhere.png"))));
+}
+
+void tst_ConvertTool::nonRegularInputIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("directory") << QStringLiteral("dir") << QStringLiteral("is a directory");
+    QTest::newRow("FIFO") << QStringLiteral("fifo")
+                          << QStringLiteral("is not a regular file (a FIFO)");
+    QTest::newRow("missing") << QStringLiteral("missing") << QStringLiteral("no such file");
+    QTest::newRow("dangling link")
+        << QStringLiteral("link") << QStringLiteral("no such file (a symbolic link to nothing)");
+}
+
+void tst_ConvertTool::nonRegularInputIsRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("in.DB"));
+    if (kind == QLatin1String("dir"))
+        QVERIFY(QDir().mkdir(path));
+    else if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == QLatin1String("link"))
+        QCOMPARE(::symlink("gone.DB", QFile::encodeName(path).constData()), 0);
+    const QStringList before = entriesBelow(dir.path());
+    const Run run = convert({ QStringLiteral("--to"), QStringLiteral("evd"), path });
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(path + QStringLiteral(": cannot convert: ") + message),
+        qPrintable(run.err));
+    QCOMPARE(entriesBelow(dir.path()), before);
+
+    // The inspector asks the same question first: a FIFO would hold it forever.
+    QProcess inspect;
+    inspect.start(QStringLiteral(VV_INSPECT_PATH), { path });
+    QVERIFY(inspect.waitForFinished(20000));
+    QCOMPARE(inspect.exitCode(), 1);
+    QVERIFY(QString::fromUtf8(inspect.readAllStandardError()).contains(message));
 }
 
 QTEST_GUILESS_MAIN(tst_ConvertTool)

@@ -11,10 +11,14 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QUrl>
 
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <ctime>
+#include <memory>
 
 using namespace KtForwardSDK;
 using EvdFixtures::Frame;
@@ -62,6 +66,8 @@ private slots:
     void layout_data();
     void layout();
     void amplitudesBecomeDecibels();
+    void decibelsAreRoundedOnceFromDouble_data();
+    void decibelsAreRoundedOnceFromDouble();
     void texts_data();
     void texts();
     void fanImageResampledAlongBeams();
@@ -76,6 +82,7 @@ private slots:
     void unusableRecordsLeaveNothing();
     void exportOfTwoFilesCarriesNothingAcross();
     void exportEndingEarlySaysSo();
+    void destroyedExporterLeavesNothing();
 
 private:
     QTemporaryDir m_dir;
@@ -173,6 +180,59 @@ void tst_EvdConversion::amplitudesBecomeDecibels()
         QCOMPARE(row[4], 60.0f);
         QVERIFY(std::fabs(row[5] - 96.32959f) < 1e-3f);
     }
+}
+
+void tst_EvdConversion::decibelsAreRoundedOnceFromDouble_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("dataWidth");
+    QTest::addColumn<int>("first"); // the amplitudes are first, first + 1, ...
+    // Every 16-bit amplitude once (256 beams x 256 rows): in float, about a
+    // third of them came out one unit in the last place off.
+    QTest::newRow("beam data, every 16-bit amplitude") << int(kBeamData) << 1 << 0;
+    QTest::newRow("beam data, every 8-bit amplitude") << int(kBeamData) << 0 << 0;
+    // A fan of one value resamples to that value: the same rule on that path.
+    QTest::newRow("fan image of 3") << int(kFanImage) << 0 << 3;
+    QTest::newRow("fan image of 255") << int(kFanImage) << 0 << 255;
+    QTest::newRow("fan image of 65535") << int(kFanImage) << 1 << 65535;
+}
+
+void tst_EvdConversion::decibelsAreRoundedOnceFromDouble()
+{
+    QFETCH(int, kind);
+    QFETCH(int, dataWidth);
+    QFETCH(int, first);
+    const bool fan = kind == kFanImage;
+    Frame f;
+    f.kind = uint8_t(kind);
+    f.dataWidth = uint8_t(dataWidth);
+    f.beams = fan ? 64 : 256;
+    f.rows = fan ? 40 : (dataWidth == 1 ? 256 : 1);
+    f.aperture = 90.0f;
+    f.sample = [fan, first](uint32_t r, uint32_t b) {
+        return fan ? uint32_t(first) : uint32_t(first) + r * 256 + b;
+    };
+    const QString input
+        = m_dir.filePath(QStringLiteral("rounding%1%2%3.DB").arg(kind).arg(dataWidth).arg(first));
+    QVERIFY(RecordFixtures::writeFile(input, recordOf({ f })));
+    EvdConversion conversion;
+    const auto result = conversion.convert({ input }, EvdConversion::outputPathFor(input));
+    QVERIFY2(result.ok(), qPrintable(EvdConversion::failureText(result)));
+    const auto evd = EvdFixtures::parse(RecordFixtures::readFile(result.output));
+    QVERIFY(evd.ok);
+    const auto &values = evd.pings.at(0).values;
+    QCOMPARE(qsizetype(values.size()),
+        qsizetype(fan ? f.rows * EvdPingWriter::kResampledBeams : f.rows * f.beams));
+    int wrong = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const double amplitude = fan ? first : first + double(i);
+        const float reference = float(20.0 * std::log10(amplitude));
+        // Bit for bit: minus infinity for 0 included.
+        if (std::memcmp(&values[i], &reference, sizeof reference) != 0 && wrong++ < 3)
+            qWarning() << "amplitude" << amplitude << "written" << values[i] << "reference"
+                       << reference;
+    }
+    QCOMPARE(wrong, 0);
 }
 
 void tst_EvdConversion::texts_data()
@@ -383,8 +443,12 @@ void tst_EvdConversion::outputNames_data()
     QTest::newRow("other name") << QStringLiteral("c.rec") << QStringList {}
                                 << QStringLiteral("c.rec.evd");
     QTest::newRow("taken twice") << QStringLiteral(
-        "d.DB") << QStringList { QStringLiteral("d.evd"), QStringLiteral("d_1.evd") }
-                                 << QStringLiteral("d_2.evd");
+        "d.DB") << QStringList { QStringLiteral("d.evd"), QStringLiteral("d (1).evd") }
+                                 << QStringLiteral("d (2).evd");
+    // "e_1.evd" is the name the continuation file e_1.DB converts to.
+    QTest::newRow("taken, never a continuation's name")
+        << QStringLiteral("e.DB") << QStringList { QStringLiteral("e.evd") }
+        << QStringLiteral("e (1).evd");
 }
 
 void tst_EvdConversion::outputNames()
@@ -406,6 +470,14 @@ void tst_EvdConversion::outputNames()
     QCOMPARE(RecordFixtures::readFile(dir.filePath(input)), record);
     for (const QString &name : taken)
         QCOMPARE(RecordFixtures::readFile(dir.filePath(name)), name.toUtf8());
+    // Nothing but the input, the names taken and the output: no temporary file is left.
+    QStringList expected = taken;
+    expected << input << output;
+    expected.sort();
+    QStringList found
+        = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    found.sort();
+    QCOMPARE(found, expected);
     // The input itself is never a target.
     const auto onto = conversion.convert({ dir.filePath(input) }, dir.filePath(input));
     QCOMPARE(onto.failure, EvdConversion::Failure::CreateOutput);
@@ -440,7 +512,8 @@ void tst_EvdConversion::unusableRecordsLeaveNothing()
     const auto result = conversion.convert({ input }, EvdConversion::outputPathFor(input));
     QCOMPARE(int(result.failure), failure);
     QVERIFY(result.output.isEmpty());
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList { QStringLiteral("bad.DB") });
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+        QStringList { QStringLiteral("bad.DB") });
 }
 
 void tst_EvdConversion::exportOfTwoFilesCarriesNothingAcross()
@@ -492,7 +565,7 @@ void tst_EvdConversion::exportOfTwoFilesCarriesNothingAcross()
     // After the end a new request is taken.
     exporter.fDBToEvd({ b });
     QVERIFY(finished.wait(20000));
-    QVERIFY(QFileInfo::exists(dir.filePath("b_1.evd")));
+    QVERIFY(QFileInfo::exists(dir.filePath("b (1).evd")));
 }
 
 void tst_EvdConversion::exportEndingEarlySaysSo()
@@ -518,7 +591,40 @@ void tst_EvdConversion::exportEndingEarlySaysSo()
     exporter.fDBToEvd({ good, dir.filePath(QStringLiteral("missing.DB")) });
     QVERIFY(finished.wait(20000));
     QCOMPARE(failed.count(), 2);
-    QVERIFY(!QFileInfo::exists(dir.filePath("good_1.evd")));
+    QVERIFY(!QFileInfo::exists(dir.filePath("good (1).evd")));
+}
+
+void tst_EvdConversion::destroyedExporterLeavesNothing()
+{
+    // The viewer quits while its export runs: the exporter is destroyed mid-file.
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("long.DB"));
+    std::vector<Frame> frames;
+    for (uint32_t s = 1; s <= 300; ++s)
+        frames.push_back(kind(kBeamData, 16, 10, s));
+    QVERIFY(RecordFixtures::writeFile(input, recordOf(frames)));
+    const QStringList before
+        = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    auto exporter = std::make_unique<FileWriteEchoView>();
+    std::atomic_int pings { 0 };
+    // Runs in the export thread: a slow disk, so that quitting meets the export mid-file.
+    connect(
+        exporter.get(), &FileWriteEchoView::sigEvdTransformProcess, exporter.get(),
+        [&pings](double) {
+            ++pings;
+            QThread::msleep(5);
+        },
+        Qt::DirectConnection);
+    exporter->fDBToEvd({ input });
+    QTRY_VERIFY_WITH_TIMEOUT(pings.load() >= 3, 20000);
+    const QFileInfoList partial
+        = QDir(dir.path())
+              .entryInfoList({ QStringLiteral(".long.partial-*.evd") }, QDir::Files | QDir::Hidden);
+    QCOMPARE(partial.size(), 1);
+    exporter.reset();
+    QVERIFY(pings.load() < 300);
+    QCOMPARE(
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
 }
 
 QTEST_MAIN(tst_EvdConversion)

@@ -19,6 +19,7 @@
 #include <opencv2/videoio.hpp>
 
 #include <cmath>
+#include <memory>
 
 using namespace KtForwardSDK;
 using EvdFixtures::Frame;
@@ -169,6 +170,8 @@ private slots:
     void frameImagesNamedAfterFrames();
     void exporterConvertsEachFile();
     void exporterEndingEarlySaysSo();
+    void destroyedExporterLeavesNothing();
+    void imageThatCannotBeSavedCostsOneFrame();
 };
 
 void tst_VideoConversion::videoOfRecording_data()
@@ -184,6 +187,12 @@ void tst_VideoConversion::videoOfRecording_data()
     QTest::newRow("cycle not a number") << std::nanf("") << 1.0 << 3 << int(kBeamData);
     QTest::newRow("infinite cycle") << INFINITY << 1.0 << 3 << int(kBeamData);
     QTest::newRow("DOA frames") << 0.2f << 5.0 << 5 << int(kDoaData);
+    // Rates the encoder refuses as they stand (a time base beyond 65535):
+    // hundredths of a frame per second, within [0.01, 600].
+    QTest::newRow("cycle 0.015 s") << 0.015f << 66.67 << 3 << int(kBeamData);
+    QTest::newRow("cycle 0.013 s") << 0.013f << 76.92 << 3 << int(kBeamData);
+    QTest::newRow("cycle 1e-6 s") << 1e-6f << 600.0 << 3 << int(kBeamData);
+    QTest::newRow("cycle 1000 s") << 1000.0f << 0.01 << 3 << int(kBeamData);
 }
 
 void tst_VideoConversion::videoOfRecording()
@@ -327,13 +336,15 @@ void tst_VideoConversion::takenNameKeepsItsContent()
     VideoConversion conversion;
     const auto result = conversion.convert({ input }, VideoConversion::outputPathFor(input));
     QVERIFY(result.ok());
-    QCOMPARE(result.output, dir.filePath(QStringLiteral("run_1.mp4")));
+    // Not "run_1.mp4": that is the name of the video of the continuation file run_1.DB.
+    QCOMPARE(result.output, dir.filePath(QStringLiteral("run (1).mp4")));
     QCOMPARE(RecordFixtures::readFile(dir.filePath(QStringLiteral("run.mp4"))),
         QByteArray("window video"));
     QCOMPARE(probe(result.output).framesRead, 2);
-    // A path that is taken is never opened for writing.
+    // A path that is taken is never opened for writing: the next free name is used.
     const auto again = conversion.convert({ input }, dir.filePath(QStringLiteral("run.mp4")));
-    QCOMPARE(again.failure, VideoConversion::Failure::CreateOutput);
+    QVERIFY(again.ok());
+    QCOMPARE(again.output, dir.filePath(QStringLiteral("run (2).mp4")));
     QCOMPARE(RecordFixtures::readFile(dir.filePath(QStringLiteral("run.mp4"))),
         QByteArray("window video"));
 }
@@ -345,7 +356,8 @@ void tst_VideoConversion::failedConversionLeavesNothing()
     QVERIFY(RecordFixtures::writeFile(truncated, recording(3, 0.1f).chopped(10)));
     const QString noPicture = dir.filePath(QStringLiteral("kind9.DB"));
     QVERIFY(RecordFixtures::writeFile(noPicture, recording(3, 0.1f, 9)));
-    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QStringList before
+        = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     VideoConversion video;
     QCOMPARE(video.convert({ truncated }, VideoConversion::outputPathFor(truncated)).failure,
         VideoConversion::Failure::Truncated);
@@ -357,7 +369,8 @@ void tst_VideoConversion::failedConversionLeavesNothing()
             .convert({ noPicture }, dir.filePath(QStringLiteral("outImage")), QStringLiteral("png"))
             .failure,
         FrameImageExport::Failure::NoFrame);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    QCOMPARE(
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
 }
 
 void tst_VideoConversion::otherSizesAreFitted_data()
@@ -409,7 +422,7 @@ void tst_VideoConversion::frameImagesNamedAfterFrames()
     const auto second = exporter.convert({ input }, out, QStringLiteral("jpg"));
     QVERIFY(second.ok());
     QCOMPARE(QDir(out).entryList(QDir::Files).size(), 4);
-    QVERIFY(QFileInfo::exists(QDir(out).filePath(QStringLiteral("17_1.jpg"))));
+    QVERIFY(QFileInfo::exists(QDir(out).filePath(QStringLiteral("17 (1).jpg"))));
 }
 
 void tst_VideoConversion::exporterConvertsEachFile()
@@ -464,6 +477,63 @@ void tst_VideoConversion::exporterEndingEarlySaysSo()
     for (const auto &args : ratio)
         QVERIFY(args.at(0).toDouble() < 1.0);
     QCOMPARE(probe(dir.filePath(QStringLiteral("good.mp4"))).framesRead, 2);
+}
+
+void tst_VideoConversion::destroyedExporterLeavesNothing()
+{
+    // The viewer quits while its export runs: the exporter is destroyed mid-file.
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("long.DB"));
+    QVERIFY(RecordFixtures::writeFile(input, recording(400, 0.1f)));
+    const QStringList before
+        = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    auto exporter = std::make_unique<RecordVideoExport>();
+    exporter->fStartMp4Export({ input });
+    // Frames are being written: the unfinished video has grown.
+    const auto partialSize = [&dir] {
+        const QFileInfoList hidden
+            = QDir(dir.path())
+                  .entryInfoList({ QStringLiteral(".long.partial-*") }, QDir::Files | QDir::Hidden);
+        return hidden.isEmpty() ? qint64(-1) : hidden.first().size();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(partialSize() > 0, 30000);
+    QVERIFY(exporter->isBusy());
+    exporter.reset();
+    QCOMPARE(
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+void tst_VideoConversion::imageThatCannotBeSavedCostsOneFrame()
+{
+    // Frame 3 is a channel frame 65535 rows high: JPEG stops at 65500.
+    QTemporaryDir dir;
+    QByteArray records;
+    for (uint32_t serial : { 1u, 2u, 3u, 4u }) {
+        Frame f;
+        f.serial = serial;
+        f.beams = 64;
+        f.rows = 80;
+        if (serial == 3) {
+            f.kind = kChannelData;
+            f.beams = 1;
+            f.rows = 65535;
+        }
+        records += EvdFixtures::records(f);
+    }
+    const QString input = dir.filePath(QStringLiteral("tall.DB"));
+    QVERIFY(RecordFixtures::writeFile(input, records));
+    const QString out = dir.filePath(QStringLiteral("outImage"));
+    FrameImageExport exporter;
+    const auto result = exporter.convert({ input }, out, QStringLiteral("jpg"));
+    QVERIFY(result.ok());
+    QVERIFY(!result.complete());
+    QCOMPARE(result.framesNotSaved, qint64(1));
+    QCOMPARE(result.firstNotSaved, QDir(out).filePath(QStringLiteral("3.jpg")));
+    // The good images are kept and named; nothing else is left.
+    QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        (QStringList { QStringLiteral("1.jpg"), QStringLiteral("2.jpg"),
+            QStringLiteral("4.jpg") }));
+    QCOMPARE(result.written.size(), 3);
 }
 
 QTEST_MAIN(tst_VideoConversion)

@@ -1,18 +1,25 @@
 // vantorviewer-convert: converts recordings into EVD files, MP4 videos or
 // frame images without a display, through the exporters the viewer uses. Each FILE is converted
-// with its continuation files (FILE_1.DB, FILE_2.DB, ...) into one output beside it or in --out; a
-// name that is taken gets "_1", "_2", ... before its extension.
+// with its continuation files (FILE_1.DB, FILE_2.DB, ...) into one output beside it or in --out,
+// written under a temporary name and given its name only when complete; a name that is taken
+// then gets " (1)", " (2)", ... before its extension. SIGINT and SIGTERM stop the conversion,
+// which removes what it started, and exit with 130 and 143.
 
 #include "recording/EvdConversion.h"
 #include "recording/FrameImageExport.h"
+#include "recording/RecordFileCheck.h"
 #include "recording/RecordNaming.h"
 #include "recording/VideoConversion.h"
+
+#include <opencv2/core/utils/logger.hpp>
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -22,6 +29,37 @@ namespace {
 enum ExitCode { kOk = 0, kFailed = 1, kUsage = 2 };
 
 bool g_verbose = false;
+
+// Cleared by SIGINT or SIGTERM; the exporters read it between frames and
+// stop, removing their temporary files. A second signal ends the process.
+std::atomic_bool g_running { true };
+volatile std::sig_atomic_t g_signal = 0;
+static_assert(std::atomic_bool::is_always_lock_free, "stored from a signal handler");
+
+void onStopSignal(int signal)
+{
+    g_signal = signal;
+    g_running.store(false);
+}
+
+void installStopHandlers()
+{
+    struct sigaction action { };
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// The encoder library reports through OpenCV's log and its own; both stay
+// quiet unless --verbose asks for them (a refused rate is reported by us).
+void quietVideoLibraries()
+{
+    if (qEnvironmentVariableIsEmpty("OPENCV_FFMPEG_LOGLEVEL"))
+        qputenv("OPENCV_FFMPEG_LOGLEVEL", "-8");
+    cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
+}
 
 // The exporters log every skipped frame; a batch run shows them only when asked.
 void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
@@ -81,6 +119,16 @@ struct Outcome {
     QString text; // the summary, or what failed
 };
 
+// Records of a broken or lying packet header, which the frame assembler
+// refuses; nothing when there were none.
+QString refusedText(qint64 packetsRefused)
+{
+    if (packetsRefused == 0)
+        return QString();
+    return QStringLiteral(", %1 packets refused (a header the frame assembler cannot use)")
+        .arg(packetsRefused);
+}
+
 QString skippedText(const EvdConversion::Result &r)
 {
     if (r.framesSkipped == 0)
@@ -103,35 +151,36 @@ QString outputIn(const QString &outDir, const QString &file, const QString &name
 Outcome toEvd(const QStringList &series, const QString &outDir, const QString &file,
     const RecordFrameReader::Progress &progress)
 {
-    const QString target = RecordNaming::firstFreePath(outputIn(outDir, file,
-        RecordNaming::withSuffix(QFileInfo(file).fileName(), QStringLiteral(".evd"))));
+    const QString target = outputIn(
+        outDir, file, RecordNaming::withSuffix(QFileInfo(file).fileName(), QStringLiteral(".evd")));
     EvdConversion conversion;
-    const auto r = conversion.convert(series, target, progress);
+    const auto r = conversion.convert(series, target, progress, &g_running);
     if (!r.ok())
         return { false, EvdConversion::failureText(r) };
     return { true,
-        QStringLiteral("%1 -> %2: %3 pings written, %4")
+        QStringLiteral("%1 -> %2: %3 pings written, %4%5")
             .arg(file, r.output)
             .arg(r.pingsWritten)
-            .arg(skippedText(r)) };
+            .arg(skippedText(r), refusedText(r.packetsRefused)) };
 }
 
 Outcome toMp4(const QStringList &series, const QString &outDir, const QString &file,
     const RecordFrameReader::Progress &progress)
 {
-    const QString target = RecordNaming::firstFreePath(outputIn(outDir, file,
-        RecordNaming::withSuffix(QFileInfo(file).fileName(), QStringLiteral(".mp4"))));
+    const QString target = outputIn(
+        outDir, file, RecordNaming::withSuffix(QFileInfo(file).fileName(), QStringLiteral(".mp4")));
     VideoConversion conversion;
-    const auto r = conversion.convert(series, target, progress);
+    const auto r = conversion.convert(series, target, progress, &g_running);
     if (!r.ok())
         return { false, VideoConversion::failureText(r) };
     return { true,
         QStringLiteral("%1 -> %2: %3 frames written at %4 frames/s, %5 frames skipped "
-                       "(no picture of their own)")
+                       "(no picture of their own)%6")
             .arg(file, r.output)
             .arg(r.framesWritten)
-            .arg(r.framesPerSecond, 0, 'g', 4)
-            .arg(r.framesSkipped) };
+            .arg(r.framesPerSecond, 0, 'g', 6)
+            .arg(r.framesSkipped)
+            .arg(refusedText(r.packetsRefused)) };
 }
 
 Outcome toImages(const QStringList &series, const QString &outDir, const QString &file,
@@ -139,15 +188,23 @@ Outcome toImages(const QStringList &series, const QString &outDir, const QString
 {
     const QString directory = outputIn(outDir, file, QStringLiteral("outImage"));
     FrameImageExport exporter;
-    const auto r = exporter.convert(series, directory, suffix, progress);
+    const auto r = exporter.convert(series, directory, suffix, progress, &g_running);
     if (!r.ok())
         return { false, FrameImageExport::failureText(r) };
-    return { true,
-        QStringLiteral("%1 -> %2/: %3 frames written, %4 frames skipped "
-                       "(no picture of their own)")
-            .arg(file, directory)
-            .arg(r.written.size())
-            .arg(r.framesSkipped) };
+    const QString summary = QStringLiteral("%1 -> %2/: %3 frames written, %4 frames skipped "
+                                           "(no picture of their own)%5")
+                                .arg(file, directory)
+                                .arg(r.written.size())
+                                .arg(r.framesSkipped)
+                                .arg(refusedText(r.packetsRefused));
+    // The images saved are kept, but an incomplete export is not a success.
+    if (!r.complete())
+        return { false,
+            summary
+                + QStringLiteral("; %1 frames could not be saved (the first as %2)")
+                      .arg(r.framesNotSaved)
+                      .arg(r.firstNotSaved) };
+    return { true, summary };
 }
 
 } // namespace
@@ -160,6 +217,9 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         g_verbose = g_verbose || std::strcmp(argv[i], "--verbose") == 0;
     qInstallMessageHandler(messageHandler);
+    if (!g_verbose)
+        quietVideoLibraries();
+    installStopHandlers();
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vantorviewer-convert"));
     QCommandLineParser parser;
@@ -167,8 +227,11 @@ int main(int argc, char *argv[])
         "Converts record files (.DB) with their continuation files (FILE_1.DB, FILE_2.DB, ...)\n"
         "into one output each: FILE.evd, FILE.mp4 or outImage/<frame>.png|jpg. The output goes\n"
         "beside the record file, or into --out;\n"
-        "a name that is taken gets _1, _2, ... before its extension, and no file is overwritten.\n"
-        "Exit status: 0 every file converted; 1 a file failed; 2 bad usage."));
+        "each output is written under a hidden temporary name and takes its name only when\n"
+        "complete; a name that is taken then gets \" (1)\", \" (2)\", ... before its extension,\n"
+        "and no file is overwritten. A directory or other non-regular FILE is refused.\n"
+        "Exit status: 0 every file converted; 1 a file failed; 2 bad usage;\n"
+        "130 or 143 stopped by SIGINT or SIGTERM (nothing of the unfinished output is left)."));
     parser.addHelpOption();
     const QCommandLineOption to(QStringLiteral("to"),
         QStringLiteral("Output format: evd, mp4 (1024x768 pictures as the viewer\n"
@@ -178,7 +241,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption out(QStringLiteral("out"),
         QStringLiteral("Directory for the outputs (it must exist)."), QStringLiteral("DIR"));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
-        QStringLiteral("Also print the exporter's log (skipped frames)."));
+        QStringLiteral("Also print the exporter's log (skipped frames) and the\n"
+                       "video encoder library's own messages."));
     parser.addOption(to);
     parser.addOption(out);
     parser.addOption(verbose);
@@ -216,8 +280,13 @@ int main(int argc, char *argv[])
 
     int status = kOk;
     for (const QString &file : files) {
-        if (!QFileInfo(file).isFile()) {
-            std::fprintf(stderr, "%s: cannot open: no such file\n", qPrintable(file));
+        if (!g_running.load())
+            break;
+        if (const QString problem = RecordFileCheck::problem(file); !problem.isEmpty()) {
+            std::fprintf(stderr, "%s: cannot convert: %s\n", qPrintable(file), qPrintable(problem));
+            if (QFileInfo(file).isDir())
+                std::fprintf(stderr, "  name the record files in it, e.g. %s/*.DB\n",
+                    qPrintable(QDir::cleanPath(file)));
             status = kFailed;
             continue;
         }
@@ -232,13 +301,22 @@ int main(int argc, char *argv[])
         else
             outcome = toImages(series, outDir, file, format, progress);
         line.end();
+        // A conversion that finished before the signal reached it stands and is
+        // reported; one that stopped has removed its output and says so below.
         if (outcome.ok) {
             std::printf("%s\n", qPrintable(outcome.text));
-        } else {
+        } else if (g_running.load()) {
             std::fprintf(stderr, "%s: failed: %s\n", qPrintable(file), qPrintable(outcome.text));
             status = kFailed;
         }
         std::fflush(stdout);
+        if (!g_running.load())
+            break;
+    }
+    if (g_signal != 0) {
+        std::fprintf(stderr, "stopped by %s: the unfinished output was removed\n",
+            g_signal == SIGINT ? "SIGINT" : "SIGTERM");
+        return 128 + g_signal;
     }
     return status;
 }

@@ -4,6 +4,7 @@
 // and sizes, the time they span and the packets, frame numbers and time
 // missing between them.
 
+#include "recording/RecordFileCheck.h"
 #include "recording/RecordIndex.h"
 #include "recording/RecordNaming.h"
 #include "recording/RecordSeries.h"
@@ -120,6 +121,12 @@ int main(int argc, char *argv[])
     int status = kOk;
     QJsonArray recordings;
     for (const QString &file : files) {
+        // A FIFO or directory would block or fail inside the reader.
+        if (const QString problem = RecordFileCheck::problem(file); !problem.isEmpty()) {
+            err << "cannot open " << file << ": " << problem << "\n";
+            status = kUnreadable;
+            continue;
+        }
         RecordSeries series;
         QString failed;
         if (!series.open(RecordNaming::existingSeries(file), &failed)) {
