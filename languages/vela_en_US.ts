@@ -433,6 +433,18 @@
         <source>回放文件读取失败，结束回放</source>
         <translation>The playback file could not be read; playback stopped</translation>
     </message>
+    <message>
+        <source>%1 的最后一条记录不完整（%2 字节），只回放完整的记录</source>
+        <translation>%1 ends in an incomplete record (%2 bytes); only whole records are played</translation>
+    </message>
+    <message>
+        <source>缺少续存文件 %1，回放到此为止，%2 及以后的文件不回放</source>
+        <translation>The continuation file %1 is missing; playback stops there, %2 and later files are not played</translation>
+    </message>
+    <message>
+        <source>%1 不是 %2 的续存文件，回放到此为止</source>
+        <translation>%1 does not continue %2; playback stops there</translation>
+    </message>
 </context>
 <context>
     <name>FileSave</name>
@@ -447,6 +459,22 @@
     <message>
         <source>保存数据失败：</source>
         <translation>Saving the data failed:</translation>
+    </message>
+    <message>
+        <source>%1 已有旧的续存文件（%2），本次录制改存为 %3</source>
+        <translation>%1 has continuation files left from an earlier recording (%2); this recording is saved as %3</translation>
+    </message>
+    <message>
+        <source>保存数据失败：%1（%2），文件保留到最后一条完整记录</source>
+        <translation>Saving the data failed: %1 (%2); the file is kept up to its last whole record</translation>
+    </message>
+    <message>
+        <source>保存数据未完成：录制跟不上数据，丢失 %1 个数据包</source>
+        <translation>The data is not completely saved: the recording fell behind and lost %1 packets</translation>
+    </message>
+    <message>
+        <source>续存文件名 %1 已被占用，未改动该文件；录制改存为 %2</source>
+        <translation>The continuation name %1 is taken; that file is left alone and the recording continues as %2</translation>
     </message>
 </context>
 <context>
@@ -651,6 +679,14 @@
     <message>
         <source>缓存溢出（录制）</source>
         <translation>Buffer overruns (recording)</translation>
+    </message>
+    <message>
+        <source>他源拒收 %1</source>
+        <translation>Other sources %1</translation>
+    </message>
+    <message>
+        <source>他源数据报</source>
+        <translation>Datagrams from other sources</translation>
     </message>
 </context>
 <context>

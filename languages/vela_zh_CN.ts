@@ -433,6 +433,18 @@
         <source>回放文件读取失败，结束回放</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1 的最后一条记录不完整（%2 字节），只回放完整的记录</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>缺少续存文件 %1，回放到此为止，%2 及以后的文件不回放</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 不是 %2 的续存文件，回放到此为止</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FileSave</name>
@@ -446,6 +458,22 @@
     </message>
     <message>
         <source>保存数据失败：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 已有旧的续存文件（%2），本次录制改存为 %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>保存数据失败：%1（%2），文件保留到最后一条完整记录</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>保存数据未完成：录制跟不上数据，丢失 %1 个数据包</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>续存文件名 %1 已被占用，未改动该文件；录制改存为 %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -650,6 +678,14 @@
     </message>
     <message>
         <source>缓存溢出（录制）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>他源拒收 %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>他源数据报</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -55,8 +55,14 @@ MainWindow::MainWindow(QObject *rootObject, QObject *parent)
     if (m_informationCenter) {
         connect(m_informationCenter, &InformationCenter::connectStatusChanged, this, [this] {
             InformationCenter *hub = m_informationCenter;
-            if (hub->f_connnectStatusIsConnected(hub->connectStatus()))
+            // Connected, only the head's datagrams are taken: another sonar
+            // sending to the port must not mix into the picture or a recording.
+            if (hub->f_connnectStatusIsConnected(hub->connectStatus())) {
                 startUdpReceiver(hub->hostIp());
+                m_dataReceiver->setAcceptedSource(hub->dstIp());
+            } else if (m_dataReceiver) {
+                m_dataReceiver->setAcceptedSource(QString());
+            }
         });
     }
     // The recorder and playback connect themselves to the hub's requests.

@@ -18,6 +18,8 @@ struct LinkHealthCounts {
     uint64_t framesSkipped = 0; // dropped by processing to catch up with the ring
     uint64_t processingOverruns = 0; // ring slots overwritten before processing took them
     uint64_t recorderOverruns = 0; // the same for the recorder
+    // From an address other than the connected head's; not counted in datagrams.
+    uint64_t refusedForeign = 0;
 
     LinkHealthCounts operator-(const LinkHealthCounts &o) const
     {
@@ -33,6 +35,7 @@ struct LinkHealthCounts {
         d.packetsExpected = packetsExpected - o.packetsExpected;
         d.packetsMissing = packetsMissing - o.packetsMissing;
         d.framesSkipped = framesSkipped - o.framesSkipped;
+        d.refusedForeign = refusedForeign - o.refusedForeign;
         // The recorder's count restarts with every recording.
         d.processingOverruns = processingOverruns >= o.processingOverruns
             ? processingOverruns - o.processingOverruns
@@ -48,6 +51,6 @@ struct LinkHealthCounts {
     bool anythingLost() const
     {
         return kernelDrops || refused() || framesIncomplete || packetsMissing || framesSkipped
-            || processingOverruns || recorderOverruns;
+            || processingOverruns || recorderOverruns || refusedForeign;
     }
 };

@@ -49,6 +49,9 @@ QString compactLine(const LinkHealthCounts &recent)
     if (recent.processingOverruns || recent.recorderOverruns)
         parts << QCoreApplication::translate("LinkHealthText", "缓存溢出 %1")
                      .arg(recent.processingOverruns + recent.recorderOverruns);
+    if (recent.refusedForeign)
+        parts << QCoreApplication::translate("LinkHealthText", "他源拒收 %1")
+                     .arg(recent.refusedForeign);
     return parts.join(QStringLiteral("  "));
 }
 
@@ -74,6 +77,8 @@ QString table(const LinkHealthCounts &perSecond, const LinkHealthCounts &recent,
     row(QT_TRANSLATE_NOOP("LinkHealthText", "过短数据报"), recent.refusedShort, total.refusedShort);
     row(QT_TRANSLATE_NOOP("LinkHealthText", "包头错误"), recent.refusedBadHeader,
         total.refusedBadHeader);
+    row(QT_TRANSLATE_NOOP("LinkHealthText", "他源数据报"), recent.refusedForeign,
+        total.refusedForeign);
     row(QT_TRANSLATE_NOOP("LinkHealthText", "完整帧"), recent.framesCompleted,
         total.framesCompleted);
     row(QT_TRANSLATE_NOOP("LinkHealthText", "不完整帧"), recent.framesIncomplete,

@@ -4,6 +4,9 @@
 
 #include <QDebug>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 DataReceiverHost::DataReceiverHost(PacketRing &ring, LinkHealth *health, QObject *parent)
     : QObject(parent)
     , m_ring(ring)
@@ -25,6 +28,7 @@ void DataReceiverHost::startOn(const QString &localAddress)
     m_receiver = std::make_unique<UdpReceiver>(m_ring, localAddress);
     m_receiver->setLinkHealth(m_health);
     m_receiver->setHold(&m_held);
+    m_receiver->setAcceptedSource(&m_source);
     // Connected before the start: the port is reported once, right after the bind.
     connect(m_receiver.get(), &UdpReceiver::sig_rSonarDataPort, this,
         &DataReceiverHost::sig_rSonarDataPort);
@@ -45,6 +49,14 @@ void DataReceiverHost::stop()
 void DataReceiverHost::setLiveHeld(bool held)
 {
     m_held.store(held);
+}
+
+void DataReceiverHost::setAcceptedSource(const QString &headAddress)
+{
+    in_addr address {};
+    const bool valid = !headAddress.isEmpty()
+        && ::inet_pton(AF_INET, headAddress.toLatin1().constData(), &address) == 1;
+    m_source.store(valid ? address.s_addr : 0);
 }
 
 QString DataReceiverHost::localAddress() const

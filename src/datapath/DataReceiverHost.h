@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 class LinkHealth;
@@ -28,6 +29,10 @@ public:
     // into the ring (a record file plays there); the hold outlasts replacements.
     void setLiveHeld(bool held);
     bool liveHeld() const { return m_held.load(); }
+    // Once a head is connected only its datagrams are taken (others are
+    // counted as foreign); an empty or invalid address takes them from
+    // anywhere. Holds across replacements of the receiver.
+    void setAcceptedSource(const QString &headAddress);
     // The address of the receiver running now (after any fallback).
     QString localAddress() const;
 
@@ -46,4 +51,5 @@ private:
     // Tells a late report of a replaced receiver from one of the current.
     unsigned m_generation = 0;
     std::atomic<bool> m_held { false };
+    std::atomic<uint32_t> m_source { 0 };
 };

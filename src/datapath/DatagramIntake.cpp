@@ -14,10 +14,19 @@ DatagramIntake::DatagramIntake(PacketRing &ring, LinkHealth *health)
 {
 }
 
-bool DatagramIntake::accept(long received)
+bool DatagramIntake::accept(long received, uint32_t sourceAddress)
 {
     if (received < 0 || (m_held && m_held->load(std::memory_order_relaxed)))
         return false;
+    if (m_source) {
+        const uint32_t accepted = m_source->load(std::memory_order_relaxed);
+        if (accepted != 0 && sourceAddress != accepted) {
+            // Counted apart: they are no part of the connected head's stream.
+            if (m_health)
+                m_health->add(LinkHealth::RefusedForeign);
+            return false;
+        }
+    }
     if (m_health) {
         m_health->add(LinkHealth::Datagrams);
         m_health->add(LinkHealth::Bytes, uint64_t(received));

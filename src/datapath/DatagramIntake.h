@@ -21,6 +21,12 @@ public:
     // playing into the same ring must not be mixed with a sonar that still sends.
     void setHold(const std::atomic<bool> *held) { m_held = held; }
 
+    // While *source is not 0, only datagrams from that IPv4 address (network
+    // order) are taken; the others are counted as foreign and dropped: a second
+    // sonar sending to the same port must not mix into the picture or a
+    // recording. 0 takes datagrams from anywhere. Set before the first accept.
+    void setAcceptedSource(const std::atomic<uint32_t> *source) { m_source = source; }
+
     uint8_t *buffer() { return m_buffer.get(); }
     std::size_t capacity() const { return m_capacity; }
 
@@ -28,13 +34,15 @@ public:
     // A datagram that fits is pushed, zero-filled to the slot size; a failed
     // receive, a datagram longer than a slot or one shorter than a packet
     // header (whose missing header bytes would read as zero) is dropped.
-    // A held datagram is dropped too. Returns whether it was pushed.
-    bool accept(long received);
+    // A held datagram is dropped too, and a foreign one (see
+    // setAcceptedSource; sourceAddress in network order). Returns whether it was pushed.
+    bool accept(long received, uint32_t sourceAddress = 0);
 
 private:
     PacketRing &m_ring;
     LinkHealth *m_health;
     const std::atomic<bool> *m_held = nullptr;
+    const std::atomic<uint32_t> *m_source = nullptr;
     const std::size_t m_capacity;
     std::unique_ptr<uint8_t[]> m_buffer;
 };

@@ -2,6 +2,7 @@
 
 #include "LinkHealth.h"
 
+#include <netinet/in.h>
 #include <sys/uio.h>
 
 #include <cstring>
@@ -14,10 +15,15 @@ KernelDropReader::KernelDropReader(int fd, LinkHealth *health)
     m_enabled = m_health && ::setsockopt(fd, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on) == 0;
 }
 
-ssize_t KernelDropReader::receive(uint8_t *buffer, std::size_t capacity)
+ssize_t KernelDropReader::receive(uint8_t *buffer, std::size_t capacity, uint32_t *sourceAddress)
 {
     iovec io { buffer, capacity };
     msghdr message {};
+    sockaddr_in from {};
+    if (sourceAddress) {
+        message.msg_name = &from;
+        message.msg_namelen = sizeof from;
+    }
     message.msg_iov = &io;
     message.msg_iovlen = 1;
     if (m_enabled) {
@@ -27,6 +33,8 @@ ssize_t KernelDropReader::receive(uint8_t *buffer, std::size_t capacity)
     // MSG_TRUNC returns the datagram's real length, so an oversized one is
     // recognised and dropped rather than pushed cut short.
     const ssize_t received = ::recvmsg(m_fd, &message, MSG_TRUNC);
+    if (sourceAddress)
+        *sourceAddress = received >= 0 && from.sin_family == AF_INET ? from.sin_addr.s_addr : 0;
     if (received < 0 || !m_enabled || message.msg_controllen == 0)
         return received;
     for (cmsghdr *c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {

@@ -18,7 +18,8 @@ public:
     KernelDropReader(int fd, LinkHealth *health);
 
     // One datagram into buffer; returns its real length (MSG_TRUNC), or -1.
-    ssize_t receive(uint8_t *buffer, std::size_t capacity);
+    // sourceAddress, when given, gets the sender's IPv4 address (network order).
+    ssize_t receive(uint8_t *buffer, std::size_t capacity, uint32_t *sourceAddress = nullptr);
 
 private:
     const int m_fd;

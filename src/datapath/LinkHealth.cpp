@@ -14,5 +14,6 @@ LinkHealthCounts LinkHealth::counts() const
     c.packetsExpected = value(PacketsExpected);
     c.packetsMissing = value(PacketsMissing);
     c.framesSkipped = value(FramesSkipped);
+    c.refusedForeign = value(RefusedForeign);
     return c;
 }

@@ -23,6 +23,7 @@ public:
         PacketsExpected,
         PacketsMissing,
         FramesSkipped,
+        RefusedForeign,
         CounterCount
     };
 

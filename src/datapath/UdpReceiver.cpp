@@ -91,10 +91,12 @@ void UdpReceiver::run()
 
     DatagramIntake intake(m_packetRing, m_health);
     intake.setHold(m_held);
+    intake.setAcceptedSource(m_source);
     KernelDropReader reader(fd, m_health);
     while (m_runFlag.load(std::memory_order_relaxed)) {
-        const ssize_t received = reader.receive(intake.buffer(), intake.capacity());
-        intake.accept(long(received));
+        uint32_t source = 0;
+        const ssize_t received = reader.receive(intake.buffer(), intake.capacity(), &source);
+        intake.accept(long(received), source);
     }
     ::close(fd);
 }

@@ -28,6 +28,9 @@ public:
     void setLinkHealth(LinkHealth *health) { m_health = health; }
     // Datagrams are dropped while *held is true; set before start().
     void setHold(const std::atomic<bool> *held) { m_held = held; }
+    // Only datagrams from *source are taken while it is not 0 (see
+    // DatagramIntake::setAcceptedSource); set before start().
+    void setAcceptedSource(const std::atomic<uint32_t> *source) { m_source = source; }
 
 signals:
     // The bound port as decimal text; emitted once per run from the worker thread.
@@ -45,4 +48,5 @@ private:
     const QString m_localAddress;
     LinkHealth *m_health = nullptr;
     const std::atomic<bool> *m_held = nullptr;
+    const std::atomic<uint32_t> *m_source = nullptr;
 };

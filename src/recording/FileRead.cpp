@@ -1,6 +1,6 @@
 #include "FileRead.h"
 
-#include "RecordNaming.h"
+#include "RecordSeriesLookup.h"
 #include "core/FileUrl.h"
 #include "core/InformationCenter.h"
 #include "core/PostToHub.h"
@@ -60,7 +60,8 @@ void FileRead::openAndStart(const QString &inFileName)
     qDebug() << "读取的文件名：" << path;
     RecordSeries series;
     QString failed;
-    if (!series.open(RecordNaming::existingSeries(path), &failed)) {
+    const RecordSeriesLookup::Result lookup = RecordSeriesLookup::follow(path);
+    if (!series.open(lookup.paths, &failed)) {
         qDebug() << "打开文件失败" << failed;
         return;
     }
@@ -78,7 +79,27 @@ void FileRead::openAndStart(const QString &inFileName)
     // Also when a file replaces another: the bar shows indexing until the count is known.
     emit m_hub.sigReadFileProgress(0.0);
     emit m_hub.sigTipsCMD(tr("回放数据：") + path);
+    for (const RecordSeriesNote &note : lookup.notes) {
+        qDebug().noquote() << "回放文件：" << RecordSeriesLookup::text(note);
+        emit m_hub.sigTipsCMD(noteTip(note));
+    }
     start();
+}
+
+QString FileRead::noteTip(const RecordSeriesNote &note)
+{
+    switch (note.kind) {
+    case RecordSeriesNote::CutRecord:
+        return tr("%1 的最后一条记录不完整（%2 字节），只回放完整的记录")
+            .arg(note.path)
+            .arg(note.bytes);
+    case RecordSeriesNote::MissingContinuation:
+        return tr("缺少续存文件 %1，回放到此为止，%2 及以后的文件不回放")
+            .arg(note.path, note.other);
+    case RecordSeriesNote::NotContinued:
+        return tr("%1 不是 %2 的续存文件，回放到此为止").arg(note.path, note.other);
+    }
+    return QString();
 }
 
 void FileRead::stopReading()

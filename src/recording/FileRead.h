@@ -14,12 +14,15 @@
 #include <vector>
 
 class InformationCenter;
+struct RecordSeriesNote;
 class PacketRing;
 
 // Playback: indexes a recording (a record file and its continuation files)
 // and feeds its frames into the packet ring at the recorded pace, so that
 // everything downstream treats them as live frames. Pause, step, seek,
-// speed and looping come from the hub's signals.
+// speed and looping come from the hub's signals. Continuation files are
+// followed only while each continues the one before (RecordSeriesLookup);
+// where a file is cut or the series stops, a tip says so.
 //
 // Threads. The handlers run in the GUI thread and own the hub's
 // isReadingFile; the worker indexes and feeds. The series, the index and the
@@ -49,6 +52,8 @@ public:
     bool isPlaying() const { return m_playing; }
     // Frames per second taken from a record's work cycle, bounded.
     static double frameRateFor(float workCycle);
+    // The tip that tells the user where a recording's files are cut or stop.
+    static QString noteTip(const RecordSeriesNote &note);
 
 protected:
     void run() override;

@@ -3,16 +3,19 @@
 #include "RecordNaming.h"
 #include "core/FileUrl.h"
 #include "core/InformationCenter.h"
+#include "core/PostToHub.h"
 #include "datapath/PacketRing.h"
 #include "sdk/packageInfo.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QMetaObject>
 
 #ifdef __linux__
 #include <fcntl.h>
 #endif
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -51,12 +54,16 @@ FileSave::~FileSave()
     stop();
 }
 
-bool FileSave::openFile(const QString &path)
+bool FileSave::openFile(const QString &path, bool exclusive)
 {
     m_file.close();
     m_file.setFileName(path);
     // Unbuffered: each frame goes to the file in the one write that carries it.
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    // Only the first file, which the user chose (and the save dialog asked
+    // before replacing), may replace one; NewOnly never follows a link.
+    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered
+        | (exclusive ? QIODevice::NewOnly : QIODevice::Truncate);
+    if (!m_file.open(mode)) {
         qDebug() << "保存文件失败" << path << m_file.errorString();
         return false;
     }
@@ -70,10 +77,26 @@ void FileSave::startSaving(const QString &inFileName)
         qDebug() << "保存文件：已在保存中，忽略" << inFileName;
         return;
     }
-    const QString path = localPathFromFileUrl(inFileName);
+    QString path = localPathFromFileUrl(inFileName);
     // A worker that ended by itself is joined before its file is reused.
     stop();
-    if (!openFile(path)) {
+    // Readers would take older files named like this recording's continuations
+    // for its own: the recording goes to a name that has none.
+    const QStringList leftovers = RecordNaming::leftoverContinuations(path);
+    QString movedTip;
+    if (!leftovers.isEmpty()) {
+        const QString free = RecordNaming::freeSeriesPath(path);
+        QStringList names;
+        for (const QString &leftover : leftovers.mid(0, 3))
+            names << QFileInfo(leftover).fileName();
+        if (leftovers.size() > 3)
+            names << QStringLiteral("…");
+        movedTip = tr("%1 已有旧的续存文件（%2），本次录制改存为 %3")
+                       .arg(path, names.join(QStringLiteral(", ")), free);
+        qDebug().noquote() << "保存文件：" << movedTip;
+        path = free;
+    }
+    if (!openFile(path, !movedTip.isEmpty())) {
         qDebug() << "保存文件失败";
         return;
     }
@@ -84,10 +107,13 @@ void FileSave::startSaving(const QString &inFileName)
     m_bufferedRecords = 0;
     m_currentFrame = 0;
     m_failedPath.clear();
+    m_failReason.clear();
     m_outcome = Outcome::Saved;
     m_recording = true;
     ++m_generation;
     m_hub.setIsSavingFile(true);
+    if (!movedTip.isEmpty())
+        emit m_hub.sigTipsCMD(movedTip);
     emit m_hub.sigTipsCMD(tr("保存数据：") + path);
     qDebug() << "保存文件";
     // Only packets that arrive from now on belong to the recording.
@@ -112,14 +138,22 @@ void FileSave::finish(bool withTips)
     if (lost > 0)
         qDebug() << "保存文件：记录跟不上，丢失的包数" << lost;
     m_hub.setIsSavingFile(false);
-    if (outcome != Outcome::Saved) {
+    if (outcome == Outcome::WriteFailed) {
+        qDebug() << "保存文件失败" << m_failedPath << m_failReason;
+        if (withTips)
+            emit m_hub.sigTipsCMD(tr("保存数据失败：%1（%2），文件保留到最后一条完整记录")
+                                      .arg(m_failedPath, m_failReason));
+    } else if (outcome != Outcome::Saved) {
         qDebug() << "保存文件失败" << m_failedPath;
         if (withTips)
             emit m_hub.sigTipsCMD(tr("保存数据失败：") + m_failedPath);
+    } else if (lost > 0) {
+        if (withTips)
+            emit m_hub.sigTipsCMD(tr("保存数据未完成：录制跟不上数据，丢失 %1 个数据包").arg(lost));
     } else if (withTips) {
         emit m_hub.sigTipsCMD(tr("保存数据完成"));
     }
-    emit sigRecordingEnded(outcome == Outcome::Saved);
+    emit sigRecordingEnded(outcome == Outcome::Saved && lost == 0, quint64(lost));
 }
 
 void FileSave::workerEnded(quint64 generation)
@@ -134,11 +168,21 @@ bool FileSave::writeBuffered()
     if (m_bufferedRecords == 0)
         return true;
     const qint64 bytes = qint64(m_bufferedRecords) * m_recordSize;
+    errno = 0;
     const qint64 written = m_file.write(reinterpret_cast<const char *>(m_frameBuffer.get()), bytes);
+    const int writeError = errno;
     m_bufferedRecords = 0;
     if (written != bytes) {
         m_failedPath = m_file.fileName();
-        qDebug() << "保存文件失败" << m_failedPath << m_file.errorString();
+        // A write cut short leaves the file's error unset; the system's tells why.
+        m_failReason = m_file.error() == QFileDevice::NoError && writeError != 0
+            ? QString::fromLocal8Bit(std::strerror(writeError))
+            : m_file.errorString();
+        qDebug() << "保存文件失败" << m_failedPath << m_failReason;
+        // A write cut short leaves part of a record: readers would take the
+        // file for damaged. Back to the last whole record.
+        if (!m_file.resize(m_bytesInFile))
+            qDebug() << "保存文件：无法截回到最后一条完整记录" << m_file.errorString();
         m_outcome = Outcome::WriteFailed;
         return false;
     }
@@ -167,12 +211,31 @@ bool FileSave::rollOver()
     m_bytesInFile = 0;
     m_writebackFrom = 0;
     const QString next = RecordNaming::continuationPath(m_firstPath, m_continuation);
-    if (!openFile(next)) {
+    if (openFile(next, true))
+        return true;
+    // A file of that name appeared since the start: it is left as it is and
+    // the recording goes on under a series name of its own.
+    const QFileInfo taken(next);
+    if ((taken.isFile() || taken.isSymLink()) && !taken.isDir()) {
+        const QString free = RecordNaming::freeSeriesPath(m_firstPath);
+        if (openFile(free, true)) {
+            m_firstPath = free;
+            m_continuation = 0;
+            postTip(tr("续存文件名 %1 已被占用，未改动该文件；录制改存为 %2").arg(next, free));
+            return true;
+        }
+        m_failedPath = free;
+    } else {
         m_failedPath = next;
-        m_outcome = Outcome::ContinuationFailed;
-        return false;
     }
-    return true;
+    m_outcome = Outcome::ContinuationFailed;
+    return false;
+}
+
+void FileSave::postTip(const QString &tip)
+{
+    qDebug().noquote() << "保存文件：" << tip;
+    postToHub(m_hub, [tip](InformationCenter &hub) { emit hub.sigTipsCMD(tip); });
 }
 
 bool FileSave::record()

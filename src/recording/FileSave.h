@@ -23,6 +23,14 @@ class PacketRing;
 // file. The file, the counters and the buffers are set up before the worker
 // starts and touched only by it until it has been joined. A worker that
 // cannot write ends by itself and tells the GUI thread through a queued call.
+//
+// Files. A recording never truncates, appends to or adopts a file it did not
+// create: continuation files are created exclusively. When files named like
+// continuations of the chosen name are left from an earlier recording, or a
+// continuation name is taken at a roll-over, the recording moves to a free
+// series name (RecordNaming::freeSeriesPath) and a tip names both. A write
+// that fails (disk full, medium gone) cuts the file back to its last whole
+// record and ends the recording with a tip that names the reason.
 class FileSave : public QObject, public WhileThread {
     Q_OBJECT
 public:
@@ -44,8 +52,9 @@ public:
 
 signals:
     // A recording has ended (stopped, or ended by a failure); saved tells whether
-    // every packet taken was written.
-    void sigRecordingEnded(bool saved);
+    // every packet that reached the ring during it was written: false after a
+    // failure and when the ring lapped the recorder (lostPackets of them lost).
+    void sigRecordingEnded(bool saved, quint64 lostPackets);
 
 protected:
     void run() override;
@@ -53,12 +62,15 @@ protected:
 private:
     enum class Outcome { Saved, WriteFailed, ContinuationFailed };
 
-    bool openFile(const QString &path);
+    // exclusive: create the file, failing if the name is taken.
+    bool openFile(const QString &path, bool exclusive);
     // Adds the packet in m_packet to the recording; false when a write failed.
     bool record();
     bool writeBuffered();
     void startWriteback();
     bool rollOver();
+    // Worker: a tip for the GUI thread.
+    void postTip(const QString &tip);
     // GUI thread: joins the worker and reports how the recording ended.
     void finish(bool withTips);
     void workerEnded(quint64 generation);
@@ -83,5 +95,6 @@ private:
     std::unique_ptr<uint8_t[]> m_frameBuffer;
     std::unique_ptr<uint8_t[]> m_packet;
     QString m_failedPath;
+    QString m_failReason;
     std::atomic<Outcome> m_outcome { Outcome::Saved };
 };

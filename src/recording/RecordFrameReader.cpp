@@ -31,12 +31,6 @@ RecordFrameReader::Status RecordFrameReader::open(const QStringList &inputs)
     RecordSeries series;
     if (!series.open(inputs, &m_failedPath))
         return Status::OpenInput;
-    for (int f = 0; f < series.fileCount(); ++f) {
-        if (QFileInfo(series.fileName(f)).size() % RecordSeries::kRecordSize != 0) {
-            m_failedPath = series.fileName(f);
-            return Status::Truncated;
-        }
-    }
     if (series.totalRecords() == 0) {
         m_failedPath = inputs.value(0);
         return Status::Empty;
@@ -77,6 +71,9 @@ RecordFrameReader::Status RecordFrameReader::read(
             }
             for (qint64 i = 0; i < n; ++i) {
                 const uint8_t *record = chunk.data() + i * RecordSeries::kRecordSize;
+                // A zero-filled record (a crash's tail or hole) is no packet.
+                if (RecordSeries::isZeroRecord(record))
+                    continue;
                 const int pushed = assembler->pushPacket(record, RecordSeries::kRecordSize);
                 if (pushed == FrameAssembler::Rejected) {
                     if (m_rejected++ == 0)

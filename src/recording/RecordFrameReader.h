@@ -13,10 +13,12 @@
 // frame through a frame assembler of its own, so nothing of the live stream
 // or of another recording mixes in. Each file starts with a clean assembler
 // and a frame whose last packet never arrived before the end of a file is
-// dropped. A file whose size is not a whole number of records is refused
-// before anything is read: it is a damaged copy.
+// dropped. A file that ends inside a record (a write cut short) ends at its
+// last whole record, and zero-filled records are passed over: every whole
+// frame before a cut or around a zeroed hole is read.
 class RecordFrameReader {
 public:
+    // Truncated is no longer returned: a cut file is read up to its last whole record.
     enum class Status { Done, OpenInput, Truncated, Empty, ReadInput, Stopped };
 
     // Gets every completed frame: header, data and its size. False stops the reading.

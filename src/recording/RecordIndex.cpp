@@ -8,7 +8,7 @@
 #include <memory>
 
 RecordIndex::Result RecordIndex::build(RecordSeries &series, std::vector<RecordFrame> &frames,
-    const Progress &progress, const Visitor &visitor)
+    const Progress &progress, const Visitor &visitor, const ZeroVisitor &zeroVisitor)
 {
     frames.clear();
     const qint64 total = series.totalRecords();
@@ -19,6 +19,7 @@ RecordIndex::Result RecordIndex::build(RecordSeries &series, std::vector<RecordF
     for (int file = 0; file < series.fileCount(); ++file) {
         const qint64 records = series.recordCount(file);
         bool fileStart = true;
+        bool afterZero = false;
         for (qint64 first = 0; first < records; first += kChunkRecords) {
             if (progress && !progress(done, total))
                 return Result::Cancelled;
@@ -30,8 +31,17 @@ RecordIndex::Result RecordIndex::build(RecordSeries &series, std::vector<RecordF
                 uint32_t serial = 0;
                 std::memcpy(&serial, record + offsetof(KtForwardSDK::packageInfo, frameSerialNum),
                     sizeof serial);
-                const bool continues = serial == saved && !(fileStart && !frames.empty());
+                // Only a record numbered 0 can be zero-filled: the common case costs one compare.
+                if (serial == 0 && RecordSeries::isZeroRecord(record)) {
+                    if (zeroVisitor)
+                        zeroVisitor(file);
+                    afterZero = true;
+                    continue;
+                }
+                const bool continues
+                    = serial == saved && !((fileStart || afterZero) && !frames.empty());
                 fileStart = false;
+                afterZero = false;
                 if (!continues) {
                     frames.push_back(RecordFrame { file, first + i, 0, serial });
                     saved = serial;

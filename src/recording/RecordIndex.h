@@ -18,7 +18,9 @@ struct RecordFrame {
 // Finds the frames of a recording by reading its records in order: a frame
 // begins wherever a record's frame number differs from that of the record
 // before it. Records before the first non-zero frame number belong to no
-// frame; a frame never continues from one file into the next.
+// frame; a frame never continues from one file into the next. A zero-filled
+// record (RecordSeries::isZeroRecord) belongs to no frame either and ends
+// the frame before it, so a crash's zeroed tail or hole makes no frame.
 class RecordIndex {
 public:
     enum class Result { Done, Cancelled, ReadError };
@@ -30,8 +32,12 @@ public:
     // Called between chunks with records read so far and in all; false cancels.
     using Progress = std::function<bool(qint64 done, qint64 total)>;
 
+    // Called for every zero-filled record with the file that holds it.
+    using ZeroVisitor = std::function<void(int file)>;
+
     static Result build(RecordSeries &series, std::vector<RecordFrame> &frames,
-        const Progress &progress = {}, const Visitor &visitor = {});
+        const Progress &progress = {}, const Visitor &visitor = {},
+        const ZeroVisitor &zeroVisitor = {});
 
     // Reads frame `frame` in pieces of at most bufferRecords records into buffer and
     // hands each piece to sink (records, count); a sink returning false stops

@@ -1,6 +1,10 @@
 #include "RecordNaming.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <map>
 
 namespace RecordNaming {
 
@@ -62,6 +66,40 @@ bool isSameFile(const QString &a, const QString &b)
     if (fa.exists() && fb.exists())
         return fa.canonicalFilePath() == fb.canonicalFilePath();
     return fa.absoluteFilePath() == fb.absoluteFilePath();
+}
+
+QStringList leftoverContinuations(const QString &firstPath)
+{
+    const QFileInfo info(stem(firstPath));
+    const QRegularExpression pattern(QLatin1Char('^') + QRegularExpression::escape(info.fileName())
+        + QStringLiteral("_([0-9]+)") + QRegularExpression::escape(kRecordSuffix)
+        + QLatin1Char('$'));
+    std::map<qint64, QString> found;
+    const QDir dir = info.absoluteDir();
+    for (const QFileInfo &entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = pattern.match(entry.fileName());
+        if (!m.hasMatch())
+            continue;
+        bool ok = false;
+        const qint64 n = m.captured(1).toLongLong(&ok);
+        if (ok && n >= 1)
+            found.emplace(n, dir.filePath(entry.fileName()));
+    }
+    QStringList paths;
+    for (const auto &[n, path] : found)
+        paths << path;
+    return paths;
+}
+
+QString freeSeriesPath(const QString &firstPath)
+{
+    const QString base = stem(firstPath);
+    for (int n = 2;; ++n) {
+        const QString candidate = base + QLatin1Char('-') + QString::number(n) + kRecordSuffix;
+        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink()
+            && leftoverContinuations(candidate).isEmpty())
+            return candidate;
+    }
 }
 
 } // namespace RecordNaming

@@ -32,4 +32,14 @@ QString firstFreePath(const QString &path);
 // export never opens its own input as its output.
 bool isSameFile(const QString &a, const QString &b);
 
+// Regular files in the folder of `firstPath` named like one of its
+// continuations ("run_1.DB", "run_7.DB", ...), in the order of their numbers:
+// left over from an earlier recording under the same name.
+QStringList leftoverContinuations(const QString &firstPath);
+
+// A first path near `firstPath` under which a recording meets nothing of an
+// earlier one: neither the file nor any continuation of it exists
+// ("/r/run.DB" -> "/r/run-2.DB", "/r/run-3.DB", ...).
+QString freeSeriesPath(const QString &firstPath);
+
 } // namespace RecordNaming

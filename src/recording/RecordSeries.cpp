@@ -1,6 +1,10 @@
 #include "RecordSeries.h"
 
+#include "sdk/packageInfo.h"
+
 #include <QFile>
+
+#include <cstring>
 
 bool RecordSeries::open(const QStringList &paths, QString *failedPath)
 {
@@ -21,7 +25,19 @@ bool RecordSeries::open(const QStringList &paths, QString *failedPath)
 void RecordSeries::addDevice(std::unique_ptr<QIODevice> device, const QString &name)
 {
     const qint64 size = device->size();
-    m_files.push_back(File { std::move(device), name, size > 0 ? size / kRecordSize : 0 });
+    m_files.push_back(File { std::move(device), name, size > 0 ? size / kRecordSize : 0,
+        size > 0 ? size % kRecordSize : 0 });
+}
+
+bool RecordSeries::isZeroRecord(const uint8_t *record)
+{
+    uint64_t any = 0;
+    for (std::size_t at = 0; at < KtForwardSDK::kPacketHeaderSize; at += sizeof(uint64_t)) {
+        uint64_t word;
+        std::memcpy(&word, record + at, sizeof word);
+        any |= word;
+    }
+    return any == 0;
 }
 
 void RecordSeries::close()

@@ -10,7 +10,8 @@
 
 // The files of one recording (a record file and its continuation files),
 // open for reading as one sequence of 5800-byte records. A trailing partial
-// record of a file is not part of it. Offsets are 64-bit throughout.
+// record of a file (a write cut short) is not part of it: the file ends at
+// its last whole record. Offsets are 64-bit throughout.
 class RecordSeries {
 public:
     static constexpr int kRecordSize = 5800;
@@ -30,6 +31,12 @@ public:
     QString fileName(int file) const { return m_files[std::size_t(file)].name; }
     qint64 recordCount(int file) const { return m_files[std::size_t(file)].records; }
     qint64 totalRecords() const;
+    // Bytes after the last whole record of `file`.
+    qint64 trailingBytes(int file) const { return m_files[std::size_t(file)].trailing; }
+
+    // Whether a record's packet header is all zero bytes: no datagram made it
+    // (the zero-filled tail or hole a crash can leave), so it is no packet.
+    static bool isZeroRecord(const uint8_t *record);
 
     // Reads `count` whole records from record `first` of `file` into out, which
     // holds at least count × kRecordSize bytes. False when the range lies outside
@@ -41,6 +48,7 @@ private:
         std::unique_ptr<QIODevice> device;
         QString name;
         qint64 records = 0;
+        qint64 trailing = 0;
     };
     std::vector<File> m_files;
 };

@@ -20,7 +20,9 @@ RecordStatistics::RecordStatistics(const RecordSeries &series)
     for (int i = 0; i < series.fileCount(); ++i) {
         m_files[std::size_t(i)].name = series.fileName(i);
         m_files[std::size_t(i)].records = series.recordCount(i);
+        m_files[std::size_t(i)].trailingBytes = series.trailingBytes(i);
         m_total.records += series.recordCount(i);
+        m_total.trailingBytes += series.trailingBytes(i);
     }
     m_total.name = series.fileCount() > 0 ? series.fileName(0) : QString();
 }
@@ -50,6 +52,13 @@ void RecordStatistics::add(const uint8_t *record, const RecordFrame &frame, bool
         if (h.packSerialNum < m_frame.packetsExpected)
             ++m_frame.packetsSeen;
     }
+}
+
+void RecordStatistics::addZeroRecord(int file)
+{
+    if (file >= 0 && std::size_t(file) < m_files.size())
+        ++m_files[std::size_t(file)].zeroRecords;
+    ++m_total.zeroRecords;
 }
 
 void RecordStatistics::finish()

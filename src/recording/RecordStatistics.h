@@ -28,6 +28,8 @@ public:
         qint64 frameNumberGaps = 0;
         qint64 frameNumbersSkipped = 0;
         qint64 timeGaps = 0;
+        qint64 zeroRecords = 0; // zero-filled, belonging to no frame
+        qint64 trailingBytes = 0; // of a final record cut short
 
         double durationSeconds() const;
     };
@@ -36,6 +38,8 @@ public:
 
     // A RecordIndex::Visitor.
     void add(const uint8_t *record, const RecordFrame &frame, bool startsFrame);
+    // A RecordIndex::ZeroVisitor.
+    void addZeroRecord(int file);
     // Closes the last frame; call once after indexing.
     void finish();
 

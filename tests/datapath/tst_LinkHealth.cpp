@@ -182,6 +182,10 @@ void tst_LinkHealth::compactLine_data()
     LinkHealthCounts heavy = clean;
     heavy.packetsMissing = 1800;
     QTest::newRow("a fifth missing") << heavy << QStringLiteral("丢包 20%");
+    // A second sonar on the port costs the connected head nothing: no loss shown.
+    LinkHealthCounts foreign = clean;
+    foreign.refusedForeign = 700;
+    QTest::newRow("other sources only") << foreign << QStringLiteral("他源拒收 700");
 }
 
 void tst_LinkHealth::compactLine()

@@ -118,6 +118,8 @@ private slots:
     void convertsToEveryFormat();
     void unusableRecordFails_data();
     void unusableRecordFails();
+    void cutRecordConvertsWithAWarning_data();
+    void cutRecordConvertsWithAWarning();
     void badUsage_data();
     void badUsage();
     void help();
@@ -240,9 +242,9 @@ void tst_ConvertTool::unusableRecordFails_data()
     for (char &c : noise)
         c = char(rng.bounded(256));
     for (const char *format : { "evd", "mp4", "png" }) {
-        QTest::addRow("truncated to %s", format)
-            << QString::fromLatin1(format) << good.left(good.size() - 123)
-            << QStringLiteral("truncated");
+        // Cut inside its first record: nothing whole to convert.
+        QTest::addRow("cut in the first record to %s", format) << QString::fromLatin1(
+            format) << good.left(123) << QStringLiteral("holds no frame that");
         QTest::addRow("random bytes to %s", format)
             << QString::fromLatin1(format) << noise << QStringLiteral("holds no frame that");
     }
@@ -275,6 +277,35 @@ void tst_ConvertTool::unusableRecordFails()
     expected.insert(QStringLiteral("good.evd"), RecordFixtures::readFile(dir.filePath("good.evd")));
     QCOMPARE(snapshot(dir.path()), expected);
     QVERIFY(EvdFixtures::parse(expected.value(QStringLiteral("good.evd"))).ok);
+}
+
+void tst_ConvertTool::cutRecordConvertsWithAWarning_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("evd") << QStringLiteral("evd") << QStringLiteral(": 2 pings written");
+    QTest::newRow("mp4") << QStringLiteral("mp4") << QStringLiteral(": 2 frames written");
+    QTest::newRow("png") << QStringLiteral("png") << QStringLiteral(": 2 frames written");
+}
+
+// A write cut short (a full disk) ends the file: its whole frames convert,
+// and a warning names the cut.
+void tst_ConvertTool::cutRecordConvertsWithAWarning()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    QByteArray good;
+    for (uint32_t s = 1; s <= 3; ++s)
+        good += EvdFixtures::records(beamFrame(s));
+    const QString cut = dir.filePath(QStringLiteral("cut.DB"));
+    QVERIFY(RecordFixtures::writeFile(cut, good.left(good.size() - 123)));
+    const Run run = convert({ QStringLiteral("--to"), format, cut });
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains(written), qPrintable(run.out));
+    QVERIFY2(run.err.contains(cut + QStringLiteral(": warning: ") + cut
+                 + QStringLiteral(" ends in a cut record (%1 bytes)").arg(5800 - 123)),
+        qPrintable(run.err));
 }
 
 void tst_ConvertTool::badUsage_data()

@@ -81,6 +81,7 @@ private slots:
     void unusableRecordsLeaveNothing_data();
     void unusableRecordsLeaveNothing();
     void exportOfTwoFilesCarriesNothingAcross();
+    void cutRecordConvertsTheWholeFrames();
     void exportEndingEarlySaysSo();
     void destroyedExporterLeavesNothing();
 
@@ -489,8 +490,9 @@ void tst_EvdConversion::unusableRecordsLeaveNothing_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("failure");
     const QByteArray good = recordOf({ kind(kBeamData, 64, 300, 1), kind(kBeamData, 64, 300, 2) });
-    QTest::newRow("truncated") << good.left(good.size() - 1000)
-                               << int(EvdConversion::Failure::Truncated);
+    // Cut inside the first frame: no whole frame to convert.
+    QTest::newRow("cut in the first frame")
+        << good.left(5800 + 1000) << int(EvdConversion::Failure::NoFrame);
     QByteArray noise(5800 * 20, '\0');
     QRandomGenerator rng(42);
     for (char &c : noise)
@@ -514,6 +516,23 @@ void tst_EvdConversion::unusableRecordsLeaveNothing()
     QVERIFY(result.output.isEmpty());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
         QStringList { QStringLiteral("bad.DB") });
+}
+
+// A write cut short ends the file: the frames before the cut are converted.
+void tst_EvdConversion::cutRecordConvertsTheWholeFrames()
+{
+    QTemporaryDir dir;
+    const QByteArray good = recordOf({ kind(kBeamData, 64, 300, 1), kind(kBeamData, 64, 300, 2) });
+    const QString input = dir.filePath(QStringLiteral("cut.DB"));
+    QVERIFY(RecordFixtures::writeFile(input, good.left(good.size() - 1000)));
+    EvdConversion conversion;
+    const auto result = conversion.convert({ input }, EvdConversion::outputPathFor(input));
+    QVERIFY2(result.ok(), qPrintable(EvdConversion::failureText(result)));
+    QCOMPARE(result.pingsWritten, qint64(1));
+    const auto evd = EvdFixtures::parse(RecordFixtures::readFile(result.output));
+    QVERIFY(evd.ok);
+    QCOMPARE(int(evd.pings.size()), 1);
+    QCOMPARE(evd.pings[0].beams, 64);
 }
 
 void tst_EvdConversion::exportOfTwoFilesCarriesNothingAcross()

@@ -377,6 +377,30 @@ private slots:
         emit m_hub->sigStopReadFile();
     }
 
+    // A cut final record and a missing continuation: the whole frames play,
+    // and tips say where the recording is cut and where it stops.
+    void tipsWhereTheRecordingIsCutOrStops()
+    {
+        QVERIFY(writeFile(path("c.DB"),
+            join(frames({ { 1, 1 }, { 2, 1 } })) + record(datagram(3, 0, 1)).left(300)));
+        writeRecording("c_2.DB", { { 5, 1 } });
+        FileRead read(*m_ring, *m_hub);
+        QSignalSpy tips(m_hub.get(), &InformationCenter::sigTipsCMD);
+        QSignalSpy totals(m_hub.get(), &InformationCenter::sigTotalFrame);
+        emit m_hub->sigPause(true);
+        emit m_hub->sigReadFile(url(path("c.DB")));
+        QVERIFY(totals.wait(2000));
+        QCOMPARE(texts(totals), QStringList { "1" });
+        const QStringList shown = texts(tips);
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown[0], QStringLiteral("回放数据：") + path("c.DB"));
+        QVERIFY2(shown[1].contains(path("c.DB")) && shown[1].contains(QStringLiteral("300")),
+            qPrintable(shown[1]));
+        QVERIFY2(shown[2].contains(path("c_1.DB")) && shown[2].contains(path("c_2.DB")),
+            qPrintable(shown[2]));
+        emit m_hub->sigStopReadFile();
+    }
+
     void newFileWhilePlayingIsSerialised()
     {
         const QString a = writeRecording("a.DB", { { 1, 1 }, { 2, 1 } });
@@ -427,12 +451,12 @@ private slots:
         // The bar heard how far indexing had come, ending at the whole file.
         QVERIFY(progress.count() >= 1);
         QCOMPARE(progress.last().at(0).toDouble(), 1.0);
-        // 1, 2, the hole (frame number 0), 3, 4.
-        QCOMPARE(texts(totals), QStringList { "4" });
-        emit m_hub->sigGotoFrame(4);
+        // 1, 2, 3, 4: the hole is zero-filled records, which are no frame.
+        QCOMPARE(texts(totals), QStringList { "3" });
+        emit m_hub->sigGotoFrame(3);
         QVERIFY(current.wait(2000));
         QCOMPARE(takeFed(), (std::vector<uint32_t> { 4, 4 }));
-        emit m_hub->sigGotoFrame(3);
+        emit m_hub->sigGotoFrame(2);
         QVERIFY(current.wait(2000));
         QCOMPARE(takeFed(), (std::vector<uint32_t> { 3 }));
         emit m_hub->sigStopReadFile();

@@ -5,17 +5,28 @@
 #include "datapath/PacketRing.h"
 #include "recording/FileSave.h"
 #include "recording/RecordNaming.h"
+#include "recording/RecordSeriesLookup.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <thread>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace RecordFixtures;
 
@@ -232,6 +243,153 @@ private slots:
         push(frames({ { 1, 1 } }));
         emit m_hub->sigStopSaveFile();
         QCOMPARE(readFile(name), join(frames({ { 1, 1 } })));
+    }
+
+    // A name the recording did not create is never written: files left under
+    // its continuation names (at the start) or a name taken meanwhile (at a
+    // roll-over), a plain file or a dangling link alike, move the recording
+    // to a free series name, and readers follow the new series.
+    void takenNamesAreLeftAlone_data()
+    {
+        QTest::addColumn<bool>("atStart");
+        QTest::addColumn<bool>("asLink");
+        QTest::newRow("leftover at start") << true << false;
+        QTest::newRow("leftover link at start") << true << true;
+        QTest::newRow("taken at roll-over") << false << false;
+        QTest::newRow("link at roll-over") << false << true;
+    }
+    void takenNamesAreLeftAlone()
+    {
+        QFETCH(bool, atStart);
+        QFETCH(bool, asLink);
+        const QByteArray old("an earlier survey");
+        const auto take = [&] {
+            if (asLink)
+                return QFile::link(path("victim"), path("r_1.DB"));
+            return writeFile(path("r_1.DB"), old);
+        };
+        if (atStart)
+            QVERIFY(take() && writeFile(path("r_3.DB"), old));
+        // Two records a file: every frame change rolls over.
+        FileSave save(*m_ring, *m_hub, nullptr, 2 * kRecord);
+        QSignalSpy tips(m_hub.get(), &InformationCenter::sigTipsCMD);
+        QSignalSpy ended(&save, &FileSave::sigRecordingEnded);
+        emit m_hub->sigSaveFile(url(path("r.DB")));
+        QVERIFY(m_hub->isSavingFile());
+        push(frames({ { 1, 2 } }));
+        drain();
+        if (!atStart)
+            QVERIFY(take());
+        push(frames({ { 2, 2 }, { 3, 2 } }));
+        drain();
+        emit m_hub->sigStopSaveFile();
+
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(ended.at(0).at(0).toBool(), true);
+        // Nothing under the taken name was written or followed.
+        if (asLink)
+            QVERIFY(!QFile::exists(path("victim")));
+        else
+            QCOMPARE(readFile(path("r_1.DB")), old);
+        const QString moved = path("r-2.DB");
+        QVERIFY(std::any_of(tips.begin(), tips.end(), [&](const QVariantList &tip) {
+            const QString text = tip.at(0).toString();
+            return text.contains(QStringLiteral("r_1.DB")) && text.contains(moved);
+        }));
+        const RecordSeriesLookup::Result series = RecordSeriesLookup::follow(moved);
+        QByteArray recorded;
+        for (const QString &file : series.paths)
+            recorded += readFile(file);
+        if (atStart) {
+            QVERIFY(!QFile::exists(path("r.DB")));
+            QCOMPARE(recorded, join(frames({ { 1, 2 }, { 2, 2 }, { 3, 2 } })));
+        } else {
+            QCOMPARE(readFile(path("r.DB")), join(frames({ { 1, 2 } })));
+            QCOMPARE(recorded, join(frames({ { 2, 2 }, { 3, 2 } })));
+        }
+        QVERIFY(series.notes.empty());
+    }
+
+    // The ring laps a recorder that cannot write for a while (a pipe nobody
+    // reads): the packets lost are counted and the end says so, not "saved".
+    void lappedRecorderReportsTheLoss()
+    {
+        PacketRing ring(uint16_t(kRecord), uint16_t(64));
+        FileSave save(ring, *m_hub);
+        QSignalSpy tips(m_hub.get(), &InformationCenter::sigTipsCMD);
+        QSignalSpy ended(&save, &FileSave::sigRecordingEnded);
+        const QString pipe = path("pipe.DB");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+        emit m_hub->sigSaveFile(url(pipe));
+        QVERIFY(m_hub->isSavingFile());
+        const auto pushTo = [&ring](const std::vector<QByteArray> &datagrams) {
+            for (const QByteArray &d : datagrams)
+                ring.push(reinterpret_cast<const uint8_t *>(d.constData()), std::size_t(d.size()));
+        };
+        // Frame 1 (116,000 bytes) fills the pipe's 64 KiB and the write blocks.
+        pushTo(frames({ { 1, 20 }, { 2, 1 } }));
+        QVERIFY(QTest::qWaitFor([&] { return !ring.hasRecorderPacket(); }, 5000));
+        QTest::qWait(50);
+        pushTo(frames({ { 3, 100 }, { 4, 100 } }));
+        QVERIFY(ring.recorderLost() >= 100);
+        std::thread drain([reader] {
+            ::fcntl(reader, F_SETFL, 0);
+            char buffer[65536];
+            while (::read(reader, buffer, sizeof buffer) > 0) { }
+        });
+        emit m_hub->sigStopSaveFile();
+        drain.join();
+        ::close(reader);
+        const quint64 lost = ring.recorderLost();
+        QVERIFY(lost >= 100);
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(ended.at(0).at(0).toBool(), false);
+        QCOMPARE(ended.at(0).at(1).value<quint64>(), lost);
+        const QString last = tips.last().at(0).toString();
+        QVERIFY2(last.contains(QString::number(lost)) && last != QStringLiteral("保存数据完成"),
+            qPrintable(last));
+    }
+
+    // A disk that fills (a 64 KiB tmpfs in a mount namespace of the test's
+    // own): the file is cut back to its last whole record, the recording ends
+    // with the reason, and what was written reads as whole frames.
+    void writeFailureCutsBackToTheLastWholeRecord()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to mount a small tmpfs");
+        if (::unshare(CLONE_NEWNS) != 0)
+            QSKIP(qPrintable(QStringLiteral("no private mount namespace: %1")
+                                 .arg(QString::fromLocal8Bit(std::strerror(errno)))));
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            QSKIP("cannot make the mounts private");
+        const QString disk = path("disk");
+        QVERIFY(QDir().mkdir(disk));
+        if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=64k") != 0)
+            QSKIP("cannot mount a tmpfs");
+        struct Unmount {
+            QByteArray at;
+            ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+        } unmount { QFile::encodeName(disk) };
+
+        FileSave save(*m_ring, *m_hub);
+        QSignalSpy tips(m_hub.get(), &InformationCenter::sigTipsCMD);
+        QSignalSpy ended(&save, &FileSave::sigRecordingEnded);
+        const QString file = disk + QStringLiteral("/full.DB");
+        emit m_hub->sigSaveFile(url(file));
+        // Frames of 17,400 bytes: the fourth no longer fits in 65,536.
+        const std::vector<QByteArray> sent
+            = frames({ { 1, 3 }, { 2, 3 }, { 3, 3 }, { 4, 3 }, { 5, 3 }, { 6, 3 } });
+        push(sent);
+        QVERIFY(QTest::qWaitFor([&] { return !m_hub->isSavingFile(); }, 5000));
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(ended.at(0).at(0).toBool(), false);
+        const QString tip = tips.last().at(0).toString();
+        QVERIFY2(tip.contains(file) && tip.contains(QStringLiteral("No space left on device")),
+            qPrintable(tip));
+        QCOMPARE(readFile(file), join(frames({ { 1, 3 }, { 2, 3 }, { 3, 3 } })));
+        QVERIFY(RecordSeriesLookup::follow(file).notes.empty());
     }
 
     // 20,000 datagrams a second, the rate of a fast head, for two seconds

@@ -150,6 +150,42 @@ private slots:
             QCOMPARE(total["durationSeconds"].toDouble(), 0.6);
         }
     }
+
+    // A crash's zeroed record, a cut final record and a missing continuation:
+    // counted apart from the frames, and each named in a warning.
+    void inspectToolReportsDamage()
+    {
+        QTemporaryDir dir;
+        QByteArray first
+            = join(concat({ frame(1, 2, { 0, 1 }, 1000), frame(2, 2, { 0, 1 }, 1100) }));
+        first += QByteArray(kRecord, '\0');
+        first += record(datagram(3, 0, 2)).left(700);
+        QVERIFY(writeFile(dir.filePath("r.DB"), first));
+        QVERIFY(writeFile(dir.filePath("r_2.DB"), join(frame(5, 1, { 0 }, 1300))));
+        QProcess p;
+        p.start(QStringLiteral(VV_INSPECT_PATH), { "--json", dir.filePath("r.DB") });
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitCode(), 0);
+        const QJsonObject recording = QJsonDocument::fromJson(p.readAllStandardOutput())
+                                          .object()["recordings"]
+                                          .toArray()[0]
+                                          .toObject();
+        const QJsonObject total = recording["total"].toObject();
+        QCOMPARE(total["frames"].toInt(), 2);
+        QCOMPARE(total["records"].toInt(), 5);
+        QCOMPARE(total["zeroRecords"].toInt(), 1);
+        QCOMPARE(total["trailingBytes"].toInt(), 700);
+        QCOMPARE(total["frameNumberGaps"].toInt(), 0);
+        QCOMPARE(total["durationSeconds"].toDouble(), 0.1);
+        QCOMPARE(recording["files"].toArray().size(), 1);
+        const QJsonArray warnings = recording["warnings"].toArray();
+        QCOMPARE(warnings.size(), 2);
+        QVERIFY(warnings[0].toString().contains(QStringLiteral("700 bytes")));
+        QVERIFY(warnings[1].toString().contains(dir.filePath("r_1.DB")));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(
+            err.contains(QStringLiteral("warning: ") + warnings[1].toString()), qPrintable(err));
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_RecordStatistics)

@@ -352,15 +352,16 @@ void tst_VideoConversion::takenNameKeepsItsContent()
 void tst_VideoConversion::failedConversionLeavesNothing()
 {
     QTemporaryDir dir;
+    // Cut before its first record ended: no whole frame.
     const QString truncated = dir.filePath(QStringLiteral("cut.DB"));
-    QVERIFY(RecordFixtures::writeFile(truncated, recording(3, 0.1f).chopped(10)));
+    QVERIFY(RecordFixtures::writeFile(truncated, recording(3, 0.1f).left(100)));
     const QString noPicture = dir.filePath(QStringLiteral("kind9.DB"));
     QVERIFY(RecordFixtures::writeFile(noPicture, recording(3, 0.1f, 9)));
     const QStringList before
         = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     VideoConversion video;
     QCOMPARE(video.convert({ truncated }, VideoConversion::outputPathFor(truncated)).failure,
-        VideoConversion::Failure::Truncated);
+        VideoConversion::Failure::NoFrame);
     QCOMPARE(video.convert({ noPicture }, VideoConversion::outputPathFor(noPicture)).failure,
         VideoConversion::Failure::NoFrame);
     FrameImageExport images;

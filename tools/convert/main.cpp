@@ -9,6 +9,7 @@
 #include "recording/FrameImageExport.h"
 #include "recording/RecordFileCheck.h"
 #include "recording/RecordNaming.h"
+#include "recording/RecordSeriesLookup.h"
 #include "recording/VideoConversion.h"
 
 #include <opencv2/core/utils/logger.hpp>
@@ -290,7 +291,11 @@ int main(int argc, char *argv[])
             status = kFailed;
             continue;
         }
-        const QStringList series = RecordNaming::existingSeries(file);
+        const RecordSeriesLookup::Result lookup = RecordSeriesLookup::follow(file);
+        for (const RecordSeriesNote &note : lookup.notes)
+            std::fprintf(stderr, "%s: warning: %s\n", qPrintable(file),
+                qPrintable(RecordSeriesLookup::text(note)));
+        const QStringList &series = lookup.paths;
         ProgressLine line(QFileInfo(file).fileName(), RecordFrameReader::totalBytes(series));
         const auto progress = [&line](qint64 bytes, qint64 frames) { line.update(bytes, frames); };
         Outcome outcome;

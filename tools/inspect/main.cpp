@@ -6,8 +6,8 @@
 
 #include "recording/RecordFileCheck.h"
 #include "recording/RecordIndex.h"
-#include "recording/RecordNaming.h"
 #include "recording/RecordSeries.h"
+#include "recording/RecordSeriesLookup.h"
 #include "recording/RecordStatistics.h"
 
 #include <QCommandLineParser>
@@ -52,6 +52,8 @@ void printText(QTextStream &out, const QString &title, const RecordStatistics::S
     out << "  frame number gaps:      " << s.frameNumberGaps << " (" << s.frameNumbersSkipped
         << " numbers)\n";
     out << "  time gaps:              " << s.timeGaps << " (over twice the work cycle)\n";
+    out << "  zero-filled records:    " << s.zeroRecords << " (no frame)\n";
+    out << "  trailing bytes:         " << s.trailingBytes << " (a cut final record)\n";
 }
 
 template<typename Map, typename Key> QJsonObject countsJson(const Map &map, Key key)
@@ -80,6 +82,8 @@ QJsonObject summaryJson(const RecordStatistics::Summary &s)
         { "frameNumberGaps", double(s.frameNumberGaps) },
         { "frameNumbersSkipped", double(s.frameNumbersSkipped) },
         { "timeGaps", double(s.timeGaps) },
+        { "zeroRecords", double(s.zeroRecords) },
+        { "trailingBytes", double(s.trailingBytes) },
     };
 }
 
@@ -94,8 +98,12 @@ int main(int argc, char *argv[])
         "Prints what record files (.DB) hold: frames, frame kinds, sample codes, beams x samples,\n"
         "the time from the first to the last frame, frames missing packets, packets missing,\n"
         "gaps in the frame numbers and gaps in time over twice the work cycle; per file (with\n"
-        "its continuation files FILE_1.DB, FILE_2.DB, ...) and in total.\n"
-        "Exit status: 0 every file was read; 1 a file could not be opened or read; 2 bad usage."));
+        "its continuation files FILE_1.DB, FILE_2.DB, ... as long as each continues the one\n"
+        "before) and in total; zero-filled records and the bytes of a cut final record are\n"
+        "counted apart from the frames, and warnings (on stderr, and under \"warnings\" in JSON)\n"
+        "say where a file is cut and where and why the continuation files stop being read.\n"
+        "Exit status: 0 every file was read (warnings or not); 1 a file could not be opened or\n"
+        "read; 2 bad usage."));
     parser.addHelpOption();
     const QCommandLineOption json(
         QStringLiteral("json"), QStringLiteral("Print JSON instead of text."));
@@ -129,29 +137,39 @@ int main(int argc, char *argv[])
         }
         RecordSeries series;
         QString failed;
-        if (!series.open(RecordNaming::existingSeries(file), &failed)) {
+        const RecordSeriesLookup::Result lookup = RecordSeriesLookup::follow(file);
+        if (!series.open(lookup.paths, &failed)) {
             err << "cannot open " << failed << "\n";
             status = kUnreadable;
             continue;
         }
         RecordStatistics stats(series);
         std::vector<RecordFrame> frames;
-        const auto result = RecordIndex::build(series, frames, {},
+        const auto result = RecordIndex::build(
+            series, frames, {},
             [&stats](const uint8_t *record, const RecordFrame &frame, bool starts) {
                 stats.add(record, frame, starts);
-            });
+            },
+            [&stats](int f) { stats.addZeroRecord(f); });
         stats.finish();
         if (result != RecordIndex::Result::Done) {
             err << "cannot read " << file << "\n";
             status = kUnreadable;
             continue;
         }
+        QJsonArray warnings;
+        for (const RecordSeriesNote &note : lookup.notes) {
+            const QString text = RecordSeriesLookup::text(note);
+            err << "warning: " << text << "\n";
+            warnings.append(text);
+        }
+        err.flush();
         if (parser.isSet(json)) {
             QJsonArray parts;
             for (const auto &s : stats.files())
                 parts.append(summaryJson(s));
-            recordings.append(
-                QJsonObject { { "files", parts }, { "total", summaryJson(stats.total()) } });
+            recordings.append(QJsonObject { { "files", parts },
+                { "total", summaryJson(stats.total()) }, { "warnings", warnings } });
         } else {
             for (const auto &s : stats.files())
                 printText(out, QStringLiteral("file"), s);
