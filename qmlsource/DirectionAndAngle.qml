@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import "MyStyle"
 
 // 2.5D direction gauge: the vertical fan of the head as a sector (direction
@@ -106,8 +105,9 @@ Item {
             width: 64
             maximumLength: 5
             color: c_gauge.m_angleProblem === "" || !activeFocus ? "#102a43" : "red"
-            ToolTip.visible: activeFocus && c_gauge.m_angleProblem !== ""
-            ToolTip.text: c_gauge.m_angleProblem
+            ReasonTip {
+                m_reason: c_gauge.m_angleProblem
+            }
             onAccepted: c_gauge.f_sendAngle()
             onTextChanged: if (!activeFocus) c_gauge.f_takeAngle(text)
             Component.onCompleted: text = c_gauge.m_hubAngleText
@@ -130,8 +130,9 @@ Item {
             width: 64
             maximumLength: 5
             color: c_gauge.m_directionProblem === "" || !activeFocus ? "#102a43" : "red"
-            ToolTip.visible: activeFocus && c_gauge.m_directionProblem !== ""
-            ToolTip.text: c_gauge.m_directionProblem
+            ReasonTip {
+                m_reason: c_gauge.m_directionProblem
+            }
             onAccepted: c_gauge.f_sendDirection()
             onTextChanged: if (!activeFocus) c_gauge.f_takeDirection(text)
             Component.onCompleted: text = c_gauge.m_hubDirectionText

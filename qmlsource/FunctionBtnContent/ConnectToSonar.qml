@@ -193,8 +193,9 @@ Rectangle {
                 enabled: !c_connect.m_tryConnecting
                 color: c_connect.m_addressProblem === "" ? "#000000" : "red"
                 onAccepted: c_connect.f_connectOrStop()
-                ToolTip.visible: activeFocus && c_connect.m_addressProblem !== ""
-                ToolTip.text: c_connect.m_addressProblem
+                ReasonTip {
+                    m_reason: c_connect.m_addressProblem
+                }
             }
             OnlyTextBtnStyle {
                 objectName: "searchButton"

@@ -105,6 +105,7 @@ Item {
             readonly property bool m_hasAuto: c_ctl1.m_row.m_kind === "inputAuto"
             readonly property string m_problem: c_ctl1.m_row.f_problem(c_ctl1.m_row.m_key, c_input.text)
             readonly property bool m_valid: m_problem === ""
+            readonly property alias m_reasonTip: c_reason
             MyTextInputStyle {
                 id: c_input
                 objectName: "input_" + c_ctl1.m_row.m_key
@@ -124,8 +125,10 @@ Item {
                 }
                 // Return sends only what the button would send.
                 onAccepted: if (c_set.enabled) c_set.clicked()
-                ToolTip.visible: activeFocus && !c_ctl1.m_valid
-                ToolTip.text: c_ctl1.m_problem
+                ReasonTip {
+                    id: c_reason
+                    m_reason: c_ctl1.m_problem
+                }
             }
             MySettingBtnStyle {
                 id: c_set
@@ -185,8 +188,9 @@ Item {
                 maximumLength: 6
                 color: c_tvg.m_row.f_problem(c_tvg.m_row.m_key, text) === "" || !activeFocus ? "#102a43" : "red"
                 onAccepted: c_tvg.f_accept()
-                ToolTip.visible: activeFocus && c_tvg.m_problem !== ""
-                ToolTip.text: c_tvg.m_problem
+                ReasonTip {
+                    m_reason: c_tvg.m_problem
+                }
                 Binding on text {
                     when: !c_tvg.m_editing
                     value: String(c_tvg.m_values[0])
@@ -204,8 +208,9 @@ Item {
                 maximumLength: 6
                 color: c_tvg.m_row.f_problem(c_tvg.m_row.m_key, text) === "" || !activeFocus ? "#102a43" : "red"
                 onAccepted: c_tvg.f_accept()
-                ToolTip.visible: activeFocus && c_tvg.m_problem !== ""
-                ToolTip.text: c_tvg.m_problem
+                ReasonTip {
+                    m_reason: c_tvg.m_problem
+                }
                 Binding on text {
                     when: !c_tvg.m_editing
                     value: String(c_tvg.m_values[1])
@@ -223,8 +228,9 @@ Item {
                 maximumLength: 6
                 color: c_tvg.m_row.f_problem(c_tvg.m_row.m_key, text) === "" || !activeFocus ? "#102a43" : "red"
                 onAccepted: c_tvg.f_accept()
-                ToolTip.visible: activeFocus && c_tvg.m_problem !== ""
-                ToolTip.text: c_tvg.m_problem
+                ReasonTip {
+                    m_reason: c_tvg.m_problem
+                }
                 Binding on text {
                     when: !c_tvg.m_editing
                     value: String(c_tvg.m_values[2])
@@ -260,6 +266,7 @@ Item {
             readonly property string m_ipProblem: c_addr.m_row.f_problem("receiveIp", c_ip.text)
             readonly property string m_portProblem: c_addr.m_row.f_problem("receivePort", c_port.text)
             readonly property string m_problem: m_ipProblem || m_portProblem
+            readonly property alias m_portReasonTip: c_portReason
             function f_accept() { if (c_addrSet.enabled) c_addrSet.clicked() }
             readonly property real m_free: width - c_addrSet.width - 8
             MyTextInputStyle {
@@ -273,8 +280,9 @@ Item {
                 maximumLength: 15
                 color: c_addr.m_ipProblem === "" || !activeFocus ? "#102a43" : "red"
                 onAccepted: c_addr.f_accept()
-                ToolTip.visible: activeFocus && c_addr.m_ipProblem !== ""
-                ToolTip.text: c_addr.m_ipProblem
+                ReasonTip {
+                    m_reason: c_addr.m_ipProblem
+                }
                 Binding on text {
                     when: !c_addr.m_editing
                     value: String(c_addr.m_values[0])
@@ -293,8 +301,10 @@ Item {
                 maximumLength: 5
                 color: c_addr.m_portProblem === "" || !activeFocus ? "#102a43" : "red"
                 onAccepted: c_addr.f_accept()
-                ToolTip.visible: activeFocus && c_addr.m_portProblem !== ""
-                ToolTip.text: c_addr.m_portProblem
+                ReasonTip {
+                    id: c_portReason
+                    m_reason: c_addr.m_portProblem
+                }
                 Binding on text {
                     when: !c_addr.m_editing
                     value: String(c_addr.m_values[1])

@@ -1,6 +1,5 @@
 import QtQuick
 import QtTest
-import QtQuick.Controls
 import CmdDialog.module 1.0
 import "../../qmlsource/FunctionBtnContent"
 
@@ -38,9 +37,6 @@ Item {
             property real horAngleReso: 120
             property real distReso: 0.01
             property real workCycle: 0.1
-            property real TVGA: 1
-            property real TVGB: 2
-            property real TVGC: 3
             property int power: 0
             property string dstIp: "10.77.0.2"
             property string hostIp: "10.77.0.1"
@@ -498,8 +494,9 @@ Item {
                 verify(!control(list, "set_" + data.key).enabled)
                 compare(check.m_problem, c_rules.settingProblem(data.key, data.text))
                 verify(check.m_problem !== "")
-                compare(input.ToolTip.visible, true)
-                compare(input.ToolTip.text, check.m_problem)
+                var reason = check.m_reasonTip
+                compare(reason.visible, true)
+                compare(reason.text, check.m_problem)
             } else {
                 compare(check.m_problem, "")
             }
@@ -541,6 +538,9 @@ Item {
             compare(c_log.calls, data.sent === "" ? [] : [data.sent])
             if (data.sent === "")
                 verify(control(list, "check_receiveAddress").m_problem !== "")
+            // The port's reason stays beside it while it is being edited.
+            compare(control(list, "check_receiveAddress").m_portReasonTip.visible,
+                    data.port === "0" || data.port === "65536")
         }
 
         function test_tvgRowRefusesAnyBadPart() {
@@ -551,6 +551,9 @@ Item {
             waitForRendering(panel)
             var b = control(list, "input_tvg1")
             b.forceActiveFocus()
+            // None of the three refreshes while one is being edited.
+            control(list, "input_tvg0").text = "1"
+            control(list, "input_tvg2").text = "3"
             b.text = "x"
             keyClick(Qt.Key_Return)
             verify(!control(list, "set_tvg").enabled)
