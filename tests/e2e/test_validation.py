@@ -52,8 +52,11 @@ class ValidationTest(unittest.TestCase):
         def enter(text, way):
             click(self.xvfb.name, window, geo.input_x(), geo.row_y(RANGE_ROW))
             keys(self.xvfb.name, "ctrl+a", "BackSpace")
-            if text:
-                type_text(self.xvfb.name, text)
+            if text.startswith("-"):
+                # xdotool would read a leading minus as an option.
+                keys(self.xvfb.name, "minus")
+            if text.lstrip("-"):
+                type_text(self.xvfb.name, text.lstrip("-"))
             if way == "return":
                 keys(self.xvfb.name, "Return")
             else:
