@@ -73,7 +73,7 @@ class ValidationTest(unittest.TestCase):
         time.sleep(1.2)
         self.xvfb.screenshot(window, os.path.join(self.out, "validation-range-refused.png"))
         time.sleep(1.0)
-        self.assertEqual(commands(sim.text()[mark:], 9), [], sim.text()[mark:])
+        self.assertEqual(commands(sim.text()[mark:], 9), [], self.commands_since(sim, mark))
 
         # The boundaries and an ordinary value arrive exactly, by either way.
         for text, way in (("1", "return"), ("120", "click"), ("30.5", "return")):
@@ -82,7 +82,13 @@ class ValidationTest(unittest.TestCase):
             # Let the frames carry it back, or the next value's change filter
             # compares with a stale range.
             time.sleep(2)
-        self.assertEqual(commands(sim.text()[mark:], 9), ["range 1 m", "range 120 m", "range 30.5 m"])
+        self.assertEqual(commands(sim.text()[mark:], 9), ["range 1 m", "range 120 m", "range 30.5 m"],
+                         self.commands_since(sim, mark))
+
+    @staticmethod
+    def commands_since(sim, mark):
+        """The head's log from `mark` on without its heartbeats."""
+        return "\n".join(line for line in sim.text()[mark:].splitlines() if "heartbeat" not in line)
 
 
 if __name__ == "__main__":
