@@ -310,6 +310,18 @@
         <source>中值滤波：</source>
         <translation>Filter:</translation>
     </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>设置发射功率失败</source>
+        <translation>Set transmit power failed</translation>
+    </message>
+    <message>
+        <source>设置检测阈值失败</source>
+        <translation>Set detection threshold failed</translation>
+    </message>
 </context>
 <context>
     <name>ConnectToSonar</name>
@@ -1324,6 +1336,48 @@
     <message>
         <source>DB 转 mp4 失败：%1</source>
         <translation>DB to mp4 conversion failed: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SettingRules</name>
+    <message>
+        <source>未知的设置</source>
+        <translation>Unknown setting</translation>
+    </message>
+    <message>
+        <source>IPv4 地址，如 192.168.1.100：首段 1 – 223，其余 0 – 255</source>
+        <translation>IPv4 address such as 192.168.1.100: first part 1 – 223, others 0 – 255</translation>
+    </message>
+    <message>
+        <source>整数 0 – 100，或 255（自动）</source>
+        <translation>Whole number 0 – 100, or 255 (automatic)</translation>
+    </message>
+    <message>
+        <source>整数 %1 – %2</source>
+        <translation>Whole number %1 – %2</translation>
+    </message>
+    <message>
+        <source>数字</source>
+        <translation>A number</translation>
+    </message>
+    <message>
+        <source>大于 %1</source>
+        <translation>Greater than %1</translation>
+    </message>
+    <message>
+        <source>不小于 %1</source>
+        <translation>At least %1</translation>
+    </message>
+    <message>
+        <source>大于 %1，不大于 %2</source>
+        <translation>Greater than %1, at most %2</translation>
+    </message>
+</context>
+<context>
+    <name>CurveRangeText</name>
+    <message>
+        <source>最小值,最大值[,刻度数]：最小值小于最大值，刻度数 2 – 100</source>
+        <translation>min,max[,ticks]: min below max, ticks 2 – 100</translation>
     </message>
 </context>
 </TS>

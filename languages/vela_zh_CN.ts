@@ -310,6 +310,18 @@
         <source>中值滤波：</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>%1：%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置发射功率失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置检测阈值失败</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ConnectToSonar</name>
@@ -1323,6 +1335,48 @@
     </message>
     <message>
         <source>DB 转 mp4 失败：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SettingRules</name>
+    <message>
+        <source>未知的设置</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>IPv4 地址，如 192.168.1.100：首段 1 – 223，其余 0 – 255</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>整数 0 – 100，或 255（自动）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>整数 %1 – %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>数字</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>大于 %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>不小于 %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>大于 %1，不大于 %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>CurveRangeText</name>
+    <message>
+        <source>最小值,最大值[,刻度数]：最小值小于最大值，刻度数 2 – 100</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -15,7 +15,15 @@ Item {
     readonly property string m_hubAngleText: m_hub
         ? m_hub.fToFixedRemoveInvalidZeroAndDot(m_hub.verAngleReso, 2) : "0"
     readonly property string m_hubDirectionText: m_hub ? String(m_hub.trx25DDirectionAngle) : "0"
+    // Why the typed texts cannot be sent (their limits), or "".
+    readonly property string m_angleProblem: f_problem("verticalAngle", c_angleInput.text)
+    readonly property string m_directionProblem: f_problem("direction25D", c_directionInput.text)
+    readonly property alias m_angleInput: c_angleInput
+    readonly property alias m_directionInput: c_directionInput
 
+    function f_problem(inKey, inText) {
+        return m_cmd ? m_cmd.settingProblem(inKey, String(inText)) : ""
+    }
     function f_takeAngle(inText) {
         var value = Number(inText)
         if (isNaN(value))
@@ -30,12 +38,17 @@ Item {
         direction = value
         c_canvas.requestPaint()
     }
+    // A refused text is neither sent nor drawn; the field says why.
     function f_sendAngle() {
+        if (m_angleProblem !== "")
+            return
         if (m_cmd)
             m_cmd.verAngle(c_angleInput.text)
         f_takeAngle(c_angleInput.text)
     }
     function f_sendDirection() {
+        if (m_directionProblem !== "")
+            return
         if (m_cmd)
             m_cmd.trx25DDirectionAngle(c_directionInput.text)
         f_takeDirection(c_directionInput.text)
@@ -88,17 +101,24 @@ Item {
         }
         MyTextInputStyle {
             id: c_angleInput
+            objectName: "angleInput"
             width: 64
             maximumLength: 5
+            color: c_gauge.m_angleProblem === "" || !activeFocus ? "#102a43" : "red"
+            ReasonTip {
+                m_reason: c_gauge.m_angleProblem
+            }
             onAccepted: c_gauge.f_sendAngle()
             onTextChanged: if (!activeFocus) c_gauge.f_takeAngle(text)
             Component.onCompleted: text = c_gauge.m_hubAngleText
             onActiveFocusChanged: if (!activeFocus) text = c_gauge.m_hubAngleText
         }
         OnlyTextBtnStyle {
+            objectName: "setAngle"
             width: 56
             height: 28
             text: qsTr("设置")
+            enabled: c_gauge.m_angleProblem === ""
             onClicked: c_gauge.f_sendAngle()
         }
         Label {
@@ -106,17 +126,24 @@ Item {
         }
         MyTextInputStyle {
             id: c_directionInput
+            objectName: "directionInput"
             width: 64
             maximumLength: 5
+            color: c_gauge.m_directionProblem === "" || !activeFocus ? "#102a43" : "red"
+            ReasonTip {
+                m_reason: c_gauge.m_directionProblem
+            }
             onAccepted: c_gauge.f_sendDirection()
             onTextChanged: if (!activeFocus) c_gauge.f_takeDirection(text)
             Component.onCompleted: text = c_gauge.m_hubDirectionText
             onActiveFocusChanged: if (!activeFocus) text = c_gauge.m_hubDirectionText
         }
         OnlyTextBtnStyle {
+            objectName: "setDirection"
             width: 56
             height: 28
             text: qsTr("设置")
+            enabled: c_gauge.m_directionProblem === ""
             onClicked: c_gauge.f_sendDirection()
         }
     }

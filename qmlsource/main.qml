@@ -263,6 +263,7 @@ ApplicationWindow {
         ConnectToSonar {
             id: c_connectToSonar
             m_hub: c_cppInformationCenter
+            m_cmd: c_cppCmdDialog
         }
 
         ReadFileCtl {
@@ -287,6 +288,7 @@ ApplicationWindow {
 
     Setting {
         id: c_setting
+        objectName: "c_setting"
         anchors.right: parent.right
         height: parent.height
         m_rootWindow: root

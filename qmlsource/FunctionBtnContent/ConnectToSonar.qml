@@ -1,19 +1,21 @@
 import QtQuick
 import QtQuick.Controls
 import "../MyStyle"
-import "PanelLogic.js" as PanelLogic
 
 // Choosing a sonar by hand (developer and special-user levels): the sonars
 // the search finds, an address input, search and connect.
 Rectangle {
     id: c_connect
     property var m_hub: null
+    // The command layer: its address rule decides what may be connected to.
+    property var m_cmd: null
     property var m_content: parent
     property bool m_searching: true
     property bool m_tryConnecting: false
     readonly property var m_found: m_hub && m_hub.searchedNameAndIp ? m_hub.searchedNameAndIp : []
     readonly property alias m_ipInput: c_ip
     readonly property alias m_list: c_list
+    readonly property string m_addressProblem: f_addressProblem(c_ip.text)
 
     width: Math.max(450, (m_content ? m_content.width : 0) * 0.35)
     height: Math.max(250, (m_content ? m_content.height : 0) * 0.45)
@@ -31,6 +33,11 @@ Rectangle {
         var lines = String(inEntry).split("\n")
         return lines.length > 1 ? lines[1] : ""
     }
+    function f_addressProblem(inText) {
+        if (!m_cmd)
+            return qsTr("ip地址格式错误，例如：192.168.1.100")
+        return m_cmd.settingProblem("sonarAddress", String(inText))
+    }
     function f_search() {
         m_searching = !m_searching
         m_hub.sigSearching(m_searching)
@@ -41,7 +48,7 @@ Rectangle {
             m_tryConnecting = false
             return
         }
-        if (PanelLogic.f_isDottedAddress(c_ip.text)) {
+        if (m_addressProblem === "") {
             m_hub.sigConnecting(true, c_ip.text)
             m_tryConnecting = true
         } else {
@@ -184,7 +191,11 @@ Rectangle {
                 height: parent.height
                 maximumLength: 15
                 enabled: !c_connect.m_tryConnecting
-                color: PanelLogic.f_isDottedAddress(text) ? "#000000" : "red"
+                color: c_connect.m_addressProblem === "" ? "#000000" : "red"
+                onAccepted: c_connect.f_connectOrStop()
+                ReasonTip {
+                    m_reason: c_connect.m_addressProblem
+                }
             }
             OnlyTextBtnStyle {
                 objectName: "searchButton"

@@ -6,7 +6,8 @@ import "PanelLogic.js" as PanelLogic
 // creation, keeps the transmit-mode row in step with the hub's flag, and
 // applies the enabling rule. The document that uses it gives the rows
 // (m_rowDefs) and, by key, their texts (f_label, f_options, f_buttonText,
-// f_icon), shown values (f_value, f_initial) and actions (f_action).
+// f_icon), shown values (f_value, f_initial) and actions (f_action); typed
+// values are checked by the command layer's rules (f_inputProblem).
 Item {
     id: c_list
     property var m_hub: null
@@ -38,6 +39,11 @@ Item {
         return m_rowsEnabled
     }
     function f_initial(key) { return undefined }
+    // Why a text cannot be sent as the setting `key`, or "": the command
+    // layer's rule, so that the panel refuses exactly what it would refuse.
+    function f_inputProblem(key, text) {
+        return m_cmd && m_cmd.settingProblem ? m_cmd.settingProblem(key, String(text)) : ""
+    }
     function f_rowKeys() {
         var keys = []
         for (var i = 0; i < c_model.count; ++i)

@@ -26,16 +26,6 @@ function f_deviceRowsEnabled(isConnected, isReadingFile) {
     return isConnected && !isReadingFile
 }
 
-// 0 to 100, or 255 (automatic); no sign and no leading zeros except "0".
-function f_isTxPowerText(text) {
-    return /^(100|[1-9]?[0-9]|255)$/.test(String(text))
-}
-
-// Four dotted groups of one to three digits; the groups are not range checked.
-function f_isDottedAddress(text) {
-    return /^[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}$/.test(String(text))
-}
-
 // Where the transmit-mode row goes: right after the first row whose label
 // contains one of the anchors, else at the top.
 function f_insertIndexAfter(labels, anchors) {
@@ -80,9 +70,4 @@ var kUpgradeSteps = 650
 
 function f_upgradePercent(step) {
     return Math.floor(step / kUpgradeSteps * 100)
-}
-
-// A decimal number as the inputs take it (sign and fraction allowed).
-function f_isNumberText(text) {
-    return /^\s*[-+]?([0-9]+\.?[0-9]*|\.[0-9]+)\s*$/.test(String(text))
 }

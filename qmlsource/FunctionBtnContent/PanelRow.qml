@@ -64,6 +64,8 @@ Item {
     }
 
     function f_value() { return m_list ? m_list.f_value(m_key) : undefined }
+    // Why a text cannot be sent as the setting `inKey` (its limits), or "".
+    function f_problem(inKey, inText) { return m_list ? m_list.f_inputProblem(inKey, inText) : "" }
     function f_act(a, b, c) { if (m_list) m_list.f_action(m_key, a, b, c) }
 
     Component {
@@ -99,9 +101,11 @@ Item {
             id: c_ctl1
             // The row: the loader's parent.
             property var m_row: parent ? parent.parent : null
+            objectName: "check_" + c_ctl1.m_row.m_key
             readonly property bool m_hasAuto: c_ctl1.m_row.m_kind === "inputAuto"
-            readonly property bool m_valid: c_ctl1.m_row.m_list && c_ctl1.m_row.m_list.f_inputValid
-                                            ? c_ctl1.m_row.m_list.f_inputValid(c_ctl1.m_row.m_key, c_input.text) : true
+            readonly property string m_problem: c_ctl1.m_row.f_problem(c_ctl1.m_row.m_key, c_input.text)
+            readonly property bool m_valid: m_problem === ""
+            readonly property alias m_reasonTip: c_reason
             MyTextInputStyle {
                 id: c_input
                 objectName: "input_" + c_ctl1.m_row.m_key
@@ -113,13 +117,18 @@ Item {
                 font.pixelSize: Math.min(c_ctl1.m_row.m_fontSize, height * 0.6)
                 maximumLength: c_ctl1.m_row.m_chars
                 text: c_ctl1.m_row.m_list ? (c_ctl1.m_row.m_list.f_initial(c_ctl1.m_row.m_key) ?? "") : ""
-                color: c_ctl1.m_valid ? "#1a4d99" : "red"
+                color: c_ctl1.m_valid || !activeFocus ? "#1a4d99" : "red"
                 Binding on text {
                     when: !c_input.activeFocus && c_ctl1.m_row.f_value() !== undefined
                     value: String(c_ctl1.m_row.f_value())
                     restoreMode: Binding.RestoreNone
                 }
-                onAccepted: c_set.clicked()
+                // Return sends only what the button would send.
+                onAccepted: if (c_set.enabled) c_set.clicked()
+                ReasonTip {
+                    id: c_reason
+                    m_reason: c_ctl1.m_problem
+                }
             }
             MySettingBtnStyle {
                 id: c_set
@@ -159,8 +168,13 @@ Item {
             id: c_tvg
             // The row: the loader's parent.
             property var m_row: parent ? parent.parent : null
+            objectName: "check_" + c_tvg.m_row.m_key
             readonly property bool m_editing: c_a.activeFocus || c_b.activeFocus || c_c.activeFocus
             readonly property var m_values: c_tvg.m_row.f_value() || ["", "", ""]
+            readonly property string m_problem: c_tvg.m_row.f_problem(c_tvg.m_row.m_key, c_a.text)
+                || c_tvg.m_row.f_problem(c_tvg.m_row.m_key, c_b.text)
+                || c_tvg.m_row.f_problem(c_tvg.m_row.m_key, c_c.text)
+            function f_accept() { if (c_tvgSet.enabled) c_tvgSet.clicked() }
             readonly property real m_cell: (width - c_tvgSet.width - 16) / 3
             // None of the three refreshes while any of them is being edited.
             MyTextInputStyle {
@@ -172,6 +186,11 @@ Item {
                 height: Math.min(c_tvg.m_row.m_rowHeight - 4, 30)
                 font.pixelSize: Math.min(c_tvg.m_row.m_fontSize, height * 0.6)
                 maximumLength: 6
+                color: c_tvg.m_row.f_problem(c_tvg.m_row.m_key, text) === "" || !activeFocus ? "#102a43" : "red"
+                onAccepted: c_tvg.f_accept()
+                ReasonTip {
+                    m_reason: c_tvg.m_problem
+                }
                 Binding on text {
                     when: !c_tvg.m_editing
                     value: String(c_tvg.m_values[0])
@@ -187,6 +206,11 @@ Item {
                 height: Math.min(c_tvg.m_row.m_rowHeight - 4, 30)
                 font.pixelSize: Math.min(c_tvg.m_row.m_fontSize, height * 0.6)
                 maximumLength: 6
+                color: c_tvg.m_row.f_problem(c_tvg.m_row.m_key, text) === "" || !activeFocus ? "#102a43" : "red"
+                onAccepted: c_tvg.f_accept()
+                ReasonTip {
+                    m_reason: c_tvg.m_problem
+                }
                 Binding on text {
                     when: !c_tvg.m_editing
                     value: String(c_tvg.m_values[1])
@@ -202,6 +226,11 @@ Item {
                 height: Math.min(c_tvg.m_row.m_rowHeight - 4, 30)
                 font.pixelSize: Math.min(c_tvg.m_row.m_fontSize, height * 0.6)
                 maximumLength: 6
+                color: c_tvg.m_row.f_problem(c_tvg.m_row.m_key, text) === "" || !activeFocus ? "#102a43" : "red"
+                onAccepted: c_tvg.f_accept()
+                ReasonTip {
+                    m_reason: c_tvg.m_problem
+                }
                 Binding on text {
                     when: !c_tvg.m_editing
                     value: String(c_tvg.m_values[2])
@@ -214,6 +243,7 @@ Item {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 height: Math.min(c_tvg.m_row.m_rowHeight - 4, 30)
+                enabled: c_tvg.m_problem === ""
                 onClicked: {
                     c_tvg.m_row.f_act(c_a.text, c_b.text, c_c.text)
                     c_a.focus = false
@@ -230,8 +260,14 @@ Item {
             id: c_addr
             // The row: the loader's parent.
             property var m_row: parent ? parent.parent : null
+            objectName: "check_" + c_addr.m_row.m_key
             readonly property bool m_editing: c_ip.activeFocus || c_port.activeFocus
             readonly property var m_values: c_addr.m_row.f_value() || ["", ""]
+            readonly property string m_ipProblem: c_addr.m_row.f_problem("receiveIp", c_ip.text)
+            readonly property string m_portProblem: c_addr.m_row.f_problem("receivePort", c_port.text)
+            readonly property string m_problem: m_ipProblem || m_portProblem
+            readonly property alias m_portReasonTip: c_portReason
+            function f_accept() { if (c_addrSet.enabled) c_addrSet.clicked() }
             readonly property real m_free: width - c_addrSet.width - 8
             MyTextInputStyle {
                 id: c_ip
@@ -242,6 +278,11 @@ Item {
                 height: Math.min(c_addr.m_row.m_rowHeight - 4, 30)
                 font.pixelSize: 17
                 maximumLength: 15
+                color: c_addr.m_ipProblem === "" || !activeFocus ? "#102a43" : "red"
+                onAccepted: c_addr.f_accept()
+                ReasonTip {
+                    m_reason: c_addr.m_ipProblem
+                }
                 Binding on text {
                     when: !c_addr.m_editing
                     value: String(c_addr.m_values[0])
@@ -258,6 +299,12 @@ Item {
                 height: Math.min(c_addr.m_row.m_rowHeight - 4, 30)
                 font.pixelSize: 17
                 maximumLength: 5
+                color: c_addr.m_portProblem === "" || !activeFocus ? "#102a43" : "red"
+                onAccepted: c_addr.f_accept()
+                ReasonTip {
+                    id: c_portReason
+                    m_reason: c_addr.m_portProblem
+                }
                 Binding on text {
                     when: !c_addr.m_editing
                     value: String(c_addr.m_values[1])
@@ -270,6 +317,7 @@ Item {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 height: Math.min(c_addr.m_row.m_rowHeight - 4, 30)
+                enabled: c_addr.m_problem === ""
                 onClicked: {
                     c_addr.m_row.f_act(c_ip.text, c_port.text)
                     c_ip.focus = false

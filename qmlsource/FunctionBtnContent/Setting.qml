@@ -95,7 +95,8 @@ Rectangle {
         f_warn(qsTranslate("WarnMsgDialog", "提示"), inText)
     }
     function f_setSonarIp(inIp, inWarnTitle, inStartedText, inConfirmText, inFormatText) {
-        if (!/^[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}\.[0-9]{1,3}$/.test(inIp)) {
+        // The address rule holds before anything is confirmed.
+        if (!m_cmd || m_cmd.settingProblem("sonarIp", String(inIp)) !== "") {
             f_message(inFormatText)
             return
         }

@@ -1,6 +1,5 @@
 import QtQuick
 import "../PublicFunction.js" as PublicFunction
-import "PanelLogic.js" as PanelLogic
 
 // The standard user's settings: calibration, version, upgrade, range,
 // transmit mode, frame mixing and language.
@@ -47,7 +46,6 @@ PanelList {
         return []
     }
     function f_buttonText(key) { return "" }
-    function f_inputValid(key, text) { return PanelLogic.f_isNumberText(text) }
     function f_value(key) {
         if (!m_hub)
             return undefined

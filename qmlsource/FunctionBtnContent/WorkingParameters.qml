@@ -102,23 +102,6 @@ PanelList {
         }
         return undefined
     }
-    function f_inputValid(key, text) {
-        switch (key) {
-        case "power": return PanelLogic.f_isTxPowerText(text)
-        case "sonarIp": return true
-        case "range":
-        case "brightness":
-        case "syncDelay":
-        case "frequency":
-        case "soundSpeed":
-        case "angle":
-        case "firN":
-        case "distReso":
-        case "cycle":
-        case "threshold": return PanelLogic.f_isNumberText(text)
-        }
-        return true
-    }
     function f_value(key) {
         if (!m_hub)
             return undefined
@@ -183,7 +166,7 @@ PanelList {
                                              qsTr("此操作会修改声纳设备的ip！"),
                                              qsTr("ip地址格式错误，例如：192.168.1.100")); break
         case "receiveAddress":
-            if (PanelLogic.f_isDottedAddress(a))
+            if (f_inputProblem("receiveIp", a) === "")
                 m_cmd.ipAndPortSetting(a, b)
             else
                 m_panel.f_message(qsTr("ip地址格式错误，例如：192.168.1.100"))

@@ -22,6 +22,9 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QMetaType>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
 
 #include <utility>
 
@@ -217,7 +220,23 @@ void MainWindow::followDemodulatingChart()
     if (!m_informationCenter->isDemodulatingChart())
         return;
     m_demodulationCurve = std::make_unique<DemodulationCurve>();
+    m_demodulationCurve->setGeometry(chartPlacement());
     m_demodulationCurve->show();
+}
+
+QRect MainWindow::chartPlacement() const
+{
+    // The chart window must leave the settings panel, whose switch closes
+    // it, uncovered.
+    auto *window = qobject_cast<QQuickWindow *>(m_rootObject);
+    if (!window || !window->screen())
+        return DemodulationCurve::placement(QRect(), QRect());
+    QRect avoid;
+    if (auto *panel = m_rootObject->findChild<QQuickItem *>(QStringLiteral("c_setting"))) {
+        const QPointF topLeft = panel->mapToGlobal(QPointF(0, 0));
+        avoid = QRect(topLeft.toPoint(), QSize(int(panel->width()), int(panel->height())));
+    }
+    return DemodulationCurve::placement(avoid, window->screen()->availableGeometry());
 }
 
 void MainWindow::openProjection()
@@ -285,5 +304,9 @@ void MainWindow::connectCommandLayer()
     cmd->setIsPlus(hub->f_userStatusIsPlus(hub->userStatus()));
     connect(hub, &InformationCenter::userStatusChanged, this,
             [hub, cmd] { cmd->setIsPlus(hub->f_userStatusIsPlus(hub->userStatus())); });
+    // The range rule's upper limit is the current work mode's, as the head reports it.
+    cmd->setMaxRange(hub->maxRange());
+    connect(hub, &InformationCenter::maxRangeChanged, cmd,
+        [hub, cmd] { cmd->setMaxRange(hub->maxRange()); });
     m_reconnection = std::make_unique<Reconnection>(*hub, *cmd);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 #include <QString>
 
 #include <memory>
@@ -43,6 +44,7 @@ private:
     void connectEvdExport();
     // The chart window exists while the hub's isDemodulatingChart is on.
     void followDemodulatingChart();
+    QRect chartPlacement() const;
     void openProjection();
     void closeProjection();
 

@@ -136,6 +136,37 @@ void CmdDialog::closeCommandConnection()
     m_cmd->disconnectDevice();
 }
 
+QString CmdDialog::settingProblem(const QString &key, const QString &text) const
+{
+    return m_rules.check(key, text).reason;
+}
+
+void CmdDialog::setMaxRange(float metres)
+{
+    m_rules.setMaxRange(double(metres));
+}
+
+bool CmdDialog::accepted(const QString &key, const QString &text, const QString &failureText)
+{
+    const SettingRules::Check check = m_rules.check(key, text);
+    if (check.ok())
+        return true;
+    qDebug().noquote() << "设置值无效，未发送：" << key << text;
+    report(tr("%1：%2").arg(failureText, check.reason));
+    return false;
+}
+
+void CmdDialog::finish(KfCMDRet result, const QString &failureText, const QString &successText,
+    bool closeOnSendFailure)
+{
+    handleSendFailure(result, QString(), closeOnSendFailure);
+    const QString &text = result == Ok ? successText : failureText;
+    if (!text.isEmpty())
+        report(text);
+    if (result == BadReply)
+        emit sigFailed();
+}
+
 void CmdDialog::handleSendFailure(
     KfCMDRet result, const QString &failureText, bool closeOnSendFailure)
 {
@@ -489,14 +520,16 @@ void CmdDialog::startSetting(int value)
 
 void CmdDialog::syncSetting(int value)
 {
-    handleResult(send(SyncMode, uint8_t(value)), tr("设置同步模式失败"));
-    report(tr("设置同步模式：") + SettingNames::syncMode(value));
+    finish(send(SyncMode, uint8_t(value)), tr("设置同步模式失败"),
+        tr("设置同步模式：") + SettingNames::syncMode(value));
     qDebug().noquote() << "同步模式：" << value;
 }
 
 void CmdDialog::periodSetting(QString text)
 {
     qDebug().noquote() << "工作周期：" << text;
+    if (!accepted(QStringLiteral("cycle"), text, tr("设置工作周期失败")))
+        return;
     const float cycle = text.toFloat();
     const float current = m_curInfo.workCycle;
     const float range = m_curInfo.maxDist;
@@ -504,8 +537,7 @@ void CmdDialog::periodSetting(QString text)
         return;
     // A cycle shorter than the echo's round trip over the range cannot work.
     if (cycle > range / 750.0f || cycle < 0.0001f) {
-        handleResult(send(Period, cycle), tr("设置工作周期失败"));
-        report(tr("设置工作周期：") + text);
+        finish(send(Period, cycle), tr("设置工作周期失败"), tr("设置工作周期：") + text);
         return;
     }
     emit sigErrCirSet(current);
@@ -515,13 +547,14 @@ void CmdDialog::periodSetting(QString text)
 void CmdDialog::maxSetting(QString text)
 {
     qDebug().noquote() << "最大距离：" << text;
+    if (!accepted(QStringLiteral("range"), text, tr("设置作用距离失败")))
+        return;
     const float range = text.toFloat();
     m_pendingRange = range;
     if (std::fabs(range - m_curInfo.maxDist) <= 0.01f)
         return;
     if (range < m_curInfo.workCycle * 750.0f) {
-        handleResult(send(Range, range), tr("设置作用距离失败"));
-        report(tr("设置作用距离：") + text);
+        finish(send(Range, range), tr("设置作用距离失败"), tr("设置作用距离：") + text);
         return;
     }
     // The current cycle is too short for the new range: switch to the
@@ -533,15 +566,17 @@ void CmdDialog::maxSetting(QString text)
 void CmdDialog::timeOut1()
 {
     const QString pending = QString::number(double(m_pendingRange), 'g', 6);
-    handleResult(send(Range, m_pendingRange), tr("设置作用距离失败") + pending);
-    report(tr("设置作用距离：") + pending);
+    finish(send(Range, m_pendingRange), tr("设置作用距离失败") + pending,
+        tr("设置作用距离：") + pending);
     m_rangeTimer->stop();
 }
 
 void CmdDialog::txSetting(QString text)
 {
-    handleResult(send(TxPower, uint8_t(text.toInt())), QString());
-    report(tr("设置发射功率：") + text);
+    if (!accepted(QStringLiteral("power"), text, tr("设置发射功率失败")))
+        return;
+    finish(
+        send(TxPower, uint8_t(text.toInt())), tr("设置发射功率失败"), tr("设置发射功率：") + text);
     qDebug().noquote() << "设置发射功率" << text;
 }
 
@@ -559,8 +594,8 @@ void CmdDialog::sigModeSetting(int value)
 {
     if (uint8_t(value) == m_curInfo.sigModel)
         return;
-    handleResult(send(SignalMode, uint8_t(value)), tr("设置信号模式失败"));
-    report(tr("设置信号模式：") + SettingNames::signalMode(value));
+    finish(send(SignalMode, uint8_t(value)), tr("设置信号模式失败"),
+        tr("设置信号模式：") + SettingNames::signalMode(value));
     qDebug().noquote() << "信号模式：" << value;
 }
 
@@ -570,29 +605,32 @@ void CmdDialog::ntvgSetting(QString text)
     if (uint8_t(value) == m_curInfo.TVGSet)
         return;
     pauseHeartbeat();
-    handleResult(send(TvgPreset, uint8_t(value)), tr("设置tvg失败"));
-    report(tr("设置tvg：") + SettingNames::tvgPreset(value));
+    finish(send(TvgPreset, uint8_t(value)), tr("设置tvg失败"),
+        tr("设置tvg：") + SettingNames::tvgPreset(value));
     qDebug().noquote() << "TVG设置：" << text;
 }
 
 void CmdDialog::delaySetting(QString text)
 {
     qDebug().noquote() << "同步延迟：" << text;
-    handleResult(send(SyncDelay, text.toFloat()), tr("设置同步延迟失败"));
-    report(tr("设置同步延迟：") + text);
+    if (!accepted(QStringLiteral("syncDelay"), text, tr("设置同步延迟失败")))
+        return;
+    finish(send(SyncDelay, text.toFloat()), tr("设置同步延迟失败"), tr("设置同步延迟：") + text);
 }
 
 void CmdDialog::speedSetting(QString text)
 {
-    handleResult(send(SoundSpeed, text.toFloat()), tr("设置声速失败"));
-    report(tr("设置声速：") + text);
+    if (!accepted(QStringLiteral("soundSpeed"), text, tr("设置声速失败")))
+        return;
+    finish(send(SoundSpeed, text.toFloat()), tr("设置声速失败"), tr("设置声速：") + text);
     qDebug().noquote() << "声速设置：" << text;
 }
 
 void CmdDialog::dataSetting(int value)
 {
-    handleResult(send(DataSource, uint8_t(value)), tr("上传数据源失败："));
-    report(tr("上传数据源：") + SettingNames::dataSource(value));
+    finish(send(DataSource, uint8_t(value)),
+        tr("上传数据源失败：") + SettingNames::dataSource(value),
+        tr("上传数据源：") + SettingNames::dataSource(value));
     qDebug().noquote() << "上传数据源：" << value;
 }
 
@@ -600,13 +638,17 @@ void CmdDialog::winSetting(int value)
 {
     if (uint8_t(value) == m_curInfo.windowFunc)
         return;
-    handleResult(send(WindowFunction, uint8_t(value)), tr("设置窗函数失败"));
-    report(tr("设置窗函数：") + SettingNames::windowFunction(value));
+    finish(send(WindowFunction, uint8_t(value)), tr("设置窗函数失败"),
+        tr("设置窗函数：") + SettingNames::windowFunction(value));
     qDebug().noquote() << "窗函数：" << value;
 }
 
 void CmdDialog::adtvgSetting(QString textA, QString textB, QString textC)
 {
+    for (const QString &text : { textA, textB, textC }) {
+        if (!accepted(QStringLiteral("tvg"), text, tr("设置高级TVG失败")))
+            return;
+    }
     const float a = textA.toFloat();
     const float b = textB.toFloat();
     const float c = textC.toFloat();
@@ -614,8 +656,7 @@ void CmdDialog::adtvgSetting(QString textA, QString textB, QString textC)
             || std::fabs(c - m_curInfo.TVGC) > 0.01f))
         return;
     pauseHeartbeat();
-    handleResult(send(AdvancedTvg, a, b, c), tr("设置高级TVG失败"));
-    report(
+    finish(send(AdvancedTvg, a, b, c), tr("设置高级TVG失败"),
         tr("设置高级TVG：") + textA + QStringLiteral("  ") + textB + QStringLiteral("  ") + textC);
     qDebug().noquote() << "TVG高级：" << textA << textB << textC;
 }
@@ -623,53 +664,58 @@ void CmdDialog::adtvgSetting(QString textA, QString textB, QString textC)
 void CmdDialog::luminSetting(QString text)
 {
     qDebug().noquote() << "亮度：" << text;
+    if (!accepted(QStringLiteral("brightness"), text, tr("设置亮度失败")))
+        return;
     const int value = text.toInt();
     if (uint8_t(value) == m_curInfo.brightness)
         return;
-    handleResult(send(Brightness, uint8_t(value)), tr("设置亮度失败"));
-    report(tr("设置亮度：") + text);
+    finish(send(Brightness, uint8_t(value)), tr("设置亮度失败"), tr("设置亮度：") + text);
 }
 
 void CmdDialog::dynImproveSetting(int value)
 {
     if (uint8_t(value) == m_curInfo.dynImprove)
         return;
-    handleResult(send(DynamicImprove, uint8_t(value)), tr("设置动态改善失败"));
-    report(tr("设置动态改善：") + boolText(value != 0));
+    finish(send(DynamicImprove, uint8_t(value)), tr("设置动态改善失败"),
+        tr("设置动态改善：") + boolText(value != 0));
     qDebug().noquote() << "动态改善：" << value;
 }
 
 void CmdDialog::distResSetting(QString text)
 {
+    if (!accepted(QStringLiteral("distReso"), text, tr("设置距离分辨率失败")))
+        return;
     const float metres = float(text.toFloat() * 0.001);
     if (std::fabs(metres - m_curInfo.distReso) <= 0.001f)
         return;
-    handleResult(send(RangeResolution, metres), tr("设置距离分辨率失败"));
-    report(tr("设置距离分辨率：") + text);
+    finish(send(RangeResolution, metres), tr("设置距离分辨率失败"), tr("设置距离分辨率：") + text);
     qDebug().noquote() << "距离分辨率: " << text;
 }
 
 void CmdDialog::angleResSetting(QString text)
 {
     qDebug().noquote() << "开角：" << text;
+    if (!accepted(QStringLiteral("angle"), text, tr("设置角度分辨率失败")))
+        return;
     const float degrees = text.toFloat();
     if (std::fabs(degrees - m_curInfo.horAngleReso) <= 0.01f)
         return;
-    handleResult(send(AngleResolution, degrees), tr("设置角度分辨率失败"));
+    finish(send(AngleResolution, degrees), tr("设置角度分辨率失败"), QString());
 }
 
 void CmdDialog::gammaSetting(QString text)
 {
     qDebug().noquote() << "伽马系数：" << text;
-    handleResult(send(Gamma, text.toFloat()), tr("设置伽马系数失败"));
-    report(tr("设置伽马系数：") + text);
+    if (!accepted(QStringLiteral("gamma"), text, tr("设置伽马系数失败")))
+        return;
+    finish(send(Gamma, text.toFloat()), tr("设置伽马系数失败"), tr("设置伽马系数：") + text);
 }
 
 void CmdDialog::dhcpFlay(int value)
 {
     qDebug().noquote() << "静态ip 使能：" << value;
-    handleResult(send(StaticIpEnable, uint8_t(value)), tr("设置静态IP使能失败"));
-    report(tr("设置静态IP使能：") + boolText(value > 0));
+    finish(send(StaticIpEnable, uint8_t(value)), tr("设置静态IP使能失败"),
+        tr("设置静态IP使能：") + boolText(value > 0));
 }
 
 void CmdDialog::switchWorkMode(int value)
@@ -677,75 +723,62 @@ void CmdDialog::switchWorkMode(int value)
     qDebug().noquote() << "切换工作模式：" << value;
     if (uint8_t(value) == m_curInfo.workMode)
         return;
-    handleResult(send(WorkMode, uint8_t(value)), tr("设置工作模式失败"));
-    report(tr("设置工作模式：") + QString::number(value));
+    finish(send(WorkMode, uint8_t(value)), tr("设置工作模式失败"),
+        tr("设置工作模式：") + QString::number(value));
 }
 
 void CmdDialog::timeService()
 {
     const auto now = uint64_t(QDateTime::currentMSecsSinceEpoch());
-    const KfCMDRet result = send(TimeService, now);
-    handleSendFailure(result, tr("UTC授时失败"));
-    report(tr("UTC授时"));
-    if (result == BadReply)
-        emit sigFailed();
+    finish(send(TimeService, now), tr("UTC授时失败"), tr("UTC授时"));
     qDebug().noquote() << "授时";
 }
 
 void CmdDialog::faesaModeSetting(QString inarg)
 {
     qDebug().noquote() << "发射模式：" << inarg;
-    handleResult(send(TransmitMode, uint8_t(inarg.toUShort())), tr("设置发射模式模式失败"));
-    report(tr("设置发射模式：") + inarg);
+    if (!accepted(QStringLiteral("transmitMode"), inarg, tr("设置发射模式模式失败")))
+        return;
+    finish(send(TransmitMode, uint8_t(inarg.toUShort())), tr("设置发射模式模式失败"),
+        tr("设置发射模式：") + inarg);
 }
 
 void CmdDialog::saveConfigInfo()
 {
-    const KfCMDRet result = send(SaveConfig);
-    handleResult(result, tr("保存配置失败"));
-    // Nothing reached the head: that is no success either.
-    if (result == NoSocket || result == CodeRejected)
-        report(tr("保存配置失败"));
-    else if (result != SendFailed)
-        report(tr("保存配置成功"));
+    finish(send(SaveConfig), tr("保存配置失败"), tr("保存配置成功"));
 }
 
 void CmdDialog::restoreFacSet()
 {
-    const KfCMDRet result = send(FactoryReset);
-    handleResult(result, tr("恢复出厂失败"));
-    if (result == NoSocket || result == CodeRejected)
-        report(tr("恢复出厂失败"));
-    else if (result != SendFailed)
-        report(tr("恢复出厂成功"));
+    finish(send(FactoryReset), tr("恢复出厂失败"), tr("恢复出厂成功"));
 }
 
 void CmdDialog::setUdpSendFlag(int flag)
 {
     // The panel's list reads "true", "false": index 0 switches sending on.
     const uint8_t value = flag == 0 ? 1 : 0;
-    handleResult(send(UdpUpload, value), tr("设置udp数据上传失败"));
-    report(tr("设置udp数据上传：") + boolText(flag == 0));
+    finish(send(UdpUpload, value), tr("设置udp数据上传失败"),
+        tr("设置udp数据上传：") + boolText(flag == 0));
     qDebug().noquote() << "udp数据上传：" << int(value);
 }
 
 void CmdDialog::ipAndPortSetting(QString ip, QString port)
 {
-    std::array<uint8_t, 4> octets {};
-    uint16_t portNumber = 0;
-    if (!AddressText::parseIPv4(ip, octets) || !AddressText::parsePort(port, portNumber)) {
-        qDebug().noquote() << "接收IP或端口格式错误：" << ip << port;
-        report(tr("设置接收ip和端口失败"));
+    if (!accepted(QStringLiteral("receiveIp"), ip, tr("设置接收ip和端口失败"))
+        || !accepted(QStringLiteral("receivePort"), port, tr("设置接收ip和端口失败")))
         return;
-    }
+    std::array<uint8_t, 4> octets {};
+    AddressText::parseIPv4(ip, octets);
+    const auto portNumber = uint16_t(port.trimmed().toUInt());
     const KfCMDRet result = send(SetRecvAddress, octets.data(), portNumber);
     if (result == SendFailed)
         closeCommandConnection();
-    // A head may answer this one with something other than the
-    // acknowledgement and still take the address; only a frame that never
-    // left counts as a failure.
-    if (result == SendFailed || result == NoSocket || result == CodeRejected) {
+    // Only an acknowledged address is the head's: after anything else the
+    // data may go elsewhere, and the station must not wait for it unwarned.
+    if (result != Ok) {
         report(tr("设置接收ip和端口失败"));
+        if (result == BadReply)
+            emit sigFailed();
         return;
     }
     report(tr("设置接收ip和端口成功"));
@@ -756,19 +789,13 @@ void CmdDialog::ipAndPortSetting(QString ip, QString port)
 
 void CmdDialog::setDevDefaultIp(QString devIp)
 {
-    std::array<uint8_t, 4> o {};
-    if (!AddressText::parseIPv4(devIp, o)) {
-        qDebug().noquote() << "默认ip格式错误：" << devIp;
-        report(tr("设置默认ip失败"));
+    if (!accepted(QStringLiteral("sonarIp"), devIp, tr("设置默认ip失败")))
         return;
-    }
+    std::array<uint8_t, 4> o {};
+    AddressText::parseIPv4(devIp, o);
     const uint32_t number
         = (uint32_t(o[0]) << 24) | (uint32_t(o[1]) << 16) | (uint32_t(o[2]) << 8) | o[3];
-    if (send(DefaultIp, number) == SendFailed) {
-        closeCommandConnection();
-        report(tr("设置默认ip失败"));
-    }
-    report(tr("设置默认ip：") + devIp);
+    finish(send(DefaultIp, number), tr("设置默认ip失败"), tr("设置默认ip：") + devIp);
     qDebug().noquote() << "默认ip：" << devIp;
 }
 
@@ -782,28 +809,35 @@ void CmdDialog::getParamInfo()
 
 void CmdDialog::realFcSetting(QString text)
 {
-    handleResult(send(CentreFrequency, float(text.toFloat() * 1000.0)), tr("设置频率失败"));
-    report(tr("设置频率：") + text);
+    if (!accepted(QStringLiteral("frequency"), text, tr("设置频率失败")))
+        return;
+    finish(send(CentreFrequency, float(text.toFloat() * 1000.0)), tr("设置频率失败"),
+        tr("设置频率：") + text);
     qDebug().noquote() << "频率设置：" << text;
 }
 
 void CmdDialog::doaFcSetting(QString doaFc)
 {
-    handleResult(
-        send(PassiveFrequency, float(doaFc.toFloat() * 1000.0)), tr("设置被动检测频率失败"));
-    report(tr("设置被动检测频率：") + doaFc);
+    if (!accepted(QStringLiteral("doaFrequency"), doaFc, tr("设置被动检测频率失败")))
+        return;
+    finish(send(PassiveFrequency, float(doaFc.toFloat() * 1000.0)), tr("设置被动检测频率失败"),
+        tr("设置被动检测频率：") + doaFc);
     qDebug().noquote() << "被动检测频率：" << doaFc;
 }
 
 void CmdDialog::firNSetting(QString inFirN)
 {
-    handleResult(send(FirN, uint16_t(inFirN.toUShort())), tr("设置firN失败"));
-    report(tr("设置firN：") + inFirN);
+    if (!accepted(QStringLiteral("firN"), inFirN, tr("设置firN失败")))
+        return;
+    finish(send(FirN, uint16_t(inFirN.trimmed().toUShort())), tr("设置firN失败"),
+        tr("设置firN：") + inFirN);
     qDebug().noquote() << "firN设置：" << inFirN;
 }
 
 void CmdDialog::detectionThreshold(QString choice)
 {
+    if (!accepted(QStringLiteral("threshold"), choice, tr("设置检测阈值失败")))
+        return;
     // Code 40 is a one-byte command: the head reads five bytes for it.
     handleResult(send(DetectionThreshold, thresholdByte(choice.toFloat())), QString());
     qDebug().noquote() << "检测阈值" << choice;
@@ -811,27 +845,25 @@ void CmdDialog::detectionThreshold(QString choice)
 
 void CmdDialog::medianFilter(int choice)
 {
-    handleResult(send(MedianFilter, uint8_t(choice)), tr("设置中值滤波失败"));
-    report(tr("中值滤波：") + QString::number(choice));
+    finish(send(MedianFilter, uint8_t(choice)), tr("设置中值滤波失败"),
+        tr("中值滤波：") + QString::number(choice));
     qDebug().noquote() << "中值滤波：" << choice;
 }
 
 void CmdDialog::verAngle(QString text)
 {
-    const KfCMDRet result = send(VerticalAngle, text.toFloat());
-    handleSendFailure(result, tr("设置垂直开角失败"));
-    report(tr("设置垂直开角：") + text);
-    if (result == BadReply)
-        emit sigFailed();
+    if (!accepted(QStringLiteral("verticalAngle"), text, tr("设置垂直开角失败")))
+        return;
+    finish(
+        send(VerticalAngle, text.toFloat()), tr("设置垂直开角失败"), tr("设置垂直开角：") + text);
     qDebug().noquote() << "设置垂直开角：" << text;
 }
 
 void CmdDialog::trx25DDirectionAngle(QString text)
 {
-    const KfCMDRet result = send(DirectionAngle25D, text.toFloat());
-    handleSendFailure(result, tr("设置trx25DDirectionAngle失败"));
-    report(tr("设置trx25DDirectionAngle：") + text);
-    if (result == BadReply)
-        emit sigFailed();
+    if (!accepted(QStringLiteral("direction25D"), text, tr("设置trx25DDirectionAngle失败")))
+        return;
+    finish(send(DirectionAngle25D, text.toFloat()), tr("设置trx25DDirectionAngle失败"),
+        tr("设置trx25DDirectionAngle：") + text);
     qDebug().noquote() << "trx25DDirectionAngle：" << text;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SettingRules.h"
 #include "deviceSettingStatus.h"
 #include "sdk/CommandProtocol.h"
 #include "sdk/packageInfo.h"
@@ -59,6 +60,11 @@ public:
     void reconnect();
     bool isReconnecting() const;
     bool isPlus() const { return m_isPlus; }
+
+    // Why `text` cannot be sent as the setting `key` (its limits), or an
+    // empty text when it can: the scene asks this before it offers to send.
+    Q_INVOKABLE QString settingProblem(const QString &key, const QString &text) const;
+    const SettingRules &settingRules() const { return m_rules; }
     // A firmware image is being written to the head.
     bool isUploading() const;
 
@@ -87,6 +93,8 @@ signals:
 
 public slots:
     void setIsPlus(bool newIsPlus);
+    // The largest range of the current work mode (0: not known).
+    void setMaxRange(float metres);
     bool tryConnect(QString inSonarIp, QString inHostIp);
     void disconnected();
     void connected();
@@ -156,6 +164,13 @@ private:
     void handleResult(
         KtForwardSDK::KfCMDRet result, const QString &failureText, bool closeOnSendFailure = true);
     void report(const QString &text);
+    // Checks `text` by the rule of `key`; a refused text is reported as the
+    // failure with its reason, and nothing is sent.
+    bool accepted(const QString &key, const QString &text, const QString &failureText);
+    // The end of a setting: the success text only when the head acknowledged
+    // it, the failure text for anything else (not sent, refused, no answer).
+    void finish(KtForwardSDK::KfCMDRet result, const QString &failureText,
+        const QString &successText, bool closeOnSendFailure = true);
     // Closes the command socket; the reply channel lets go of it first.
     void closeCommandConnection();
     void restartReplyChannel();
@@ -182,6 +197,7 @@ private:
     QTimer *m_pauseTimer;
     deviceSettingStatus m_status {};
     float m_pendingRange = 0.0f;
+    SettingRules m_rules;
     std::unique_ptr<DeviceDialogs> m_dialogs;
     std::unique_ptr<FirmwareUpload> m_upload;
     KtForwardSDK::KfCMDInfo m_uploadCode = KtForwardSDK::AppUpgrade;

@@ -1,5 +1,6 @@
 #include "CurveRangeText.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <cmath>
@@ -7,15 +8,15 @@
 
 namespace {
 
-// A part as a number; one that does not parse reads as 0, as the window
-// always did. Out-of-range values come back infinite so the caller refuses them.
+// A part as a number; one that is no number, or out of range, comes back
+// as NaN or infinite so that the caller refuses it.
 double partValue(const QString &part)
 {
     bool ok = false;
     const double value = part.trimmed().toDouble(&ok);
     if (ok || std::isinf(value) || std::isnan(value))
         return value;
-    return 0;
+    return std::numeric_limits<double>::quiet_NaN();
 }
 
 bool isFiniteFloat(double value)
@@ -37,6 +38,8 @@ std::optional<CurveRangeText> CurveRangeText::parse(const QString &text)
         return std::nullopt;
     range.minimum = double(float(minimum));
     range.maximum = double(float(maximum));
+    if (!(range.minimum < range.maximum))
+        return std::nullopt;
     if (parts.size() >= 3) {
         const double ticks = std::trunc(partValue(parts[2]));
         if (!std::isfinite(ticks) || ticks < kMinTicks || ticks > kMaxTicks)
@@ -44,4 +47,10 @@ std::optional<CurveRangeText> CurveRangeText::parse(const QString &text)
         range.tickCount = int(ticks);
     }
     return range;
+}
+
+QString CurveRangeText::limitsText()
+{
+    return QCoreApplication::translate(
+        "CurveRangeText", "最小值,最大值[,刻度数]：最小值小于最大值，刻度数 2 – 100");
 }

@@ -6,11 +6,14 @@
 #include <QChartView>
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QVBoxLayout>
+
 #include <QValueAxis>
+#include <algorithm>
 
 namespace {
 
@@ -33,6 +36,17 @@ constexpr AxisSetup kAxes[DemodulationCurve::kAxisCount] = {
 };
 
 constexpr const char *kChartTitles[3] = { "强度", "相位", "通道对比" };
+
+constexpr QRect kUsualGeometry(100, 100, 1000, 600);
+// Narrower than this, the three charts are no longer readable.
+constexpr int kMinWidth = 480;
+constexpr int kGap = 8;
+
+void markRefused(QLineEdit *input, bool refused)
+{
+    input->setStyleSheet(refused ? QStringLiteral("QLineEdit { color: red; }") : QString());
+    input->setToolTip(refused ? CurveRangeText::limitsText() : QString());
+}
 
 } // namespace
 
@@ -63,6 +77,10 @@ DemodulationCurve::DemodulationCurve(QWidget *parent)
     }
     auto *button = new QPushButton(QStringLiteral("设置"), this);
     inputRow->addWidget(button);
+    m_refusal = new QLabel(this);
+    m_refusal->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
+    m_refusal->hide();
+    layout->addWidget(m_refusal);
 
     for (int c = 0; c < 3; ++c) {
         m_charts[c] = new QChart;
@@ -91,15 +109,55 @@ DemodulationCurve::~DemodulationCurve()
 
 void DemodulationCurve::getCurveRange()
 {
+    QStringList refused;
     for (int a = 0; a < kAxisCount; ++a) {
         m_rangeTexts[a] = m_inputs[a]->text();
         const auto range = CurveRangeText::parse(m_rangeTexts[a]);
+        // An empty input leaves its axis alone without a word; any other
+        // text that makes no range is refused and says why.
+        const bool isRefused = !range && !m_rangeTexts[a].trimmed().isEmpty();
+        markRefused(m_inputs[a], isRefused);
+        if (isRefused)
+            refused << QString::fromUtf8(kAxes[a].label) + m_rangeTexts[a];
         if (!range)
             continue;
         m_axes[a]->setRange(range->minimum, range->maximum);
         if (range->tickCount)
             m_axes[a]->setTickCount(*range->tickCount);
     }
+    if (refused.isEmpty()) {
+        m_refusal->clear();
+        m_refusal->hide();
+        return;
+    }
+    m_refusal->setText(
+        refused.join(QStringLiteral("  ")) + QStringLiteral(" — ") + CurveRangeText::limitsText());
+    m_refusal->show();
+}
+
+QString DemodulationCurve::refusalText() const
+{
+    return m_refusal->text();
+}
+
+QRect DemodulationCurve::placement(const QRect &avoid, const QRect &screen)
+{
+    if (screen.isEmpty())
+        return kUsualGeometry;
+    QRect usual = kUsualGeometry.translated(screen.topLeft());
+    if (avoid.isEmpty() || !usual.intersects(avoid))
+        return usual;
+    // Beside the panel, on the side with more room.
+    const int roomLeft = avoid.left() - screen.left() - kGap;
+    const int roomRight = screen.right() - avoid.right() - kGap;
+    const int room = std::max(roomLeft, roomRight);
+    if (room < kMinWidth)
+        return usual;
+    const int width = std::min(usual.width(), room);
+    const int x = roomLeft >= roomRight ? avoid.left() - kGap - width : avoid.right() + 1 + kGap;
+    usual.setLeft(x);
+    usual.setWidth(width);
+    return usual;
 }
 
 void DemodulationCurve::fUpdateCurves(

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QPointF>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -9,6 +10,7 @@
 #include <mutex>
 
 class QChart;
+class QLabel;
 class QLineEdit;
 class QLineSeries;
 class QValueAxis;
@@ -30,6 +32,13 @@ public:
     QValueAxis *axis(int index) const { return m_axes.at(std::size_t(index)); }
     QLineEdit *rangeInput(int index) const { return m_inputs.at(std::size_t(index)); }
     QLineSeries *series(int index) const { return m_series.at(std::size_t(index)); }
+    // Why the last inputs were refused (each refused axis with the limits), or empty.
+    QString refusalText() const;
+
+    // Where the window opens on `screen`: its usual place, moved beside
+    // `avoid` (the settings panel with the switch that closes it) when it
+    // would cover it. An empty `avoid` or `screen` leaves the usual place.
+    static QRect placement(const QRect &avoid, const QRect &screen);
 
 public slots:
     // Applies the six range inputs to their axes; an input that does not
@@ -45,6 +54,7 @@ private:
     std::array<QValueAxis *, kAxisCount> m_axes {};
     std::array<QLineEdit *, kAxisCount> m_inputs {};
     std::array<QString, kAxisCount> m_rangeTexts;
+    QLabel *m_refusal = nullptr;
 
     std::mutex m_mutex; // guards the lists and the series update
     QList<QPointF> m_strength;

@@ -2,6 +2,7 @@
 #include "ScriptedPeer.h"
 #include "device/CmdDialog.h"
 #include "device/DeviceDialogs.h"
+#include "device/SettingRules.h"
 #include "sdk/CommandProtocol.h"
 #include "sdk/packageInfo.h"
 
@@ -204,6 +205,39 @@ const QHash<QString, Call> &calls()
         { "ipAndPortSetting(192.168.1.100,5008)",
             [](CmdDialog &d) { d.ipAndPortSetting("192.168.1.100", "5008"); } },
         { "timeService()", [](CmdDialog &d) { d.timeService(); } },
+        // Boundaries and refused texts of the setting rules.
+        { "txSetting(0)", [](CmdDialog &d) { d.txSetting("0"); } },
+        { "txSetting(100)", [](CmdDialog &d) { d.txSetting("100"); } },
+        { "txSetting(300)", [](CmdDialog &d) { d.txSetting("300"); } },
+        { "txSetting(abc)", [](CmdDialog &d) { d.txSetting("abc"); } },
+        { "speedSetting(1700)", [](CmdDialog &d) { d.speedSetting("1700"); } },
+        { "speedSetting(-1500)", [](CmdDialog &d) { d.speedSetting("-1500"); } },
+        { "speedSetting(1e9)", [](CmdDialog &d) { d.speedSetting("1e9"); } },
+        { "speedSetting(abc)", [](CmdDialog &d) { d.speedSetting("abc"); } },
+        { "delaySetting(-3)", [](CmdDialog &d) { d.delaySetting("-3"); } },
+        { "verAngle(180)", [](CmdDialog &d) { d.verAngle("180"); } },
+        { "verAngle(99999)", [](CmdDialog &d) { d.verAngle("99999"); } },
+        { "trx25DDirectionAngle(90)", [](CmdDialog &d) { d.trx25DDirectionAngle("90"); } },
+        { "trx25DDirectionAngle(400)", [](CmdDialog &d) { d.trx25DDirectionAngle("400"); } },
+        { "trx25DDirectionAngle(abc)", [](CmdDialog &d) { d.trx25DDirectionAngle("abc"); } },
+        { "maxSetting(abc)", [](CmdDialog &d) { d.maxSetting("abc"); } },
+        { "maxSetting()", [](CmdDialog &d) { d.maxSetting(""); } },
+        { "maxSetting(-5)", [](CmdDialog &d) { d.maxSetting("-5"); } },
+        { "maxSetting(1e8)", [](CmdDialog &d) { d.maxSetting("1e8"); } },
+        { "maxSetting(151)", [](CmdDialog &d) { d.maxSetting("151"); } },
+        { "periodSetting(-1)", [](CmdDialog &d) { d.periodSetting("-1"); } },
+        { "gammaSetting(0)", [](CmdDialog &d) { d.gammaSetting("0"); } },
+        { "adtvgSetting(1,x,3)", [](CmdDialog &d) { d.adtvgSetting("1", "x", "3"); } },
+        { "firNSetting(70000)", [](CmdDialog &d) { d.firNSetting("70000"); } },
+        { "realFcSetting(-1)", [](CmdDialog &d) { d.realFcSetting("-1"); } },
+        { "doaFcSetting(0)", [](CmdDialog &d) { d.doaFcSetting("0"); } },
+        { "faesaModeSetting(3)", [](CmdDialog &d) { d.faesaModeSetting("3"); } },
+        { "ipAndPortSetting(192.168.1.100,0)",
+            [](CmdDialog &d) { d.ipAndPortSetting("192.168.1.100", "0"); } },
+        { "ipAndPortSetting(192.168.1.100,65535)",
+            [](CmdDialog &d) { d.ipAndPortSetting("192.168.1.100", "65535"); } },
+        { "setDevDefaultIp(192.168.1.300)",
+            [](CmdDialog &d) { d.setDevDefaultIp("192.168.1.300"); } },
     };
     return table;
 }
@@ -256,6 +290,8 @@ private slots:
     void timeServiceSendsCurrentTime();
     void changeFilters_data();
     void changeFilters();
+    void invalidTextsSendNothing_data();
+    void invalidTextsSendNothing();
     void rangeBeyondCycleSendsAutomaticCycleFirst();
     void rangeWithinCycleIsSentAtOnce();
     void periodSetting_data();
@@ -387,8 +423,17 @@ void tst_CmdDialog::settingFrames_data()
         << cmd(PassiveFrequency, f32(37500.0f)) << QStringList { "设置被动检测频率：37.5" };
     QTest::newRow("firNSetting(64)") << cmd(FirN, le(64, 2)) << QStringList { "设置firN：64" };
     QTest::newRow("detectionThreshold(12.7)") << cmd(DetectionThreshold, u8(12)) << QStringList {};
-    QTest::newRow("detectionThreshold(300)") << cmd(DetectionThreshold, u8(255)) << QStringList {};
-    QTest::newRow("detectionThreshold(-4)") << cmd(DetectionThreshold, u8(0)) << QStringList {};
+    QTest::newRow("txSetting(0)") << cmd(TxPower, u8(0)) << QStringList { "设置发射功率：0" };
+    QTest::newRow("txSetting(100)") << cmd(TxPower, u8(100)) << QStringList { "设置发射功率：100" };
+    QTest::newRow("speedSetting(1700)")
+        << cmd(SoundSpeed, f32(1700.0f)) << QStringList { "设置声速：1700" };
+    QTest::newRow("verAngle(180)")
+        << cmd(VerticalAngle, f32(180.0f)) << QStringList { "设置垂直开角：180" };
+    QTest::newRow("trx25DDirectionAngle(90)")
+        << cmd(DirectionAngle25D, f32(90.0f)) << QStringList { "设置trx25DDirectionAngle：90" };
+    QTest::newRow("ipAndPortSetting(192.168.1.100,65535)")
+        << bytes({ 67, 77, 68, 0, 100, 1, 168, 192, 255, 255 })
+        << QStringList { "设置接收ip和端口成功", "接收ip：192.168.1.100 接收端口：65535" };
     QTest::newRow("medianFilter(1)") << cmd(MedianFilter, u8(1)) << QStringList { "中值滤波：1" };
     QTest::newRow("verAngle(12.5)")
         << cmd(VerticalAngle, f32(12.5f)) << QStringList { "设置垂直开角：12.5" };
@@ -415,7 +460,8 @@ void tst_CmdDialog::settingFrames()
     QCOMPARE(s.framesAfter(before), QList<QByteArray> { frame });
     QCOMPARE(ports.count(), frame.at(3) == 0 ? 1 : 0);
     if (frame.at(3) == 0)
-        QCOMPARE(ports.at(0).at(0).toString(), QStringLiteral("5008"));
+        QCOMPARE(ports.at(0).at(0).toString(),
+            QString::number(uint8_t(frame.at(8)) | uint8_t(frame.at(9)) << 8));
 }
 
 void tst_CmdDialog::timeServiceSendsCurrentTime()
@@ -444,14 +490,11 @@ void tst_CmdDialog::changeFilters_data()
     // Before the first frame every filtered field is zero.
     QTest::newRow("luminSetting 0, no frame") << "luminSetting(0)" << false << QByteArray();
     QTest::newRow("winSetting 0, no frame") << "winSetting(0)" << false << QByteArray();
-    QTest::newRow("maxSetting 0, no frame") << "maxSetting(0)" << false << QByteArray();
     QTest::newRow("sigModeSetting 0, no frame") << "sigModeSetting(0)" << false << QByteArray();
     QTest::newRow("ntvgSetting 0, no frame") << "ntvgSetting(0)" << false << QByteArray();
     QTest::newRow("switchWorkMode 0, no frame") << "switchWorkMode(0)" << false << QByteArray();
     QTest::newRow("dynImproveSetting 0, no frame")
         << "dynImproveSetting(0)" << false << QByteArray();
-    QTest::newRow("distResSetting 0, no frame") << "distResSetting(0)" << false << QByteArray();
-    QTest::newRow("angleResSetting 0, no frame") << "angleResSetting(0)" << false << QByteArray();
     QTest::newRow("adtvgSetting 0 0 0, no frame") << "adtvgSetting(0,0,0)" << false << QByteArray();
     QTest::newRow("syncSetting 0 has no filter")
         << "syncSetting(0)" << false << cmd(SyncMode, u8(0));
@@ -459,7 +502,6 @@ void tst_CmdDialog::changeFilters_data()
         << "luminSetting(7)" << false << cmd(Brightness, u8(7));
 
     QTest::newRow("brightness unchanged") << "luminSetting(40)" << true << QByteArray();
-    QTest::newRow("brightness, same low byte") << "luminSetting(296)" << true << QByteArray();
     QTest::newRow("brightness changed") << "luminSetting(41)" << true << cmd(Brightness, u8(41));
     QTest::newRow("window unchanged") << "winSetting(2)" << true << QByteArray();
     QTest::newRow("window changed") << "winSetting(0)" << true << cmd(WindowFunction, u8(0));
@@ -500,6 +542,78 @@ void tst_CmdDialog::changeFilters()
         QCOMPARE(s.journal->events, QStringList {}); // nothing reported either
     QCOMPARE(s.framesAfter(before),
         frame.isEmpty() ? QList<QByteArray> {} : QList<QByteArray> { frame });
+}
+
+void tst_CmdDialog::invalidTextsSendNothing_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("key"); // the rule that refuses it
+    struct Row {
+        const char *call;
+        const char *failure;
+        const char *key;
+    };
+    // Texts that once went out as wrapped bytes, zeros or wild floats.
+    const Row rows[] = {
+        { "maxSetting(0)", "设置作用距离失败", "range" },
+        { "maxSetting(abc)", "设置作用距离失败", "range" },
+        { "maxSetting()", "设置作用距离失败", "range" },
+        { "maxSetting(-5)", "设置作用距离失败", "range" },
+        { "maxSetting(1e8)", "设置作用距离失败", "range" },
+        { "maxSetting(151)", "设置作用距离失败", "range" },
+        { "txSetting(300)", "设置发射功率失败", "power" },
+        { "txSetting(abc)", "设置发射功率失败", "power" },
+        { "speedSetting(-1500)", "设置声速失败", "soundSpeed" },
+        { "speedSetting(1e9)", "设置声速失败", "soundSpeed" },
+        { "speedSetting(abc)", "设置声速失败", "soundSpeed" },
+        { "delaySetting(-3)", "设置同步延迟失败", "syncDelay" },
+        { "verAngle(99999)", "设置垂直开角失败", "verticalAngle" },
+        { "trx25DDirectionAngle(400)", "设置trx25DDirectionAngle失败", "direction25D" },
+        { "trx25DDirectionAngle(abc)", "设置trx25DDirectionAngle失败", "direction25D" },
+        { "luminSetting(296)", "设置亮度失败", "brightness" },
+        { "distResSetting(0)", "设置距离分辨率失败", "distReso" },
+        { "angleResSetting(0)", "设置角度分辨率失败", "angle" },
+        { "periodSetting(-1)", "设置工作周期失败", "cycle" },
+        { "gammaSetting(0)", "设置伽马系数失败", "gamma" },
+        { "adtvgSetting(1,x,3)", "设置高级TVG失败", "tvg" },
+        { "firNSetting(70000)", "设置firN失败", "firN" },
+        { "realFcSetting(-1)", "设置频率失败", "frequency" },
+        { "doaFcSetting(0)", "设置被动检测频率失败", "doaFrequency" },
+        { "faesaModeSetting(3)", "设置发射模式模式失败", "transmitMode" },
+        { "detectionThreshold(300)", "设置检测阈值失败", "threshold" },
+        { "detectionThreshold(-4)", "设置检测阈值失败", "threshold" },
+        { "ipAndPortSetting(192.168.1.100,0)", "设置接收ip和端口失败", "receivePort" },
+        { "setDevDefaultIp(192.168.1.300)", "设置默认ip失败", "sonarIp" },
+    };
+    for (const Row &r : rows) {
+        QTest::newRow(r.call) << QString::fromUtf8(r.call) << QString::fromUtf8(r.failure)
+                              << QString::fromUtf8(r.key);
+    }
+}
+
+void tst_CmdDialog::invalidTextsSendNothing()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, failure);
+    QFETCH(QString, key);
+    Station s;
+    QVERIFY(s.connected);
+    // A tuned head: no change filter can be what holds these back.
+    s.dialog->getCurInfo(tunedFrame());
+    s.journal->events.clear();
+    const int before = int(s.peer.frames().size());
+    QSignalSpy ports(s.dialog.get(), &CmdDialog::sig_recvSonarPort);
+    invoke(call, *s.dialog);
+    // The failure, with the limits the text broke.
+    QCOMPARE(s.journal->events,
+        QStringList { QStringLiteral("report ") + failure + QStringLiteral("：")
+            + SettingRules().limitsText(key) });
+    QCOMPARE(ports.count(), 0);
+    // Nothing pending either: a range refused now is not sent later.
+    if (key == QLatin1String("range"))
+        QTest::qWait(CmdDialog::kRangeDelayMs + 200);
+    QCOMPARE(s.framesAfter(before), QList<QByteArray> {});
 }
 
 void tst_CmdDialog::rangeBeyondCycleSendsAutomaticCycleFirst()
@@ -584,17 +698,18 @@ void tst_CmdDialog::badReply_data()
     QTest::addColumn<QStringList>("events");
     QTest::newRow("failed before the report")
         << "startSetting(1)" << QStringList { "failed", "report 启动" };
-    QTest::newRow("time service: report first")
-        << "timeService()" << QStringList { "report UTC授时", "failed" };
-    QTest::newRow("vertical angle: report first")
-        << "verAngle(12.5)" << QStringList { "report 设置垂直开角：12.5", "failed" };
-    // The head may answer a new receive address with anything and still take it.
-    QTest::newRow("receive address is not failed")
-        << "ipAndPortSetting(192.168.1.100,5008)"
-        << QStringList { "report 设置接收ip和端口成功",
-               "report 接收ip：192.168.1.100 接收端口：5008" };
-    QTest::newRow("default ip is not failed")
-        << "setDevDefaultIp(192.168.1.100)" << QStringList { "report 设置默认ip：192.168.1.100" };
+    // A setting the head refuses is shown as failed, never as set.
+    QTest::newRow("time service") << "timeService()"
+                                  << QStringList { "report UTC授时失败", "failed" };
+    QTest::newRow("vertical angle")
+        << "verAngle(12.5)" << QStringList { "report 设置垂直开角失败", "failed" };
+    QTest::newRow("sound speed") << "speedSetting(1500)"
+                                 << QStringList { "report 设置声速失败", "failed" };
+    QTest::newRow("receive address") << "ipAndPortSetting(192.168.1.100,5008)"
+                                     << QStringList { "report 设置接收ip和端口失败", "failed" };
+    QTest::newRow("default ip") << "setDevDefaultIp(192.168.1.100)"
+                                << QStringList { "report 设置默认ip失败", "failed" };
+    QTest::newRow("save") << "saveConfigInfo()" << QStringList { "report 保存配置失败", "failed" };
     QTest::newRow("threshold: no report") << "detectionThreshold(12.7)" << QStringList { "failed" };
 }
 
@@ -622,8 +737,8 @@ void tst_CmdDialog::nothingSentIsNoSuccess_data()
     QTest::newRow("factory reset") << "restoreFacSet()" << QStringList { "恢复出厂失败" };
     QTest::newRow("receive address")
         << "ipAndPortSetting(192.168.1.100,5008)" << QStringList { "设置接收ip和端口失败" };
-    // Texts that only name the setting still follow.
-    QTest::newRow("sync") << "syncSetting(7)" << QStringList { "设置同步模式：未定义的同步模式" };
+    QTest::newRow("sync") << "syncSetting(7)" << QStringList { "设置同步模式失败" };
+    QTest::newRow("power") << "txSetting(255)" << QStringList { "设置发射功率失败" };
 }
 
 void tst_CmdDialog::nothingSentIsNoSuccess()
@@ -643,7 +758,13 @@ void tst_CmdDialog::malformedAddressesSendNothing_data()
     QTest::addColumn<QString>("ip");
     QTest::addColumn<QString>("port"); // empty: setDevDefaultIp
     QTest::addColumn<QString>("report");
-    const QString recvFailed = QStringLiteral("设置接收ip和端口失败");
+    // The failure names the limits of the part that broke them.
+    const QString recvFailed = QStringLiteral("设置接收ip和端口失败：")
+        + SettingRules().limitsText(QStringLiteral("receiveIp"));
+    const QString portFailed = QStringLiteral("设置接收ip和端口失败：")
+        + SettingRules().limitsText(QStringLiteral("receivePort"));
+    const QString defaultFailed
+        = QStringLiteral("设置默认ip失败：") + SettingRules().limitsText(QStringLiteral("sonarIp"));
     QTest::newRow("three parts") << "192.168.1"
                                  << "5008" << recvFailed;
     QTest::newRow("five parts") << "1.2.3.4.5"
@@ -663,13 +784,13 @@ void tst_CmdDialog::malformedAddressesSendNothing_data()
     QTest::newRow("empty") << ""
                            << "5008" << recvFailed;
     QTest::newRow("port too large") << "192.168.1.100"
-                                    << "70000" << recvFailed;
+                                    << "70000" << portFailed;
     QTest::newRow("port empty") << "192.168.1.100"
-                                << "" << recvFailed;
+                                << "" << portFailed;
     QTest::newRow("port text") << "192.168.1.100"
-                               << "50o8" << recvFailed;
-    QTest::newRow("default ip, three parts") << "10.0.0" << QString() << "设置默认ip失败";
-    QTest::newRow("default ip, letters") << "a.b.c.d" << QString() << "设置默认ip失败";
+                               << "50o8" << portFailed;
+    QTest::newRow("default ip, three parts") << "10.0.0" << QString() << defaultFailed;
+    QTest::newRow("default ip, letters") << "a.b.c.d" << QString() << defaultFailed;
 }
 
 void tst_CmdDialog::malformedAddressesSendNothing()
@@ -726,11 +847,12 @@ void tst_CmdDialog::sendFailureThenLostConnection()
     QElapsedTimer timer;
     timer.start();
     s.dialog->syncSetting(2);
-    QCOMPARE(s.reports(), (QStringList { "设置同步模式失败", "设置同步模式：One-Sync" }));
+    // A failed send is reported as failed, never as the value set.
+    QCOMPARE(s.reports(), QStringList { "设置同步模式失败" });
     // The failed send closed the connection: the next setting finds no socket.
     s.journal->events.clear();
     s.dialog->syncSetting(2);
-    QCOMPARE(s.reports(), QStringList { "设置同步模式：One-Sync" });
+    QCOMPARE(s.reports(), QStringList { "设置同步模式失败" });
     if (plus) {
         QTest::qWait(3400);
         QCOMPARE(lost.count(), 0);

@@ -5,6 +5,7 @@
 #include "device/CmdDialog.h"
 #include "sdk/packageInfo.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -20,6 +21,8 @@ class tst_CmdDialogWithHead : public QObject
     Q_OBJECT
 private slots:
     void settingsComeBackInFrameHeaders();
+    void invalidSettingsNeverReachTheHead();
+    void refusedOrUnconfirmedSettingsAreFailures();
 
 private:
     // Waits for a frame whose header satisfies `wanted`; the header read last.
@@ -99,6 +102,86 @@ void tst_CmdDialogWithHead::settingsComeBackInFrameHeaders()
     QTest::qWait(500);
     QVERIFY(!m_ring->hasPacket());
     receiver.stop();
+}
+
+// Texts that break a setting's rule, sent straight to the command layer as
+// code might: the head hears none of them, only the valid marker after them.
+void tst_CmdDialogWithHead::invalidSettingsNeverReachTheHead()
+{
+    QCOMPARE(qgetenv("VV_NETNS"), QByteArray("1"));
+    const QString head = QString::fromLatin1(qgetenv("VV_PEER_IP"));
+    const QString host = QString::fromLatin1(qgetenv("VV_HOST_IP"));
+    SimProcess sim;
+    // Work mode 0 of this head reaches 40 m.
+    QVERIFY(sim.start(
+        { QStringLiteral("--bind"), head, QStringLiteral("--modes"), QStringLiteral("720:40") }));
+    CmdDialog cmd;
+    cmd.setMaxRange(40);
+    QVERIFY(cmd.tryConnect(head, host));
+    QSignalSpy reports(&cmd, &CmdDialog::sig_cmdMsg);
+
+    cmd.maxSetting(QStringLiteral("-5"));
+    cmd.maxSetting(QStringLiteral("1e8"));
+    cmd.maxSetting(QStringLiteral("abc"));
+    cmd.maxSetting(QStringLiteral("41"));
+    cmd.txSetting(QStringLiteral("300"));
+    cmd.txSetting(QStringLiteral("abc"));
+    cmd.speedSetting(QStringLiteral("-1500"));
+    cmd.speedSetting(QStringLiteral("1e9"));
+    cmd.delaySetting(QStringLiteral("-3"));
+    cmd.verAngle(QStringLiteral("99999"));
+    cmd.trx25DDirectionAngle(QStringLiteral("400"));
+    cmd.trx25DDirectionAngle(QStringLiteral("abc"));
+    cmd.ipAndPortSetting(host, QStringLiteral("0"));
+    cmd.setDevDefaultIp(QStringLiteral("192.168.1.300"));
+    QCOMPARE(reports.count(), 14);
+    for (const QList<QVariant> &report : reports)
+        QVERIFY2(report.at(0).toString().contains(QStringLiteral("失败：")),
+            qPrintable(report.at(0).toString()));
+
+    // Boundaries go through, with their exact values.
+    cmd.maxSetting(QStringLiteral("40"));
+    cmd.trx25DDirectionAngle(QStringLiteral("-90"));
+    cmd.syncSetting(1); // the marker
+    // The range follows the automatic cycle after the range delay.
+    QTRY_VERIFY_WITH_TIMEOUT(sim.output().contains(QStringLiteral("range 40 m")), 5000);
+    QVERIFY2(sim.output().contains(QStringLiteral("sync mode 1")), qPrintable(sim.output()));
+    const QString out = sim.output();
+    for (const int code : { SetRecvAddress, Range, TxPower, SoundSpeed, SyncDelay, VerticalAngle,
+             DirectionAngle25D, DefaultIp }) {
+        const int expected = code == Range || code == DirectionAngle25D ? 1 : 0;
+        QCOMPARE(out.count(QStringLiteral("command %1 :").arg(code)), expected);
+    }
+    QVERIFY2(out.contains(QStringLiteral("command 42 : ")), qPrintable(out));
+}
+
+// A head that answers a setting with something else than its
+// acknowledgement, or not at all, has not taken it: the station says so.
+void tst_CmdDialogWithHead::refusedOrUnconfirmedSettingsAreFailures()
+{
+    QCOMPARE(qgetenv("VV_NETNS"), QByteArray("1"));
+    const QString head = QString::fromLatin1(qgetenv("VV_PEER_IP"));
+    const QString host = QString::fromLatin1(qgetenv("VV_HOST_IP"));
+    SimProcess sim;
+    QVERIFY(sim.start({ QStringLiteral("--bind"), head, QStringLiteral("--fault-bad-reply"),
+        QStringLiteral("0,20"), QStringLiteral("--fault-withhold-ack"), QStringLiteral("41") }));
+    CmdDialog cmd;
+    QVERIFY(cmd.tryConnect(head, host));
+    QSignalSpy reports(&cmd, &CmdDialog::sig_cmdMsg);
+    QSignalSpy ports(&cmd, &CmdDialog::sig_recvSonarPort);
+
+    cmd.ipAndPortSetting(host, QStringLiteral("5008"));
+    cmd.speedSetting(QStringLiteral("1480"));
+    cmd.verAngle(QStringLiteral("12"));
+    cmd.syncSetting(1); // acknowledged as usual
+    QStringList texts;
+    for (const QList<QVariant> &report : reports)
+        texts << report.at(0).toString();
+    QCOMPARE(texts,
+        QStringList({ QStringLiteral("设置接收ip和端口失败"), QStringLiteral("设置声速失败"),
+            QStringLiteral("设置垂直开角失败"), QStringLiteral("设置同步模式：External-Sync") }));
+    // The station does not take a port the head did not confirm.
+    QCOMPARE(ports.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_CmdDialogWithHead)

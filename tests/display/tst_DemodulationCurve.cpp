@@ -13,6 +13,8 @@ private slots:
     void rangeInput_data();
     void rangeInput();
     void curvesAreReplacedWhole();
+    void placement_data();
+    void placement();
 };
 
 void tst_DemodulationCurve::initialAxes()
@@ -37,25 +39,31 @@ void tst_DemodulationCurve::rangeInput_data()
     QTest::addColumn<double>("min");
     QTest::addColumn<double>("max");
     QTest::addColumn<int>("ticks");
+    QTest::addColumn<bool>("refused");
     // Strength X starts at 0..1500 with 16 ticks, phase Y at -4..4 with 5.
-    QTest::newRow("empty") << 0 << "" << 0.0 << 1500.0 << 16;
-    QTest::newRow("two parts") << 0 << "0,3000" << 0.0 << 3000.0 << 16;
-    QTest::newRow("three parts") << 0 << "0,3000,7" << 0.0 << 3000.0 << 7;
-    QTest::newRow("one part") << 0 << "5" << 0.0 << 1500.0 << 16;
-    QTest::newRow("leading empty parts") << 0 << ",,10,20" << 10.0 << 20.0 << 16;
-    QTest::newRow("phase Y") << 3 << "-10,10" << -10.0 << 10.0 << 5;
-    QTest::newRow("no numbers read as 0") << 3 << "a,b" << 0.0 << 0.0 << 5;
-    QTest::newRow("1e20 ticks") << 0 << "0,3000,1e20" << 0.0 << 1500.0 << 16;
-    QTest::newRow("1e20 as a bound") << 0 << "0,1e20" << 0.0 << 1e20 << 16;
-    QTest::newRow("bound beyond float") << 0 << "0,1e300" << 0.0 << 1500.0 << 16;
-    QTest::newRow("nan bound") << 0 << "nan,10" << 0.0 << 1500.0 << 16;
-    QTest::newRow("inf bound") << 0 << "0,inf" << 0.0 << 1500.0 << 16;
-    QTest::newRow("nan ticks") << 0 << "0,10,nan" << 0.0 << 1500.0 << 16;
-    QTest::newRow("100000 ticks") << 0 << "0,10,100000" << 0.0 << 1500.0 << 16;
-    QTest::newRow("101 ticks") << 0 << "0,10,101" << 0.0 << 1500.0 << 16;
-    QTest::newRow("1 tick") << 0 << "0,10,1" << 0.0 << 1500.0 << 16;
-    QTest::newRow("100 ticks") << 0 << "0,10,100" << 0.0 << 10.0 << 100;
-    QTest::newRow("2.9 ticks truncated") << 0 << "0,10,2.9" << 0.0 << 10.0 << 2;
+    QTest::newRow("empty") << 0 << "" << 0.0 << 1500.0 << 16 << false;
+    QTest::newRow("two parts") << 0 << "0,3000" << 0.0 << 3000.0 << 16 << false;
+    QTest::newRow("three parts") << 0 << "0,3000,7" << 0.0 << 3000.0 << 7 << false;
+    QTest::newRow("one part") << 0 << "5" << 0.0 << 1500.0 << 16 << true;
+    QTest::newRow("leading empty parts") << 0 << ",,10,20" << 10.0 << 20.0 << 16 << false;
+    QTest::newRow("phase Y") << 3 << "-10,10" << -10.0 << 10.0 << 5 << false;
+    // Parts that are no number, or an empty axis, would erase the curve.
+    QTest::newRow("no numbers") << 1 << "a,b" << 0.0 << 280.0 << 5 << true;
+    QTest::newRow("one part no number") << 1 << "0,b" << 0.0 << 280.0 << 5 << true;
+    QTest::newRow("minimum equals maximum") << 1 << "5,5" << 0.0 << 280.0 << 5 << true;
+    QTest::newRow("minimum above maximum") << 1 << "10,0" << 0.0 << 280.0 << 5 << true;
+    QTest::newRow("no numbers, phase Y") << 3 << "a,b" << -4.0 << 4.0 << 5 << true;
+    QTest::newRow("1e20 ticks") << 0 << "0,3000,1e20" << 0.0 << 1500.0 << 16 << true;
+    QTest::newRow("1e20 as a bound") << 0 << "0,1e20" << 0.0 << 1e20 << 16 << false;
+    QTest::newRow("bound beyond float") << 0 << "0,1e300" << 0.0 << 1500.0 << 16 << true;
+    QTest::newRow("nan bound") << 0 << "nan,10" << 0.0 << 1500.0 << 16 << true;
+    QTest::newRow("inf bound") << 0 << "0,inf" << 0.0 << 1500.0 << 16 << true;
+    QTest::newRow("nan ticks") << 0 << "0,10,nan" << 0.0 << 1500.0 << 16 << true;
+    QTest::newRow("100000 ticks") << 0 << "0,10,100000" << 0.0 << 1500.0 << 16 << true;
+    QTest::newRow("101 ticks") << 0 << "0,10,101" << 0.0 << 1500.0 << 16 << true;
+    QTest::newRow("1 tick") << 0 << "0,10,1" << 0.0 << 1500.0 << 16 << true;
+    QTest::newRow("100 ticks") << 0 << "0,10,100" << 0.0 << 10.0 << 100 << false;
+    QTest::newRow("2.9 ticks truncated") << 0 << "0,10,2.9" << 0.0 << 10.0 << 2 << false;
 }
 
 void tst_DemodulationCurve::rangeInput()
@@ -65,6 +73,7 @@ void tst_DemodulationCurve::rangeInput()
     QFETCH(double, min);
     QFETCH(double, max);
     QFETCH(int, ticks);
+    QFETCH(bool, refused);
     DemodulationCurve window;
     QList<std::pair<double, double>> before;
     for (int a = 0; a < DemodulationCurve::kAxisCount; ++a)
@@ -75,6 +84,13 @@ void tst_DemodulationCurve::rangeInput()
     QCOMPARE(float(window.axis(axis)->min()), float(min));
     QCOMPARE(float(window.axis(axis)->max()), float(max));
     QCOMPARE(window.axis(axis)->tickCount(), ticks);
+    // A refused text says so, with the limits, and the input shows it.
+    QCOMPARE(!window.refusalText().isEmpty(), refused);
+    QCOMPARE(window.rangeInput(axis)->toolTip().isEmpty(), !refused);
+    if (refused) {
+        QVERIFY(window.refusalText().contains(text));
+        QVERIFY(window.refusalText().contains(QStringLiteral("2 – 100")));
+    }
     for (int a = 0; a < DemodulationCurve::kAxisCount; ++a) {
         if (a == axis)
             continue;
@@ -97,6 +113,38 @@ void tst_DemodulationCurve::curvesAreReplacedWhole()
     window.fUpdateCurves({}, {}, {});
     for (int c = 0; c < 3; ++c)
         QCOMPARE(window.series(c)->count(), 0);
+}
+
+void tst_DemodulationCurve::placement_data()
+{
+    QTest::addColumn<QRect>("avoid");
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("expected");
+    const QRect fullHd(0, 0, 1920, 1080);
+    QTest::newRow("no panel") << QRect() << fullHd << QRect(100, 100, 1000, 600);
+    QTest::newRow("panel clear of it")
+        << QRect(1300, 0, 620, 1080) << fullHd << QRect(100, 100, 1000, 600);
+    // A 1024 x 768 window at the top left with its panel open on the right.
+    QTest::newRow("panel under it, room on the right")
+        << QRect(660, 0, 364, 768) << fullHd << QRect(1032, 100, 888, 600);
+    QTest::newRow("panel under it, room on the left")
+        << QRect(1000, 0, 500, 1080) << fullHd << QRect(0, 100, 992, 600);
+    QTest::newRow("screen with an offset")
+        << QRect(2580, 0, 364, 768) << QRect(1920, 0, 1920, 1080) << QRect(2952, 100, 888, 600);
+    // No room beside it: the usual place rather than a sliver.
+    QTest::newRow("no room") << QRect(200, 0, 700, 768) << QRect(0, 0, 1024, 768)
+                             << QRect(100, 100, 1000, 600);
+}
+
+void tst_DemodulationCurve::placement()
+{
+    QFETCH(QRect, avoid);
+    QFETCH(QRect, screen);
+    QFETCH(QRect, expected);
+    const QRect placed = DemodulationCurve::placement(avoid, screen);
+    QCOMPARE(placed, expected);
+    if (placed != QRect(100, 100, 1000, 600).translated(screen.topLeft()))
+        QVERIFY(!placed.intersects(avoid) && screen.contains(placed));
 }
 
 QTEST_MAIN(tst_DemodulationCurve)

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import CmdDialog.module 1.0
 import "../../qmlsource/FunctionBtnContent"
 
 // The connection dialog against a stand-in hub that records the requests.
@@ -33,6 +34,10 @@ Item {
         id: c_dialogComponent
         ConnectToSonar {}
     }
+    // The real command layer, unconnected: the dialog asks it for the address rule.
+    CmdDialog {
+        id: c_cmd
+    }
 
     TestCase {
         name: "ConnectToSonar"
@@ -41,7 +46,8 @@ Item {
         function open() {
             c_log.calls = []
             var dialog = createTemporaryObject(c_dialogComponent, c_root,
-                                               { m_hub: createTemporaryObject(c_hubComponent, c_root) })
+                                               { m_hub: createTemporaryObject(c_hubComponent, c_root),
+                                                 m_cmd: c_cmd })
             dialog.visible = true
             waitForRendering(dialog)
             c_log.calls = []
@@ -108,16 +114,38 @@ Item {
             return [
                 { tag: "three groups", ip: "192.168.1" },
                 { tag: "four digits", ip: "192.168.1.1000" },
-                { tag: "empty", ip: "" }
+                { tag: "empty", ip: "" },
+                { tag: "first group over 255", ip: "999.1.1.1" },
+                { tag: "last group over 255", ip: "192.168.1.300" },
+                { tag: "multicast", ip: "224.0.0.1" }
             ]
         }
         function test_badAddressIsRefused(data) {
             var dialog = open()
             dialog.m_ipInput.text = data.ip
             compare(String(dialog.m_ipInput.color), "#ff0000")
+            // The reason, with the limits, beside the field.
+            verify(dialog.m_addressProblem.indexOf("0 – 255") >= 0, dialog.m_addressProblem)
             mouseClick(child(dialog, "connectButton"))
             compare(c_log.calls, ["sigTipsCMD ip地址格式错误，例如：192.168.1.100"])
             compare(dialog.m_tryConnecting, false)
+            // Return refuses it the same way.
+            dialog.m_ipInput.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(c_log.calls, ["sigTipsCMD ip地址格式错误，例如：192.168.1.100",
+                                  "sigTipsCMD ip地址格式错误，例如：192.168.1.100"])
+            compare(dialog.m_tryConnecting, false)
+        }
+
+        function test_returnConnectsToAGoodAddress() {
+            var dialog = open()
+            dialog.m_ipInput.text = "10.77.0.2"
+            compare(dialog.m_addressProblem, "")
+            compare(String(dialog.m_ipInput.color), "#000000")
+            dialog.m_ipInput.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(c_log.calls, ["sigConnecting true 10.77.0.2"])
+            compare(dialog.m_tryConnecting, true)
         }
 
         function test_failedAttemptEndsConnecting() {

@@ -19,48 +19,6 @@ TestCase {
                 data.keys)
     }
 
-    function test_txPowerText_data() {
-        return [
-            { tag: "0", text: "0", ok: true }, { tag: "9", text: "9", ok: true },
-            { tag: "10", text: "10", ok: true }, { tag: "99", text: "99", ok: true },
-            { tag: "100", text: "100", ok: true }, { tag: "255", text: "255", ok: true },
-            { tag: "101", text: "101", ok: false }, { tag: "254", text: "254", ok: false },
-            { tag: "00", text: "00", ok: false }, { tag: "-0", text: "-0", ok: false },
-            { tag: "+5", text: "+5", ok: false }, { tag: "empty", text: "", ok: false },
-            { tag: "5.0", text: "5.0", ok: false }, { tag: " 5", text: " 5", ok: false }
-        ]
-    }
-    function test_txPowerText(data) {
-        compare(PanelLogic.f_isTxPowerText(data.text), data.ok)
-    }
-
-    function test_dottedAddress_data() {
-        return [
-            { tag: "plain", text: "192.168.1.100", ok: true },
-            { tag: "groups not range checked", text: "192.168.1.300", ok: true },
-            { tag: "three groups", text: "192.168.1", ok: false },
-            { tag: "four digits", text: "1921.168.1.1", ok: false },
-            { tag: "trailing dot", text: "192.168.1.1.", ok: false },
-            { tag: "letters", text: "a.b.c.d", ok: false },
-            { tag: "empty group", text: "192..1.1", ok: false }
-        ]
-    }
-    function test_dottedAddress(data) {
-        compare(PanelLogic.f_isDottedAddress(data.text), data.ok)
-    }
-
-    function test_numberText_data() {
-        return [
-            { tag: "integer", text: "30", ok: true }, { tag: "fraction", text: "7.5", ok: true },
-            { tag: "leading dot", text: ".5", ok: true }, { tag: "negative", text: "-12", ok: true },
-            { tag: "letters", text: "abc", ok: false }, { tag: "empty", text: "", ok: false },
-            { tag: "two dots", text: "1.2.3", ok: false }, { tag: "unit", text: "30m", ok: false }
-        ]
-    }
-    function test_numberText(data) {
-        compare(PanelLogic.f_isNumberText(data.text), data.ok)
-    }
-
     function test_insertIndexAfter_data() {
         return [
             { tag: "Chinese anchor", labels: ["a", "作用距离(m)：", "b"], index: 2 },

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import CmdDialog.module 1.0
 import "../../qmlsource/FunctionBtnContent"
 
 // The settings side panel against stand-ins for the hub, the command layer,
@@ -56,9 +57,14 @@ Item {
             function sigTipsCMD(inMsg) { c_log.add("sigTipsCMD " + inMsg) }
         }
     }
+    // The real command layer, unconnected, for its setting rules only.
+    CmdDialog {
+        id: c_rules
+    }
     Component {
         id: c_cmdComponent
         QtObject {
+            function settingProblem(inKey, inText) { return c_rules.settingProblem(inKey, inText) }
             property bool isUpdateApp: false
             property bool m_updateAccepted: true
             function maxSetting(t) { c_log.add("maxSetting " + t) }
@@ -75,6 +81,13 @@ Item {
             function compassSetting() { c_log.add("compassSetting") }
             function setDevDefaultIp(t) { c_log.add("setDevDefaultIp " + t) }
             function ipAndPortSetting(a, b) { c_log.add("ipAndPortSetting " + a + " " + b) }
+            function delaySetting(t) { c_log.add("delaySetting " + t) }
+            function speedSetting(t) { c_log.add("speedSetting " + t) }
+            function angleResSetting(t) { c_log.add("angleResSetting " + t) }
+            function firNSetting(t) { c_log.add("firNSetting " + t) }
+            function distResSetting(t) { c_log.add("distResSetting " + t) }
+            function realFcSetting(t) { c_log.add("realFcSetting " + t) }
+            function detectionThreshold(t) { c_log.add("detectionThreshold " + t) }
             function updateApp() { c_log.add("updateApp"); isUpdateApp = m_updateAccepted; return m_updateAccepted }
         }
     }
@@ -373,12 +386,15 @@ Item {
 
         function test_sonarStaticAddress_data() {
             return [
-                { tag: "three digits per group", text: "192.168.1.300", started: false,
-                  message: "此操作会修改声纳设备的ip！", defaultIp: "192.168.1.300" },
-                { tag: "three groups", text: "192.168.1", started: false,
-                  message: "ip地址格式错误，例如：192.168.1.100", defaultIp: "" },
-                { tag: "started", text: "192.168.1.20", started: true,
-                  message: "启动状态下无法修改ip！", defaultIp: "" }
+                { tag: "valid", text: "192.168.1.20", started: false, opened: 1,
+                  message: "此操作会修改声纳设备的ip！", defaultIp: "192.168.1.20" },
+                { tag: "started", text: "192.168.1.20", started: true, opened: 1,
+                  message: "启动状态下无法修改ip！", defaultIp: "" },
+                // Refused before any confirmation: the set button stays off.
+                { tag: "group over 255", text: "192.168.1.300", started: false, opened: 0,
+                  message: "", defaultIp: "" },
+                { tag: "three groups", text: "192.168.1", started: false, opened: 0,
+                  message: "", defaultIp: "" }
             ]
         }
         function test_sonarStaticAddress(data) {
@@ -389,10 +405,162 @@ Item {
             list.f_showRow("sonarIp")
             waitForRendering(panel)
             typeAndSet(list, "sonarIp", data.text)
-            compare(panel.m_warnMsgDialog.opened, 1)
+            compare(control(list, "set_sonarIp").enabled, data.opened === 1)
+            compare(panel.m_warnMsgDialog.opened, data.opened)
             compare(panel.m_warnMsgDialog.m_text, data.message)
             compare(panel.m_warnMsgDialog.m_sonarDefaultIp, data.defaultIp)
             compare(c_log.calls, [])
+            var input = control(list, "input_sonarIp")
+            input.forceActiveFocus()
+            input.text = data.text
+            keyClick(Qt.Key_Return)
+            compare(panel.m_warnMsgDialog.opened, data.opened * 2)
+        }
+
+        // An address that reaches the panel's handler by another way than the
+        // row is refused there too, before the confirmation.
+        function test_sonarStaticAddressCheckedBeforeConfirmation() {
+            var panel = makePanel(1)
+            panel.f_setSonarIp("192.168.1.300", "警告", "启动状态下无法修改ip！",
+                               "此操作会修改声纳设备的ip！", "ip地址格式错误，例如：192.168.1.100")
+            compare(panel.m_warnMsgDialog.m_text, "ip地址格式错误，例如：192.168.1.100")
+            compare(panel.m_warnMsgDialog.m_sonarDefaultIp, "")
+        }
+
+        // Field x input x (Return, click): what the command layer is asked to
+        // send. Nothing for a refused text, which shows its limits instead.
+        function test_typedSettingsReachTheSonarOnlyWhenValid_data() {
+            var rows = [
+                { key: "range", text: "-5", sent: "" },
+                { key: "range", text: "1e8", sent: "" },
+                { key: "range", text: "abc", sent: "" },
+                { key: "range", text: "", sent: "" },
+                { key: "range", text: "0.5", sent: "" },
+                { key: "range", text: "1", sent: "maxSetting 1" },
+                { key: "range", text: "150", sent: "maxSetting 150" },
+                { key: "range", text: "150.5", sent: "" },
+                { key: "soundSpeed", text: "-1500", sent: "" },
+                { key: "soundSpeed", text: "1e9", sent: "" },
+                { key: "soundSpeed", text: "abc", sent: "" },
+                { key: "soundSpeed", text: "1300", sent: "speedSetting 1300" },
+                { key: "soundSpeed", text: "1480", sent: "speedSetting 1480" },
+                { key: "syncDelay", text: "-3", sent: "" },
+                { key: "syncDelay", text: "0", sent: "delaySetting 0" },
+                { key: "power", text: "300", sent: "" },
+                { key: "power", text: "abc", sent: "" },
+                { key: "power", text: "100", sent: "txSetting 100" },
+                { key: "angle", text: "0", sent: "" },
+                { key: "angle", text: "360", sent: "angleResSetting 360" },
+                { key: "firN", text: "65536", sent: "" },
+                { key: "firN", text: "65535", sent: "firNSetting 65535" },
+                { key: "distReso", text: "0", sent: "" },
+                { key: "frequency", text: "-720", sent: "" },
+                { key: "brightness", text: "300", sent: "" },
+                { key: "brightness", text: "60", sent: "luminSetting 60" },
+                { key: "threshold", text: "256", sent: "" },
+                { key: "cycle", text: "-0.1", sent: "" }
+            ]
+            var out = []
+            for (var i = 0; i < rows.length; ++i) {
+                var ways = ["click", "return"]
+                for (var j = 0; j < ways.length; ++j) {
+                    out.push({ tag: rows[i].key + " '" + rows[i].text + "' " + ways[j],
+                               key: rows[i].key, text: rows[i].text, way: ways[j],
+                               sent: rows[i].sent })
+                }
+            }
+            return out
+        }
+        function test_typedSettingsReachTheSonarOnlyWhenValid(data) {
+            var panel = makePanel(0)
+            panel.m_tabBar.currentIndex = 0
+            var list = panel.m_workingParameters
+            list.f_showRow(data.key)
+            waitForRendering(panel)
+            var input = control(list, "input_" + data.key)
+            input.forceActiveFocus()
+            input.selectAll()
+            input.text = data.text
+            var check = control(list, "check_" + data.key)
+            if (data.way === "click")
+                mouseClick(control(list, "set_" + data.key))
+            else
+                keyClick(Qt.Key_Return)
+            compare(c_log.calls, data.sent === "" ? [] : [data.sent])
+            if (data.sent === "") {
+                // Still being edited, red, with the limits beside it.
+                verify(input.activeFocus)
+                compare(String(input.color), "#ff0000")
+                verify(!control(list, "set_" + data.key).enabled)
+                compare(check.m_problem, c_rules.settingProblem(data.key, data.text))
+                verify(check.m_problem !== "")
+                var reason = check.m_reasonTip
+                compare(reason.visible, true)
+                compare(reason.text, check.m_problem)
+            } else {
+                compare(check.m_problem, "")
+            }
+        }
+
+        function test_receiveAddressRow_data() {
+            var rows = [
+                { tag: "port 0", ip: "10.77.0.1", port: "0", sent: "" },
+                { tag: "port 65536", ip: "10.77.0.1", port: "65536", sent: "" },
+                { tag: "group over 255", ip: "10.77.0.300", port: "5008", sent: "" },
+                { tag: "valid", ip: "10.77.0.1", port: "5009", sent: "ipAndPortSetting 10.77.0.1 5009" }
+            ]
+            var out = []
+            for (var i = 0; i < rows.length; ++i) {
+                out.push({ tag: rows[i].tag + " click", ip: rows[i].ip, port: rows[i].port,
+                           sent: rows[i].sent, way: "click" })
+                out.push({ tag: rows[i].tag + " return", ip: rows[i].ip, port: rows[i].port,
+                           sent: rows[i].sent, way: "return" })
+            }
+            return out
+        }
+        function test_receiveAddressRow(data) {
+            var panel = makePanel(0)
+            panel.m_tabBar.currentIndex = 0
+            var list = panel.m_workingParameters
+            list.f_showRow("receiveAddress")
+            waitForRendering(panel)
+            var ip = control(list, "input_receiveAddress")
+            var port = control(list, "port_receiveAddress")
+            ip.forceActiveFocus()
+            ip.text = data.ip
+            port.forceActiveFocus()
+            port.text = data.port
+            compare(control(list, "set_receiveAddress").enabled, data.sent !== "")
+            if (data.way === "click")
+                mouseClick(control(list, "set_receiveAddress"))
+            else
+                keyClick(Qt.Key_Return)
+            compare(c_log.calls, data.sent === "" ? [] : [data.sent])
+            if (data.sent === "")
+                verify(control(list, "check_receiveAddress").m_problem !== "")
+            // The port's reason stays beside it while it is being edited.
+            compare(control(list, "check_receiveAddress").m_portReasonTip.visible,
+                    data.port === "0" || data.port === "65536")
+        }
+
+        function test_tvgRowRefusesAnyBadPart() {
+            var panel = makePanel(1)
+            panel.m_tabBar.currentIndex = 0
+            var list = panel.m_workingParameters
+            list.f_showRow("tvg")
+            waitForRendering(panel)
+            var b = control(list, "input_tvg1")
+            b.forceActiveFocus()
+            // None of the three refreshes while one is being edited.
+            control(list, "input_tvg0").text = "1"
+            control(list, "input_tvg2").text = "3"
+            b.text = "x"
+            keyClick(Qt.Key_Return)
+            verify(!control(list, "set_tvg").enabled)
+            compare(c_log.calls, [])
+            b.text = "2.5"
+            keyClick(Qt.Key_Return)
+            compare(c_log.calls, ["adtvgSetting 1 2.5 3"])
         }
 
         function test_saveConfiguration_data() {
