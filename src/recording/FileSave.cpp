@@ -2,6 +2,7 @@
 
 #include "RecordNaming.h"
 #include "core/FileUrl.h"
+#include "core/RecordingBadgeText.h"
 #include "core/InformationCenter.h"
 #include "datapath/PacketRing.h"
 #include "sdk/packageInfo.h"
@@ -41,6 +42,8 @@ FileSave::FileSave(PacketRing &packetRing, InformationCenter &informationCenter,
 {
     connect(&m_hub, &InformationCenter::sigSaveFile, this, &FileSave::startSaving);
     connect(&m_hub, &InformationCenter::sigStopSaveFile, this, &FileSave::stopSaving);
+    m_badgeTimer.setInterval(kBadgeIntervalMs);
+    connect(&m_badgeTimer, &QTimer::timeout, this, &FileSave::showBadge);
 }
 
 FileSave::~FileSave()
@@ -87,7 +90,12 @@ void FileSave::startSaving(const QString &inFileName)
     m_outcome = Outcome::Saved;
     m_recording = true;
     ++m_generation;
+    m_progressBytes = 0;
+    m_progressContinuation = 0;
+    m_recordingClock.start();
     m_hub.setIsSavingFile(true);
+    showBadge();
+    m_badgeTimer.start();
     emit m_hub.sigTipsCMD(tr("保存数据：") + path);
     qDebug() << "保存文件";
     // Only packets that arrive from now on belong to the recording.
@@ -107,6 +115,8 @@ void FileSave::finish(bool withTips)
     stop();
     m_recording = false;
     m_file.close();
+    m_badgeTimer.stop();
+    m_hub.setRecordingBadge(QString());
     const Outcome outcome = m_outcome.load();
     const uint64_t lost = m_ring.recorderLost();
     if (lost > 0)
@@ -143,6 +153,7 @@ bool FileSave::writeBuffered()
         return false;
     }
     m_bytesInFile += bytes;
+    m_progressBytes.store(m_bytesInFile, std::memory_order_relaxed);
     startWriteback();
     return true;
 }
@@ -172,7 +183,21 @@ bool FileSave::rollOver()
         m_outcome = Outcome::ContinuationFailed;
         return false;
     }
+    m_progressBytes.store(0, std::memory_order_relaxed);
+    m_progressContinuation.store(m_continuation, std::memory_order_relaxed);
     return true;
+}
+
+void FileSave::showBadge()
+{
+    if (!m_recording)
+        return;
+    const int continuation = m_progressContinuation.load(std::memory_order_relaxed);
+    const QString path = continuation == 0
+        ? m_firstPath
+        : RecordNaming::continuationPath(m_firstPath, continuation);
+    m_hub.setRecordingBadge(RecordingBadgeText::text(m_recordingClock.elapsed(),
+        m_progressBytes.load(std::memory_order_relaxed), path));
 }
 
 bool FileSave::record()

@@ -2,8 +2,10 @@
 
 #include "datapath/WhileThread.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
+#include <QTimer>
 #include <QString>
 
 #include <atomic>
@@ -29,6 +31,8 @@ public:
     static constexpr qint64 kRollOverBytes = 524288000; // 500 MiB
     static constexpr int kFrameBufferRecords = 5000;
     static constexpr qint64 kWritebackChunk = 8 << 20;
+    // How often the hub's recording badge is brought up to date.
+    static constexpr int kBadgeIntervalMs = 500;
 
     // rollOverBytes other than kRollOverBytes serves tests only.
     FileSave(PacketRing &packetRing, InformationCenter &informationCenter,
@@ -62,6 +66,8 @@ private:
     // GUI thread: joins the worker and reports how the recording ended.
     void finish(bool withTips);
     void workerEnded(quint64 generation);
+    // The hub's recording badge from the worker's progress (GUI thread).
+    void showBadge();
 
     PacketRing &m_ring;
     InformationCenter &m_hub;
@@ -84,4 +90,9 @@ private:
     std::unique_ptr<uint8_t[]> m_packet;
     QString m_failedPath;
     std::atomic<Outcome> m_outcome { Outcome::Saved };
+    // The worker's progress for the badge: size and number of the current file.
+    std::atomic<qint64> m_progressBytes { 0 };
+    std::atomic<int> m_progressContinuation { 0 };
+    QTimer m_badgeTimer;
+    QElapsedTimer m_recordingClock;
 };
