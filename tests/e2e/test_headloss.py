@@ -28,7 +28,7 @@ DIALOG_CONNECT = (int(DX + DW - 10 - 45), int(BODY + 6 + LIST_H + 8 + 10))
 FIFTH_LINE = (0, 66 + 8 + 4 * 23, 150, 22)
 LOSS_RED = "#ff6060"
 
-LEVELS = (("standard", "Lite"), ("special", "Pro"), ("developer", "Plus"))
+LEVELS = ("standard", "special", "developer")
 
 
 class HeadLossTest(unittest.TestCase):
@@ -59,8 +59,9 @@ class HeadLossTest(unittest.TestCase):
         click(self.xvfb.name, window, *CONNECT)
         move(self.xvfb.name, window, 600, 700)
         if level != "standard":
-            # The head answers the search, which asks every 3 s; pick it, connect, start.
-            time.sleep(4)
+            # The head answers the search, which asks every 3 s and lists
+            # what answered at the end of each round; pick it, connect, start.
+            time.sleep(7)
             click(self.xvfb.name, window, *FIRST_ENTRY)
             time.sleep(0.3)
             click(self.xvfb.name, window, *DIALOG_CONNECT)
@@ -73,36 +74,55 @@ class HeadLossTest(unittest.TestCase):
         time.sleep(2)
         return sim, app, window
 
-    def shot(self, window, name):
-        path = os.path.join(self.out, name)
-        self.xvfb.screenshot(window, path)
-        return path
+    def wait_red(self, window, name):
+        """A screenshot once the status box's fifth line shows the loss in red."""
+        shot = os.path.join(self.out, name)
+        deadline = time.time() + 10
+        while True:
+            self.xvfb.screenshot(window, shot)
+            if colour_share(shot, *FIFTH_LINE, LOSS_RED) > 0.01 or time.time() > deadline:
+                return shot
+            time.sleep(0.5)
+
+    def wait_count(self, app, needle, before, timeout=10):
+        """Waits until the viewer's log holds `needle` more often than `before`."""
+        deadline = time.time() + timeout
+        while time.time() < deadline and app.text().count(needle) <= before:
+            time.sleep(0.2)
+        self.assertGreater(app.text().count(needle), before, app.text()[-3000:])
 
     def test_loss_shown_at_every_level(self):
-        for level, short in LEVELS:
+        for level in LEVELS:
             with self.subTest(level=level):
-                sim, app, window = self.start(level)
-                if level == "developer":
-                    # No heartbeat at this level: a frozen head keeps its
-                    # connection, and only its silence tells.
-                    os.kill(sim.proc.pid, signal.SIGSTOP)
-                    app.wait_log("qml: 状态： 无数据", timeout=10)
-                    self.shot(window, f"headloss-{level}-no-data.png")
-                    os.kill(sim.proc.pid, signal.SIGCONT)
-                    app.wait_log("qml: 状态： 已启动", timeout=10)
-                before = app.text().count("qml: 状态： 声纳已断开")
-                sim.kill()
-                self.procs.remove(sim)
-                deadline = time.time() + 8
-                while time.time() < deadline and \
-                        app.text().count("qml: 状态： 声纳已断开") == before:
-                    time.sleep(0.2)
-                self.assertGreater(app.text().count("qml: 状态： 声纳已断开"), before, app.text())
-                shot = self.shot(window, f"headloss-{level}-lost.png")
-                # The status box names the loss too, in red below the frame's time.
-                self.assertGreater(colour_share(shot, *FIFTH_LINE, LOSS_RED), 0.01, shot)
-                app.kill()
-                self.procs.remove(app)
+                try:
+                    self.loss_shown(level)
+                finally:
+                    for proc in reversed(self.procs):
+                        if proc.proc.poll() is None:
+                            os.kill(proc.proc.pid, signal.SIGCONT)
+                        proc.kill()
+                    self.procs = []
+
+    def loss_shown(self, level):
+        sim, app, window = self.start(level)
+        if level == "developer":
+            # No heartbeat at this level: a frozen head keeps its
+            # connection, and only its silence tells.
+            started = app.text().count("qml: 状态： 已启动")
+            os.kill(sim.proc.pid, signal.SIGSTOP)
+            app.wait_log("qml: 状态： 无数据", timeout=10)
+            shot = self.wait_red(window, f"headloss-{level}-no-data.png")
+            self.assertGreater(colour_share(shot, *FIFTH_LINE, LOSS_RED), 0.01, shot)
+            os.kill(sim.proc.pid, signal.SIGCONT)
+            # The frames come back, and with them the state the buttons set.
+            self.wait_count(app, "qml: 状态： 已启动", started)
+        lost = app.text().count("qml: 状态： 声纳已断开")
+        sim.kill()
+        self.procs.remove(sim)
+        self.wait_count(app, "qml: 状态： 声纳已断开", lost)
+        shot = self.wait_red(window, f"headloss-{level}-lost.png")
+        # The status box names the loss too, in red below the frame's time.
+        self.assertGreater(colour_share(shot, *FIFTH_LINE, LOSS_RED), 0.01, shot)
 
 
 if __name__ == "__main__":
