@@ -1,6 +1,8 @@
 // The state hub's per-frame update on the GUI thread: a steady stream where
 // only the frame number and the attitude move, as from a sonar at rest on a
-// moving platform; and, for contrast, frames where every field moves.
+// moving platform; and, for contrast, frames where every field moves. Also
+// the frame watch that sees every shown record beside the hub.
+#include "core/FrameWatch.h"
 #include "core/InformationCenter.h"
 #include "sdk/packageInfo.h"
 
@@ -119,6 +121,26 @@ static void BM_UpdatePackageInfo_EverythingMoves(benchmark::State &state)
     runStream(state, everythingMoves(), state.range(0) != 0);
 }
 BENCHMARK(BM_UpdatePackageInfo_EverythingMoves)->ArgName("receivers")->Arg(0)->Arg(1);
+
+// The frame watch's share of a shown frame, armed (connected and started):
+// new frames, and redraws of the last one.
+static void BM_FrameWatch_RecordShown(benchmark::State &state)
+{
+    const bool redraws = state.range(0) != 0;
+    const std::vector<packageInfo> frames = movingAttitude();
+    InformationCenter hub;
+    hub.f_setConnectStatusConnected();
+    FrameWatch watch(hub);
+    watch.setHeadStarted(true);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        watch.recordShown(frames[i]);
+        if (!redraws)
+            i = (i + 1) % frames.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FrameWatch_RecordShown)->ArgName("redraws")->Arg(0)->Arg(1);
 
 int main(int argc, char **argv)
 {

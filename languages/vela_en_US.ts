@@ -830,6 +830,18 @@
         <source>与声纳的连接已断开，正在重新搜索</source>
         <translation>Connection to the sonar lost; searching again</translation>
     </message>
+    <message>
+        <source>与声纳的连接已断开，正在重新连接</source>
+        <translation>Connection to the sonar lost; reconnecting</translation>
+    </message>
+    <message>
+        <source>与声纳的连接已断开</source>
+        <translation>Connection to the sonar lost</translation>
+    </message>
+    <message>
+        <source>已失去 %1；已连接 %2，地址 %3</source>
+        <translation>lost %1; connected to %2 at %3</translation>
+    </message>
 </context>
 <context>
     <name>SearchDev</name>
@@ -1062,6 +1074,17 @@
     <message>
         <source>最大值通道：</source>
         <translation>Maximum Value Channel:</translation>
+    </message>
+</context>
+<context>
+    <name>SonarStatusText</name>
+    <message>
+        <source>声纳已断开</source>
+        <translation>Sonar lost</translation>
+    </message>
+    <message>
+        <source>无数据</source>
+        <translation>No data</translation>
     </message>
 </context>
 <context>

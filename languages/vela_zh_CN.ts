@@ -830,6 +830,18 @@
         <source>与声纳的连接已断开，正在重新搜索</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>与声纳的连接已断开，正在重新连接</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>与声纳的连接已断开</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>已失去 %1；已连接 %2，地址 %3</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SearchDev</name>
@@ -1061,6 +1073,17 @@
     </message>
     <message>
         <source>最大值通道：</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SonarStatusText</name>
+    <message>
+        <source>声纳已断开</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无数据</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

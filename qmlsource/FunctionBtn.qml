@@ -47,9 +47,17 @@ Row {
     spacing: 8
     z: 998
 
-    function f_setStatus(inText) {
-        if (m_footer)
-            m_footer.m_sonarStatusText = inText
+    // The footer's state codes (the hub's sonarStatus; core/SonarStatusText words them).
+    readonly property int kStarted: 3
+    readonly property int kStopped: 4
+    readonly property int kTransmitting: 5
+    readonly property int kTransmitterOff: 6
+    readonly property int kPassiveDetection: 7
+    readonly property int kPassiveDetectionStopped: 8
+
+    function f_setStatus(inStatus) {
+        if (m_hub)
+            m_hub.sonarStatus = inStatus
     }
 
     function f_connectClicked() {
@@ -83,11 +91,16 @@ Row {
     function f_startSonar(inStart) {
         if (inStart) {
             m_cmd.startSetting(1)
-            f_setStatus(qsTr("已启动"))
+            f_setStatus(kStarted)
             m_start = true
         } else {
             m_cmd.startSetting(0)
-            f_setStatus(qsTr("未启动"))
+            // A stopped head transmits nothing; the transmitter stays off
+            // until switched on again, as the button then shows.
+            if (emitText !== 0)
+                m_cmd.txSetting("0")
+            emitText = 0
+            f_setStatus(kStopped)
             m_start = false
         }
     }
@@ -172,6 +185,8 @@ Row {
             if (Number(c_functionBtn.m_hub.m_connectStatus) !== 2)
                 c_functionBtn.out = false
             c_functionBtn.emitText = 0
+            // A new connection has not been told to detect.
+            c_detectionBtn.checked = false
         }
         function onIsSavingFileChanged() {
             if (!c_functionBtn.m_hub.isSavingFile)
@@ -222,11 +237,11 @@ Row {
         onClicked: {
             if (c_functionBtn.emitText === 0) {
                 c_functionBtn.m_cmd.txSetting("255")
-                c_functionBtn.f_setStatus(qsTr("已发射"))
+                c_functionBtn.f_setStatus(c_functionBtn.kTransmitting)
                 c_functionBtn.emitText = 255
             } else {
                 c_functionBtn.m_cmd.txSetting("0")
-                c_functionBtn.f_setStatus(qsTr("未发射"))
+                c_functionBtn.f_setStatus(c_functionBtn.kTransmitterOff)
                 c_functionBtn.emitText = 0
             }
         }
@@ -389,10 +404,10 @@ Row {
         onClicked: {
             if (checked) {
                 c_functionBtn.m_cmd.passiveDetection(1)
-                c_functionBtn.f_setStatus(qsTr("被动检测"))
+                c_functionBtn.f_setStatus(c_functionBtn.kPassiveDetection)
             } else {
                 c_functionBtn.m_cmd.passiveDetection(0)
-                c_functionBtn.f_setStatus(qsTr("停止被动检测"))
+                c_functionBtn.f_setStatus(c_functionBtn.kPassiveDetectionStopped)
             }
         }
     }

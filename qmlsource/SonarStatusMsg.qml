@@ -32,11 +32,26 @@ InfoBoxStyle {
         visible: !c_status.m_isReadingFile
         text: c_status.m_hub ? c_status.m_hub.dstIp : ""
     }
+    // Before the first frame (and after a playback) there is no number or time to show.
+    readonly property bool m_hasFrame: m_hub ? m_hub.hasFrame === true : false
+    readonly property string m_lossText: m_hub ? m_hub.lossText : ""
+    readonly property string m_recordingBadge: m_hub ? m_hub.recordingBadge : ""
+
     Line {
-        text: qsTr("帧号：") + (c_status.m_hub ? c_status.m_hub.frameSerialNum : 0)
+        objectName: "c_frameLine"
+        text: qsTr("帧号：") + (c_status.m_hasFrame ? c_status.m_hub.frameSerialNum : "—")
     }
     Line {
-        text: c_status.m_hub ? c_status.m_hub.fGetBeiJingTimeFromUTC(c_status.m_hub.utcTime) : ""
+        objectName: "c_timeLine"
+        text: c_status.m_hasFrame ? c_status.m_hub.fGetBeiJingTimeFromUTC(c_status.m_hub.utcTime) : "—"
+    }
+    // The head stopped sending while started, or its command link closed.
+    Line {
+        objectName: "c_lossLine"
+        visible: text !== ""
+        color: "#ff6060"
+        font.bold: true
+        text: c_status.m_lossText
     }
     Line {
         visible: c_status.m_showMaxChannel
@@ -46,6 +61,14 @@ InfoBoxStyle {
         objectName: "c_linkHealthLine"
         visible: text !== ""
         text: c_status.m_linkHealthLine
+    }
+
+    // While recording: elapsed time, size and name of the current file.
+    Line {
+        objectName: "c_recordingBadge"
+        visible: text !== ""
+        color: "#ff6060"
+        text: c_status.m_recordingBadge
     }
 
     HoverHandler {

@@ -157,12 +157,14 @@ ApplicationWindow {
 
         SonarStatusMsg {
             id: c_ConnectStatusMsg
+            objectName: "c_ConnectStatusMsg"
             x: -8
             y: c_functionBtn.y + c_functionBtn.height + 10
             m_leftPadding: 18
             m_hub: c_cppInformationCenter
             m_windowWidth: root.width
             visible: root.m_isConnected || c_cppInformationCenter.isReadingFile
+                     || c_cppInformationCenter.headLost
         }
 
         SensorMsg {
@@ -187,15 +189,16 @@ ApplicationWindow {
             z: 2
             WorkModelSlider {
                 id: c_workModelSlider
+                objectName: "c_workModelSlider"
                 width: Math.max(150, mainContent.width * 0.382 * 0.5)
                 height: mainContent.height * 0.05
                 m_hub: c_cppInformationCenter
                 m_cmd: c_cppCmdDialog
-                visible: to > 0 && !c_cppInformationCenter.isDoaData
                 enabled: root.m_isConnected && !c_cppInformationCenter.isReadingFile
             }
             GammaSlider {
                 id: c_gammaSlider
+                objectName: "c_gammaSlider"
                 width: Math.max(210, mainContent.width * 0.382 * 0.7)
                 height: mainContent.height * 0.05
                 m_hub: c_cppInformationCenter
@@ -206,6 +209,7 @@ ApplicationWindow {
             }
             GeneralSlider {
                 id: c_generalSlider
+                objectName: "c_generalSlider"
                 width: Math.max(255, mainContent.width * 0.382 * 0.85)
                 height: mainContent.height * 0.05
                 m_hub: c_cppInformationCenter

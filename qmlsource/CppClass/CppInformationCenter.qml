@@ -32,13 +32,14 @@ InformationCenter {
         m_warnMsgDialog.m_text = inMsg
         m_warnMsgDialog.open()
     }
-    function f_connectStatusText() {
-        switch (Number(m_connectStatus)) {
-        case 2: return qsTr("已连接")
-        case 1: return qsTr("连接中")
-        }
-        return qsTr("未连接")
+    // The footer shows the head's state as the hub words it (in the current
+    // language, with a loss of data or of the head before all else).
+    function f_showStatus() {
+        if (m_footer)
+            m_footer.m_sonarStatusText = sonarStatusText
     }
+    onSonarStatusTextChanged: f_showStatus()
+    onM_footerChanged: f_showStatus()
     onSigTotalFrame: (inTotalFrame) => {
         console.log("回放文件总帧数：", inTotalFrame)
         if (m_readFileCtl)
@@ -61,8 +62,9 @@ InformationCenter {
         m_readFileCtl.visible = isReadingFile
     }
     onConnectStatusChanged: {
-        if (m_footer)
-            m_footer.m_sonarStatusText = f_connectStatusText()
+        // The connection states lead the footer's state codes.
+        sonarStatus = Number(m_connectStatus)
+        f_showStatus()
         switch (Number(m_connectStatus)) {
         case 2:
             f_tip(qsTr("已连接：") + deviceName)
@@ -76,15 +78,7 @@ InformationCenter {
             break
         }
     }
-    // A new language shows at once in the footer's connection state too.
-    property Connections m_languageConnections: Connections {
-        target: typeof _mLanguageSet !== "undefined" ? _mLanguageSet : null
-        ignoreUnknownSignals: true
-        function onLanguageChanged() {
-            if (c_hub.m_footer)
-                c_hub.m_footer.m_sonarStatusText = c_hub.f_connectStatusText()
-        }
-    }
+    Component.onCompleted: f_showStatus()
     onWorkModeChanged: {
         if (!isReadingFile)
             f_updateMaxRange(workMode)

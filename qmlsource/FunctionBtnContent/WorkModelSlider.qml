@@ -19,11 +19,21 @@ SliderRow {
     from: 0
     to: m_playback ? 1 : Math.max(0, (m_hub ? Number(m_hub.workModeNum) : 0) - 1)
     stepSize: 1
+    // Shown in every mode the head offers, the DOA mode too: it is the way
+    // back from there.
+    visible: to > 0
 
     Binding on value {
         when: !c_workMode.pressed
-        value: c_workMode.m_hub ? Number(c_workMode.m_hub.workMode) : 0
+        value: c_workMode.f_indexOfMode(c_workMode.m_hub ? Number(c_workMode.m_hub.workMode) : 0)
         restoreMode: Binding.RestoreNone
+    }
+
+    // The slider's position of a mode: its place in the supported list
+    // (modes need not be consecutive), or the mode itself when not listed.
+    function f_indexOfMode(inMode) {
+        var index = m_supportWorkMode.indexOf(String(inMode))
+        return index >= 0 ? index : inMode
     }
 
     function f_setSupportWorkMode(inList) {

@@ -1,5 +1,7 @@
 #include "MainWindow.h"
 
+#include "core/BeforeFirstFrame.h"
+#include "core/FrameWatch.h"
 #include "core/InformationCenter.h"
 #include "core/IniInfo.h"
 #include "datapath/DataReceiverHost.h"
@@ -47,6 +49,7 @@ MainWindow::MainWindow(QObject *rootObject, QObject *parent)
                                                 uint16_t(KtForwardSDK::kRingSlotCount));
     m_linkHealth = std::make_unique<LinkHealth>();
     findSceneObjects();
+    startFrameWatch();
     startProcessing();
 
     if (m_informationCenter && m_cmdDialog && m_iniInfo)
@@ -101,6 +104,7 @@ MainWindow::~MainWindow()
         m_processing->stop();
     m_linkHealthMonitor.reset();
     m_processing.reset();
+    m_frameWatch.reset();
     if (m_projection) {
         m_projection->close();
         delete m_projection;
@@ -200,9 +204,14 @@ void MainWindow::connectProcessing()
     if (m_cmdDialog)
         connect(
             m_processing.get(), &Processing::sig_packageInfo, m_cmdDialog, &CmdDialog::getCurInfo);
+    // The start-up picture's empty record would show zeros where the
+    // restored values belong.
     connect(m_processing.get(), &Processing::sig_packageInfo, this,
         [this](const KtForwardSDK::packageInfo &info) {
-            m_informationCenter->f_updatePackageInfo(info);
+            if (FrameWatch::isFrameRecord(info))
+                m_informationCenter->f_updatePackageInfo(info);
+            if (m_frameWatch)
+                m_frameWatch->recordShown(info);
         });
     // The chart window comes and goes with the hub's flag; curves while none is open are dropped.
     connect(m_processing.get(), &Processing::sigUpdateDemodulatingChart, this,
@@ -211,6 +220,30 @@ void MainWindow::connectProcessing()
             if (m_demodulationCurve)
                 m_demodulationCurve->fUpdateCurves(strength, phase, contrast);
         });
+}
+
+void MainWindow::startFrameWatch()
+{
+    if (!m_informationCenter)
+        return;
+    InformationCenter *hub = m_informationCenter;
+    m_frameWatch = std::make_unique<FrameWatch>(*hub);
+    if (m_cmdDialog)
+        connect(m_cmdDialog, &CmdDialog::headStartedChanged, m_frameWatch.get(),
+            &FrameWatch::setHeadStarted);
+    if (!m_iniInfo)
+        return;
+    IniInfo *ini = m_iniInfo;
+    BeforeFirstFrame::apply(*hub, *ini);
+    // A new head, or the live view after a playback: nothing of it shown yet.
+    connect(hub, &InformationCenter::connectStatusChanged, this, [hub, ini] {
+        if (hub->f_connnectStatusIsConnected(hub->connectStatus()))
+            BeforeFirstFrame::apply(*hub, *ini);
+    });
+    connect(hub, &InformationCenter::isReadingFileChanged, this, [hub, ini] {
+        if (!hub->isReadingFile())
+            BeforeFirstFrame::apply(*hub, *ini);
+    });
 }
 
 void MainWindow::followDemodulatingChart()

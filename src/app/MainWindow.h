@@ -8,6 +8,7 @@
 
 class CmdDialog;
 class DemodulationCurve;
+class FrameWatch;
 class FileRead;
 class FileSave;
 class FileWriteEchoView;
@@ -45,6 +46,8 @@ private:
     // The chart window exists while the hub's isDemodulatingChart is on.
     void followDemodulatingChart();
     QRect chartPlacement() const;
+    // Frames stopping, the first frame, and the values shown before it.
+    void startFrameWatch();
     void openProjection();
     void closeProjection();
 
@@ -60,6 +63,7 @@ private:
     CmdDialog *m_cmdDialog = nullptr;
     std::unique_ptr<SearchDev> m_searchDev;
     std::unique_ptr<Reconnection> m_reconnection;
+    std::unique_ptr<FrameWatch> m_frameWatch;
     std::unique_ptr<DemodulationCurve> m_demodulationCurve;
     // Deleted with deleteLater: a stop can come from inside its own handlers.
     ProjectionScreen *m_projection = nullptr;

@@ -1,5 +1,6 @@
 #include "InformationCenter.h"
 
+#include "SonarStatusText.h"
 #include "TextFormat.h"
 
 #include <QAnyStringView>
@@ -7,6 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDebug>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QNetworkInterface>
@@ -58,6 +60,15 @@ InformationCenter::InformationCenter(QObject *parent)
     m_connectStatus = ConnectStatus::None;
     m_userStatus = g_startUserStatus;
     m_colorTable = ColorTable::Orange;
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool InformationCenter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && watched == QCoreApplication::instance())
+        emit sonarStatusTextChanged();
+    return QObject::eventFilter(watched, event);
 }
 
 void InformationCenter::setStartUserStatus(UserStatus status)
@@ -391,6 +402,52 @@ void InformationCenter::setLinkHealthTable(const QString &value)
 {
     if (assign(m_linkHealthTable, value))
         emit linkHealthTableChanged();
+}
+
+void InformationCenter::setSonarStatus(int value)
+{
+    if (assign(m_sonarStatus, value)) {
+        emit sonarStatusChanged();
+        emit sonarStatusTextChanged();
+    }
+}
+
+void InformationCenter::setNoData(bool value)
+{
+    if (assign(m_noData, value)) {
+        emit noDataChanged();
+        emit sonarStatusTextChanged();
+    }
+}
+
+void InformationCenter::setHeadLost(bool value)
+{
+    if (assign(m_headLost, value)) {
+        emit headLostChanged();
+        emit sonarStatusTextChanged();
+    }
+}
+
+QString InformationCenter::sonarStatusText() const
+{
+    return SonarStatusText::footerText(m_sonarStatus, m_headLost, m_noData);
+}
+
+QString InformationCenter::lossText() const
+{
+    return SonarStatusText::lossText(m_headLost, m_noData);
+}
+
+void InformationCenter::setHasFrame(bool value)
+{
+    if (assign(m_hasFrame, value))
+        emit hasFrameChanged();
+}
+
+void InformationCenter::setRecordingBadge(const QString &value)
+{
+    if (assign(m_recordingBadge, value))
+        emit recordingBadgeChanged();
 }
 
 void InformationCenter::setIsScreenProjection(bool value)
@@ -929,9 +986,13 @@ void InformationCenter::f_updateDeviceInfo(const QByteArray &inRecord)
         }
     }
 
+    // Notified on every connection to a head with the DOA mode; a head
+    // without it, after one with it, hides the DOA controls again.
     if (record[Record::kDoaModeFlagOffset] == 1) {
         m_haveDoaMode = true;
         emit haveDoaModeChanged();
+    } else {
+        setHaveDoaMode(false);
     }
 
     if (!selectable.isEmpty()) {

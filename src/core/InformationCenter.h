@@ -101,6 +101,20 @@ class InformationCenter : public QObject
             linkHealthLineChanged)
     Q_PROPERTY(QString linkHealthTable READ linkHealthTable WRITE setLinkHealthTable NOTIFY
             linkHealthTableChanged)
+    // The head's state for the footer and the status box (core/SonarStatusText):
+    // the last thing done to it (SonarStatusText::Status, written by the scene),
+    // frames stopped while started (FrameWatch), the command link closed.
+    Q_PROPERTY(int sonarStatus READ sonarStatus WRITE setSonarStatus NOTIFY sonarStatusChanged)
+    Q_PROPERTY(bool noData READ noData WRITE setNoData NOTIFY noDataChanged)
+    Q_PROPERTY(bool headLost READ headLost WRITE setHeadLost NOTIFY headLostChanged)
+    Q_PROPERTY(QString sonarStatusText READ sonarStatusText NOTIFY sonarStatusTextChanged)
+    Q_PROPERTY(QString lossText READ lossText NOTIFY sonarStatusTextChanged)
+    // A frame is shown: false before the first one, after a new connection
+    // and after a playback ends.
+    Q_PROPERTY(bool hasFrame READ hasFrame WRITE setHasFrame NOTIFY hasFrameChanged)
+    // While recording: elapsed time, size and name of the current file; else empty.
+    Q_PROPERTY(QString recordingBadge READ recordingBadge WRITE setRecordingBadge NOTIFY
+            recordingBadgeChanged)
     Q_PROPERTY(bool isScreenProjection READ isScreenProjection WRITE setIsScreenProjection
                NOTIFY isScreenProjectionChanged)
     Q_PROPERTY(bool isMirrorHor READ isMirrorHor WRITE setIsMirrorHor NOTIFY mirrorHorChanged)
@@ -238,6 +252,13 @@ public:
     QString dstIp() const { return m_dstIp; }
     QString linkHealthLine() const { return m_linkHealthLine; }
     QString linkHealthTable() const { return m_linkHealthTable; }
+    int sonarStatus() const { return m_sonarStatus; }
+    bool noData() const { return m_noData; }
+    bool headLost() const { return m_headLost; }
+    QString sonarStatusText() const;
+    QString lossText() const;
+    bool hasFrame() const { return m_hasFrame; }
+    QString recordingBadge() const { return m_recordingBadge; }
     bool isScreenProjection() const { return m_isScreenProjection; }
     bool isMirrorHor() const { return m_isMirrorHor; }
     bool isAvoidCollision() const { return m_isAvoidCollision; }
@@ -338,6 +359,11 @@ public:
     void setDstIp(const QString &value);
     void setLinkHealthLine(const QString &value);
     void setLinkHealthTable(const QString &value);
+    void setSonarStatus(int value);
+    void setNoData(bool value);
+    void setHeadLost(bool value);
+    void setHasFrame(bool value);
+    void setRecordingBadge(const QString &value);
     void setIsScreenProjection(bool value);
     void setIsMirrorHor(bool value);
     void setIsAvoidCollision(bool value);
@@ -469,6 +495,13 @@ signals:
     void dstIpChanged();
     void linkHealthLineChanged();
     void linkHealthTableChanged();
+    void sonarStatusChanged();
+    void noDataChanged();
+    void headLostChanged();
+    // Also when the interface language changes.
+    void sonarStatusTextChanged();
+    void hasFrameChanged();
+    void recordingBadgeChanged();
     void isScreenProjectionChanged();
     void mirrorHorChanged();
     void isAvoidCollisionChanged();
@@ -559,6 +592,10 @@ signals:
     // A video export that ended before converting every file (progress never reached 1).
     void sigDBToMP4Failed(QString inMsg);
 
+protected:
+    // A new interface language: the state texts read differently.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     template<typename T>
     bool assign(T &member, const T &value);
@@ -626,6 +663,11 @@ private:
     QString m_dstIp{QStringLiteral("192.168.1.100")};
     QString m_linkHealthLine;
     QString m_linkHealthTable;
+    int m_sonarStatus{0};
+    bool m_noData{false};
+    bool m_headLost{false};
+    bool m_hasFrame{false};
+    QString m_recordingBadge;
     bool m_isScreenProjection{false};
     bool m_isMirrorHor{false};
     bool m_isAvoidCollision{false};

@@ -184,6 +184,9 @@ void Processing::readingFileChanged()
     }
     if (reading)
         qDebug() << "亮度偏移：" << 1.0;
+    // The played picture must not stay under the live status box.
+    else
+        showInitImage();
 }
 
 void Processing::showInitImage()

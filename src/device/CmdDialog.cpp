@@ -275,6 +275,7 @@ void CmdDialog::disconnected()
     send(Start, uint8_t(0));
     closeCommandConnection();
     m_connected = false;
+    setHeadStarted(false);
     m_heartbeatTimer->stop();
     report(tr("断开连接"));
 }
@@ -288,13 +289,27 @@ void CmdDialog::heartbeat()
 {
     // The reply channel reads the socket while an answer is awaited; a
     // heartbeat now would lose its acknowledgement to it.
-    if (m_isPlus || m_versionTimer->isActive() || m_operationTimer->isActive()
-        || m_upload->isRunning())
+    if (m_versionTimer->isActive() || m_operationTimer->isActive() || m_upload->isRunning())
         return;
-    if (send(Heartbeat) != Ok) {
+    // Every level notices a head that closed the connection, without a
+    // word on the wire; only the developer level sends no heartbeat.
+    bool lost = CommandSocket::peerClosed(m_cmd->getCMDSocket());
+    if (lost)
+        qDebug().noquote() << "声纳已关闭tcp 连接";
+    else if (!m_isPlus)
+        lost = send(Heartbeat) != Ok;
+    if (lost) {
         emit sig_disconnect();
         qDebug().noquote() << "心跳检测错误，尝试建立tcp 连接";
     }
+}
+
+void CmdDialog::setHeadStarted(bool started)
+{
+    if (m_headStarted == started)
+        return;
+    m_headStarted = started;
+    emit headStartedChanged(started);
 }
 
 void CmdDialog::pauseHeartbeat()
@@ -510,7 +525,13 @@ void CmdDialog::uploadFinished(bool complete, qint64 sent, qint64 total)
 
 void CmdDialog::startSetting(int value)
 {
-    handleResult(send(Start, uint8_t(value)), QString());
+    const KfCMDRet result = send(Start, uint8_t(value));
+    handleResult(result, QString());
+    // A stop that did not arrive leaves nothing to wait for either.
+    if (value == 0)
+        setHeadStarted(false);
+    else if (result == Ok)
+        setHeadStarted(true);
     if (value == 0)
         report(tr("停止启动"));
     else if (value == 1)

@@ -67,6 +67,9 @@ public:
     const SettingRules &settingRules() const { return m_rules; }
     // A firmware image is being written to the head.
     bool isUploading() const;
+    // The head was told to start and has not been told to stop since (nor
+    // has the connection been closed).
+    bool isHeadStarted() const { return m_headStarted; }
 
 signals:
     void sig_disconnect();
@@ -90,6 +93,7 @@ signals:
     // (complete false: the head did not take the whole image).
     void sigUpdateProgress(qint64 inSent, qint64 inTotal);
     void sigUpdateFinished(bool inComplete);
+    void headStartedChanged(bool started);
 
 public slots:
     void setIsPlus(bool newIsPlus);
@@ -177,6 +181,7 @@ private:
     void startDelayedOperation(KtForwardSDK::KfCMDInfo code, int timeoutMs);
     void pauseHeartbeat();
     void heartbeat();
+    void setHeadStarted(bool started);
     void resumeHeartbeat();
     void versionAnswer(const QString &version);
     void versionTimeout();
@@ -190,6 +195,7 @@ private:
     std::unique_ptr<TcpReceiver> m_tcpReceiver;
     bool m_isPlus = false;
     bool m_connected = false;
+    bool m_headStarted = false;
     QTimer *m_operationTimer;
     QTimer *m_rangeTimer;
     QTimer *m_versionTimer;

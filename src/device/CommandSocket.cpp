@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 
@@ -30,6 +31,25 @@ void setSendTimeout(TYPE_SOCKET socket, int milliseconds)
         return;
     const timeval timeout { milliseconds / 1000, (milliseconds % 1000) * 1000 };
     ::setsockopt(int(socket), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+}
+
+bool peerClosed(TYPE_SOCKET socket)
+{
+    if (socket == kInvalidSocket)
+        return true;
+    pollfd entry { int(socket), POLLIN | POLLRDHUP, 0 };
+    int ready;
+    do {
+        ready = ::poll(&entry, 1, 0);
+    } while (ready < 0 && errno == EINTR);
+    if (ready <= 0)
+        return false;
+    if (entry.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL))
+        return true;
+    // Readable without a hang-up flag: a byte to read, or the end of the stream.
+    char byte;
+    const ssize_t n = ::recv(int(socket), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
 namespace {

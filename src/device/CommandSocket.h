@@ -17,6 +17,10 @@ long long sendRaw(KtForwardSDK::TYPE_SOCKET socket, const void *data, std::size_
 // Bounds how long a send may wait for room in the socket buffer.
 void setSendTimeout(KtForwardSDK::TYPE_SOCKET socket, int milliseconds);
 
+// The head closed or reset the connection (or there is no socket), told
+// without sending or reading anything: bytes waiting to be read stay there.
+bool peerClosed(KtForwardSDK::TYPE_SOCKET socket);
+
 struct Endpoint {
     QString address;
     quint16 port = 0;

@@ -2,6 +2,7 @@
 
 #include "RecordNaming.h"
 #include "core/FileUrl.h"
+#include "core/RecordingBadgeText.h"
 #include "core/InformationCenter.h"
 #include "core/PostToHub.h"
 #include "datapath/PacketRing.h"
@@ -44,6 +45,8 @@ FileSave::FileSave(PacketRing &packetRing, InformationCenter &informationCenter,
 {
     connect(&m_hub, &InformationCenter::sigSaveFile, this, &FileSave::startSaving);
     connect(&m_hub, &InformationCenter::sigStopSaveFile, this, &FileSave::stopSaving);
+    m_badgeTimer.setInterval(kBadgeIntervalMs);
+    connect(&m_badgeTimer, &QTimer::timeout, this, &FileSave::showBadge);
 }
 
 FileSave::~FileSave()
@@ -111,9 +114,13 @@ void FileSave::startSaving(const QString &inFileName)
     m_outcome = Outcome::Saved;
     m_recording = true;
     ++m_generation;
+    publishProgressFile(path);
+    m_recordingClock.start();
     m_hub.setIsSavingFile(true);
     if (!movedTip.isEmpty())
         emit m_hub.sigTipsCMD(movedTip);
+    showBadge();
+    m_badgeTimer.start();
     emit m_hub.sigTipsCMD(tr("保存数据：") + path);
     qDebug() << "保存文件";
     // Only packets that arrive from now on belong to the recording.
@@ -133,6 +140,8 @@ void FileSave::finish(bool withTips)
     stop();
     m_recording = false;
     m_file.close();
+    m_badgeTimer.stop();
+    m_hub.setRecordingBadge(QString());
     const Outcome outcome = m_outcome.load();
     const uint64_t lost = m_ring.recorderLost();
     if (lost > 0)
@@ -187,6 +196,7 @@ bool FileSave::writeBuffered()
         return false;
     }
     m_bytesInFile += bytes;
+    m_progressBytes.store(m_bytesInFile, std::memory_order_relaxed);
     startWriteback();
     return true;
 }
@@ -211,8 +221,10 @@ bool FileSave::rollOver()
     m_bytesInFile = 0;
     m_writebackFrom = 0;
     const QString next = RecordNaming::continuationPath(m_firstPath, m_continuation);
-    if (openFile(next, true))
+    if (openFile(next, true)) {
+        publishProgressFile(next);
         return true;
+    }
     // A file of that name appeared since the start: it is left as it is and
     // the recording goes on under a series name of its own.
     const QFileInfo taken(next);
@@ -221,6 +233,7 @@ bool FileSave::rollOver()
         if (openFile(free, true)) {
             m_firstPath = free;
             m_continuation = 0;
+            publishProgressFile(free);
             postTip(tr("续存文件名 %1 已被占用，未改动该文件；录制改存为 %2").arg(next, free));
             return true;
         }
@@ -236,6 +249,27 @@ void FileSave::postTip(const QString &tip)
 {
     qDebug().noquote() << "保存文件：" << tip;
     postToHub(m_hub, [tip](InformationCenter &hub) { emit hub.sigTipsCMD(tip); });
+}
+
+// The worker names the file it writes now; the badge on the GUI thread reads it.
+void FileSave::publishProgressFile(const QString &path)
+{
+    m_progressBytes.store(0, std::memory_order_relaxed);
+    const QMutexLocker lock(&m_progressMutex);
+    m_progressFile = path;
+}
+
+void FileSave::showBadge()
+{
+    if (!m_recording)
+        return;
+    QString path;
+    {
+        const QMutexLocker lock(&m_progressMutex);
+        path = m_progressFile;
+    }
+    m_hub.setRecordingBadge(RecordingBadgeText::text(m_recordingClock.elapsed(),
+        m_progressBytes.load(std::memory_order_relaxed), path));
 }
 
 bool FileSave::record()

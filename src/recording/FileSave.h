@@ -2,8 +2,11 @@
 
 #include "datapath/WhileThread.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMutex>
 #include <QObject>
+#include <QTimer>
 #include <QString>
 
 #include <atomic>
@@ -37,6 +40,8 @@ public:
     static constexpr qint64 kRollOverBytes = 524288000; // 500 MiB
     static constexpr int kFrameBufferRecords = 5000;
     static constexpr qint64 kWritebackChunk = 8 << 20;
+    // How often the hub's recording badge is brought up to date.
+    static constexpr int kBadgeIntervalMs = 500;
 
     // rollOverBytes other than kRollOverBytes serves tests only.
     FileSave(PacketRing &packetRing, InformationCenter &informationCenter,
@@ -74,6 +79,10 @@ private:
     // GUI thread: joins the worker and reports how the recording ended.
     void finish(bool withTips);
     void workerEnded(quint64 generation);
+    // Names the file now written (worker, or the GUI thread before start).
+    void publishProgressFile(const QString &path);
+    // The hub's recording badge from the worker's progress (GUI thread).
+    void showBadge();
 
     PacketRing &m_ring;
     InformationCenter &m_hub;
@@ -97,4 +106,10 @@ private:
     QString m_failedPath;
     QString m_failReason;
     std::atomic<Outcome> m_outcome { Outcome::Saved };
+    // The worker's progress for the badge: size and name of the current file.
+    std::atomic<qint64> m_progressBytes { 0 };
+    QMutex m_progressMutex;
+    QString m_progressFile;
+    QTimer m_badgeTimer;
+    QElapsedTimer m_recordingClock;
 };

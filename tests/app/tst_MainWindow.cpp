@@ -125,6 +125,7 @@ private slots:
     void userLevelReachesCommandLayer_data();
     void userLevelReachesCommandLayer();
     void liveFrameReachesImageItem();
+    void sceneShowsNoStaleState();
     void chartWindowFollowsHubFlag();
     void projectionRequests();
     void recordAndPlayBack();
@@ -232,8 +233,9 @@ void tst_MainWindow::reconnectionByUserLevel_data()
     // The connect button stopped the search: the heartbeat ends too.
     QTest::newRow("standard user who stopped the search")
         << InformationCenter::UserStatus::Lite << 0 << QStringList{"report 断开连接"};
-    QTest::newRow("developer does nothing")
-        << InformationCenter::UserStatus::Plus << 2 << QStringList{};
+    // The developer reconnects by hand, but is told of the loss.
+    QTest::newRow("developer is told and reconnects by hand")
+        << InformationCenter::UserStatus::Plus << 2 << QStringList{"tip 与声纳的连接已断开"};
 }
 
 void tst_MainWindow::reconnectionByUserLevel()
@@ -420,6 +422,91 @@ static QList<DemodulationCurve *> chartWindows()
             found.append(chart);
     }
     return found;
+}
+
+// The real scene before its first frame, in the DOA mode and after a
+// playback: restored values and "—" instead of zeros and 1970, the work
+// mode's slider as the way back from the DOA mode, and the start-up picture
+// again once the playback has stopped.
+void tst_MainWindow::sceneShowsNoStaleState()
+{
+    QQmlApplicationEngine engine;
+    QQmlContext *context = engine.rootContext();
+    context->setContextProperty(QStringLiteral("devName"), QStringLiteral("Vantorviewer"));
+    context->setContextProperty(QStringLiteral("showLogo"), true);
+    context->setContextProperty(QStringLiteral("versionNum"), QStringLiteral("V0"));
+    context->setContextProperty(QStringLiteral("buildTime"), QStringLiteral("0"));
+    context->setContextProperty(QStringLiteral("c_udpCommandReceiver"), nullptr);
+    engine.load(QUrl::fromLocalFile(QStringLiteral(VV_SOURCE_DIR "/qmlsource/main.qml")));
+    QCOMPARE(engine.rootObjects().size(), 1);
+    QObject *root = engine.rootObjects().first();
+    auto *item = root->findChild<ShowImage *>(QStringLiteral("c_cppShowImage"));
+    auto *hub = root->findChild<InformationCenter *>(QStringLiteral("c_cppInformationCenter"));
+    QVERIFY(item && hub);
+    MainWindow mainWindow(root);
+    // The start-up picture, once drawn for the item's size.
+    const auto fitted = [item] {
+        const QSize s = item->picture().size();
+        return item->width() > 0 && std::abs(s.width() - int(item->width())) <= 1
+            && std::abs(s.height() - int(item->height())) <= 1;
+    };
+    QTRY_VERIFY(fitted());
+    const QImage startUp = item->picture().toImage();
+    const auto child = [root](const char *name) {
+        return root->findChild<QObject *>(QString::fromLatin1(name));
+    };
+    const auto valueText = [](QObject *slider) {
+        QObject *text = slider ? slider->findChild<QObject *>(QStringLiteral("sliderValue")) : nullptr;
+        return text ? text->property("text").toString() : QStringLiteral("missing");
+    };
+    QObject *status = child("c_ConnectStatusMsg");
+    QVERIFY(status);
+    const auto lineText = [status](const char *name) {
+        QObject *line = status->findChild<QObject *>(QString::fromLatin1(name));
+        return line ? line->property("text").toString() : QStringLiteral("missing");
+    };
+
+    // Nothing stored, no frame yet: gamma 1 and the base brightness, no number, no time.
+    QVERIFY(!hub->hasFrame());
+    QCOMPARE(valueText(child("c_gammaSlider")), QStringLiteral("1"));
+    QCOMPARE(valueText(child("c_generalSlider")), QString::number(hub->brightnessBase()));
+    QCOMPARE(lineText("c_frameLine"), QStringLiteral("帧号：—"));
+    QCOMPARE(lineText("c_timeLine"), QStringLiteral("—"));
+
+    // The DOA mode hides the picture's sliders, never the work mode's.
+    QObject *workMode = child("c_workModelSlider");
+    QVERIFY(workMode);
+    hub->setSupportWorkModel({ QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("3") });
+    hub->setWorkModeNum(3);
+    hub->slotsIsDoaData(true);
+    QVERIFY(workMode->property("visible").toBool());
+    QVERIFY(!child("c_gammaSlider")->property("visible").toBool());
+    hub->slotsIsDoaData(false);
+
+    // A played file's frames show, and go once it has ended.
+    const QString file = m_dir->filePath(QStringLiteral("played.DB"));
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        for (uint32_t serial = 21; serial <= 23; ++serial) {
+            SonarFrames::Beams beams;
+            beams.serial = serial;
+            for (QByteArray p : SonarFrames::beamFrame(beams, [](int) { return uint8_t(200); })) {
+                p.resize(qsizetype(KtForwardSDK::kPacketSlotSize), '\0');
+                QCOMPARE(out.write(p), p.size());
+            }
+        }
+    }
+    emit hub->sigReadFile(QUrl::fromLocalFile(file).toString());
+    QTRY_VERIFY(hub->hasFrame());
+    QTRY_VERIFY(lineText("c_frameLine").startsWith(QStringLiteral("帧号：2")));
+    const QImage played = item->picture().toImage();
+    QVERIFY(played != startUp);
+    emit hub->sigStopReadFile();
+    QVERIFY(!hub->isReadingFile());
+    QVERIFY(!hub->hasFrame());
+    QCOMPARE(lineText("c_frameLine"), QStringLiteral("帧号：—"));
+    QTRY_COMPARE(item->picture().toImage(), startUp);
 }
 
 void tst_MainWindow::chartWindowFollowsHubFlag()

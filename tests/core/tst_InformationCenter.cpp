@@ -513,11 +513,15 @@ void tst_InformationCenter::deviceInfoModes()
     QCOMPARE(hub.haveDoaMode(), doa);
     QCOMPARE(doaSpy.count(), doa ? 1 : 0);
 
-    // The DOA flag notifies again on the next connection and is never cleared here.
+    // The DOA flag notifies again on the next connection; a head without the
+    // DOA mode clears it, once.
     hub.f_updateDeviceInfo(DeviceRecord().modes(uint8_t(count), flags).bytes());
     QCOMPARE(doaSpy.count(), doa ? 2 : 0);
     hub.f_updateDeviceInfo(DeviceRecord().modes(1, {1}).bytes());
-    QCOMPARE(hub.haveDoaMode(), doa);
+    QCOMPARE(hub.haveDoaMode(), false);
+    QCOMPARE(doaSpy.count(), doa ? 3 : 0);
+    hub.f_updateDeviceInfo(DeviceRecord().modes(1, {1}).bytes());
+    QCOMPARE(doaSpy.count(), doa ? 3 : 0);
 }
 
 void tst_InformationCenter::deviceInfoEmptyModeListKeepsPreviousList()

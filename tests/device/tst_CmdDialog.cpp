@@ -304,6 +304,10 @@ private slots:
     void malformedAddressesSendNothing();
     void heartbeat_data();
     void heartbeat();
+    void closedConnectionNoticedAtEveryLevel_data();
+    void closedConnectionNoticedAtEveryLevel();
+    void headStarted_data();
+    void headStarted();
     void sendFailureThenLostConnection_data();
     void sendFailureThenLostConnection();
     void tvgPausesHeartbeat();
@@ -828,6 +832,63 @@ void tst_CmdDialog::heartbeat()
     QCOMPARE(lost.count(), 0);
 }
 
+void tst_CmdDialog::closedConnectionNoticedAtEveryLevel_data()
+{
+    QTest::addColumn<bool>("plus");
+    QTest::newRow("standard user") << false;
+    QTest::newRow("developer") << true;
+}
+
+// A head that drops the connection while nothing is being sent is noticed
+// at the next heartbeat tick, at every level, without writing to it.
+void tst_CmdDialog::closedConnectionNoticedAtEveryLevel()
+{
+    QFETCH(bool, plus);
+    Station s;
+    s.dialog->setIsPlus(plus);
+    QSignalSpy lost(s.dialog.get(), &CmdDialog::sig_disconnect);
+    s.peer.resetConnection();
+    QVERIFY(lost.wait(3400));
+    QCOMPARE(s.frames(), QList<QByteArray> {});
+}
+
+void tst_CmdDialog::headStarted_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("then"); // what follows the start
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<int>("changes");
+    QTest::newRow("acknowledged start") << false << "" << true << 1;
+    QTest::newRow("refused start") << true << "" << false << 0;
+    QTest::newRow("start, stop") << false << "stop" << false << 2;
+    QTest::newRow("refused start, stop") << true << "stop" << false << 0;
+    QTest::newRow("start, disconnect") << false << "disconnect" << false << 2;
+}
+
+// The head counts as started from an acknowledged start until a stop or
+// the end of the connection; the frame watch relies on it.
+void tst_CmdDialog::headStarted()
+{
+    QFETCH(bool, refused);
+    QFETCH(QString, then);
+    QFETCH(bool, started);
+    QFETCH(int, changes);
+    Station s;
+    if (refused)
+        s.peer.setDefaultAnswer(ScriptedPeer::reply(bytesOf("NO\n")));
+    QSignalSpy spy(s.dialog.get(), &CmdDialog::headStartedChanged);
+    s.dialog->startSetting(1);
+    QCOMPARE(s.dialog->isHeadStarted(), !refused);
+    if (then == QLatin1String("stop"))
+        s.dialog->startSetting(0);
+    else if (then == QLatin1String("disconnect"))
+        s.dialog->disconnected();
+    QCOMPARE(s.dialog->isHeadStarted(), started);
+    QCOMPARE(spy.count(), changes);
+    if (changes > 0)
+        QCOMPARE(spy.last().at(0).toBool(), started);
+}
+
 void tst_CmdDialog::sendFailureThenLostConnection_data()
 {
     QTest::addColumn<bool>("plus");
@@ -853,13 +914,10 @@ void tst_CmdDialog::sendFailureThenLostConnection()
     s.journal->events.clear();
     s.dialog->syncSetting(2);
     QCOMPARE(s.reports(), QStringList { "设置同步模式失败" });
-    if (plus) {
-        QTest::qWait(3400);
-        QCOMPARE(lost.count(), 0);
-    } else {
-        QVERIFY(lost.wait(3400));
-        QVERIFY(timer.elapsed() <= 3300);
-    }
+    // Every level notices the closed connection at the next heartbeat tick;
+    // the developer level sends no heartbeat for it.
+    QVERIFY(lost.wait(3400));
+    QVERIFY(timer.elapsed() <= 3300);
 }
 
 void tst_CmdDialog::tvgPausesHeartbeat()

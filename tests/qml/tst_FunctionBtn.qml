@@ -30,6 +30,8 @@ Item {
             property bool isMirrorVec: false
             property int colorTable: 1
             property string deviceName: "HEAD"
+            // The footer's state code (the hub words it).
+            property int sonarStatus: 0
             signal sigDelayConnect()
             // The hub's notify signal of m_connectStatus.
             signal connectStatusChanged()
@@ -97,6 +99,14 @@ Item {
         readonly property int kMirrorVec: 9
         readonly property int kSync: 11
         readonly property int kColor: 12
+        readonly property int kDetection: 10
+        // The hub's sonarStatus codes (core/SonarStatusText).
+        readonly property int kStarted: 3
+        readonly property int kStopped: 4
+        readonly property int kTransmitting: 5
+        readonly property int kTransmitterOff: 6
+        readonly property int kPassiveDetection: 7
+        readonly property int kPassiveDetectionStopped: 8
 
         function makeRow(inLevel, inConnectStatus) {
             c_log.calls = []
@@ -213,11 +223,11 @@ Item {
             press(row, kEmit)
             compare(c_log.calls, ["txSetting 255"])
             compare(row.emitText, 255)
-            compare(row.m_footer.m_sonarStatusText, "已发射")
+            compare(row.m_hub.sonarStatus, kTransmitting)
             press(row, kEmit)
             compare(c_log.calls, ["txSetting 255", "txSetting 0"])
             compare(row.emitText, 0)
-            compare(row.m_footer.m_sonarStatusText, "未发射")
+            compare(row.m_hub.sonarStatus, kTransmitterOff)
             // A lost connection closes the gate again.
             row.m_hub.m_connectStatus = 0
             compare(row.out, false)
@@ -230,12 +240,57 @@ Item {
             press(row, kStart)
             compare(c_log.calls, ["startSetting 1"])
             compare(row.m_start, true)
-            compare(row.m_footer.m_sonarStatusText, "已启动")
+            compare(row.m_hub.sonarStatus, kStarted)
             verify(button(row, kEmit).enabled)
             press(row, kStart)
             compare(row.m_start, false)
-            compare(row.m_footer.m_sonarStatusText, "未启动")
+            compare(row.m_hub.sonarStatus, kStopped)
             verify(!button(row, kEmit).enabled)
+        }
+
+        // A stop, by the button or from another station, leaves the
+        // transmitter off and shows it off; a transmitter already off is not told again.
+        function test_stopSwitchesTheTransmitterOff_data() {
+            return [
+                { tag: "start button, transmitting", remote: false, transmitting: true },
+                { tag: "start button, transmitter off", remote: false, transmitting: false },
+                { tag: "synchronous stop, transmitting", remote: true, transmitting: true }
+            ]
+        }
+        function test_stopSwitchesTheTransmitterOff(data) {
+            var row = makeRow(1, 2)
+            press(row, kStart)
+            if (data.transmitting) {
+                press(row, kEmit)
+                compare(row.emitText, 255)
+                verify(String(button(row, kEmit).m_icon).indexOf("icon-emitted-active") >= 0)
+            }
+            c_log.calls = []
+            if (data.remote)
+                row.m_udpReceiver.commandReceived(false)
+            else
+                press(row, kStart)
+            compare(c_log.calls, data.transmitting ? ["startSetting 0", "txSetting 0"]
+                                                   : ["startSetting 0"])
+            compare(row.emitText, 0)
+            verify(String(button(row, kEmit).m_icon).indexOf("icon-emitted-active") < 0)
+            compare(row.m_hub.sonarStatus, kStopped)
+        }
+
+        // Passive detection is off on every new connection, and its button
+        // goes with a head that has no DOA mode.
+        function test_detectionClearedOnNewConnection() {
+            var row = makeRow(1, 2)
+            row.m_hub.haveDoaMode = true
+            press(row, kDetection)
+            verify(button(row, kDetection).checked)
+            compare(c_log.calls, ["passiveDetection 1"])
+            compare(row.m_hub.sonarStatus, kPassiveDetection)
+            row.m_hub.m_connectStatus = 0
+            row.m_hub.m_connectStatus = 2
+            verify(!button(row, kDetection).checked)
+            row.m_hub.haveDoaMode = false
+            verify(!button(row, kDetection).visible)
         }
 
         function test_mirrorsDisabledForPackType5() {
@@ -261,13 +316,13 @@ Item {
             verify(button(row, kSync).checked)
             verify(button(row, kStart).checked)
             compare(c_log.calls, ["startSetting 1"])
-            compare(row.m_footer.m_sonarStatusText, "已启动")
+            compare(row.m_hub.sonarStatus, kStarted)
             verify(row.m_start)
             row.m_udpReceiver.commandReceived(false)
             verify(!button(row, kSync).checked)
             verify(!button(row, kStart).checked)
             compare(c_log.calls, ["startSetting 1", "startSetting 0"])
-            compare(row.m_footer.m_sonarStatusText, "未启动")
+            compare(row.m_hub.sonarStatus, kStopped)
             verify(!row.m_start)
         }
 

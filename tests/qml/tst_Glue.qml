@@ -125,6 +125,30 @@ Item {
             compare(c_footer.tips, tips)
         }
 
+        // What the buttons did to the head stays in the footer across a
+        // switch of language (it used to fall back to the connection state),
+        // and a loss of data or of the head shows over it.
+        function test_footerStateSurvivesALanguageSwitch() {
+            var hub = createTemporaryObject(c_hubComponent, c_root)
+            hub.f_setConnectStatusConnected()
+            hub.sonarStatus = 5 // the transmit button's state
+            compare(c_footer.m_sonarStatusText, "已发射")
+            _mLanguageSet.setLanguage("en_US")
+            compare(c_footer.m_sonarStatusText, "Transmitter Enable")
+            hub.noData = true
+            compare(c_footer.m_sonarStatusText, "No data")
+            _mLanguageSet.setLanguage("zh_CN")
+            compare(c_footer.m_sonarStatusText, "无数据")
+            hub.headLost = true
+            compare(c_footer.m_sonarStatusText, "声纳已断开")
+            hub.headLost = false
+            hub.noData = false
+            compare(c_footer.m_sonarStatusText, "已发射")
+            // A new connection state replaces what was done to the last one.
+            hub.f_setConnectStatusNone()
+            compare(c_footer.m_sonarStatusText, "未连接")
+        }
+
         function test_hubTipsDialogAndMask() {
             var hub = createTemporaryObject(c_hubComponent, c_root)
             hub.sigTipsCMD("tip")

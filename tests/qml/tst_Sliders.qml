@@ -30,6 +30,7 @@ Item {
             property int workModeNum: 3
             property real frequency: 720000
             property var supportWorkModel: ["0", "1"]
+            property bool isDoaData: false
             function sigGammaOffset(v) { c_log.add("sigGammaOffset " + v) }
             function sigBrightnessOffset(v) { c_log.add("sigBrightnessOffset " + v) }
             function f_updateMaxRange(m) { c_log.add("f_updateMaxRange " + m) }
@@ -253,6 +254,22 @@ Item {
             c_log.calls = []
             w.f_change(0)
             compare(c_log.calls, ["switchWorkMode 0", "f_updateMaxRange 0", "fUpdateFrequency 0"])
+        }
+
+        // The DOA mode (3) hides the picture sliders, not the work mode's:
+        // the operator switches back with it.
+        function test_wayBackFromTheDoaMode() {
+            var w = make(c_workModeComponent, 1, { workMode: 3, workModeNum: 3, isDoaData: true,
+                                                   supportWorkModel: ["0", "1", "3"] })
+            verify(w.visible)
+            compare(w.value, 2)
+            dragTo(w, 0)
+            compare(c_log.calls, ["switchWorkMode 0", "f_updateMaxRange 0", "fUpdateFrequency 0"])
+            // The head's next frames carry the new mode.
+            w.m_hub.workMode = 0
+            w.m_hub.isDoaData = false
+            compare(w.value, 0)
+            verify(w.visible)
         }
 
         function test_frequencyText_data() {

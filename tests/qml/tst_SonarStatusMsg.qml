@@ -23,6 +23,9 @@ TestCase {
         property double utcTime: 0
         property string linkHealthLine: ""
         property string linkHealthTable: ""
+        property bool hasFrame: true
+        property string lossText: ""
+        property string recordingBadge: ""
         function fGetBeiJingTimeFromUTC(t) { return "26/12/15 08:00:00" }
     }
 
@@ -57,6 +60,46 @@ TestCase {
         verify(line)
         compare(line.visible, data.visible)
         compare(line.text, data.line)
+    }
+
+    // Before the first frame (and after a playback) the box shows no number
+    // or time rather than frame 0 of 1970.
+    function test_frameAndTimeBeforeTheFirstFrame_data() {
+        return [
+            { tag: "no frame yet", hasFrame: false, frame: "帧号：—", time: "—" },
+            { tag: "a frame", hasFrame: true, frame: "帧号：7", time: "26/12/15 08:00:00" }
+        ]
+    }
+    function test_frameAndTimeBeforeTheFirstFrame(data) {
+        var hub = createTemporaryObject(c_hubComponent, this, { hasFrame: data.hasFrame })
+        var box = createTemporaryObject(c_boxComponent, this, { m_hub: hub })
+        compare(findChild(box, "c_frameLine").text, data.frame)
+        compare(findChild(box, "c_timeLine").text, data.time)
+    }
+
+    // The loss of data or of the head, and the recording badge, each on a
+    // line of its own that shows only while there is something to say.
+    function test_lossAndBadgeLines_data() {
+        return [
+            { tag: "no data", name: "c_lossLine", property: "lossText", text: "无数据" },
+            { tag: "head lost", name: "c_lossLine", property: "lossText", text: "声纳已断开" },
+            { tag: "recording", name: "c_recordingBadge", property: "recordingBadge",
+              text: "● 01:23  1.5 MiB  run_1.DB" }
+        ]
+    }
+    function test_lossAndBadgeLines(data) {
+        var hub = createTemporaryObject(c_hubComponent, this)
+        var box = createTemporaryObject(c_boxComponent, this, { m_hub: hub })
+        var line = findChild(box, data.name)
+        verify(line)
+        verify(!line.visible)
+        var before = box.height
+        hub[data.property] = data.text
+        verify(line.visible)
+        compare(line.text, data.text)
+        tryVerify(function() { return box.height > before })
+        hub[data.property] = ""
+        verify(!line.visible)
     }
 
     function test_lineFollowsTheHub() {

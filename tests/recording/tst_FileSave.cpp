@@ -103,6 +103,34 @@ private slots:
         QCOMPARE(tips.at(1).at(0).toString(), QStringLiteral("保存数据完成"));
     }
 
+    // The badge names the file being written (a continuation file once the
+    // recording rolled over), its size and the time since the start, and
+    // goes with the stop.
+    void badgeFollowsTheRecording()
+    {
+        FileSave save(*m_ring, *m_hub, nullptr, qint64(4 * kRecord));
+        QSignalSpy badges(m_hub.get(), &InformationCenter::recordingBadgeChanged);
+        emit m_hub->sigSaveFile(url(path("run.DB")));
+        QCOMPARE(m_hub->recordingBadge(), QStringLiteral("● 00:00  0 B  run.DB"));
+        push(frames({ { 1, 2 }, { 2, 1 } }));
+        drain();
+        // The first frame is written when the second begins.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_hub->recordingBadge().endsWith(QStringLiteral("  11.3 KiB  run.DB")), 2000);
+        push(frames({ { 3, 2 }, { 4, 1 } }));
+        drain();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            m_hub->recordingBadge().endsWith(QStringLiteral("  0 B  run_1.DB")), 2000);
+        // The clock runs on.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !m_hub->recordingBadge().startsWith(QStringLiteral("● 00:00")), 3000);
+        QVERIFY(m_hub->recordingBadge().startsWith(QStringLiteral("● 00:0")));
+        // A few updates a second at most (the first at the start).
+        QVERIFY2(badges.count() <= 2 + 3 * 2, qPrintable(QString::number(badges.count())));
+        emit m_hub->sigStopSaveFile();
+        QCOMPARE(m_hub->recordingBadge(), QString());
+    }
+
     void rollsOverAtFrameChange_data()
     {
         QTest::addColumn<qint64>("limit");
