@@ -310,6 +310,14 @@
         <source>中值滤波：</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>设置2.5D朝向：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置2.5D朝向失败</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ConnectToSonar</name>
@@ -571,6 +579,26 @@
         <source>停止被动检测</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>截图已保存：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>截图保存失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>保存记录文件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>GammaSlider</name>
@@ -727,6 +755,14 @@
     </message>
     <message>
         <source>DB 转 mp4 结束</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>截图已保存：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>截图保存失败</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -947,6 +983,14 @@
     </message>
     <message>
         <source>选择文件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>取消</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1259,6 +1303,10 @@
         <source>检测阈值：</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>此操作会将声纳设备的ip修改为 %1！</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FileWriteEchoView</name>
@@ -1287,6 +1335,60 @@
     </message>
     <message>
         <source>DB 转 mp4 失败：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PointerReadout</name>
+    <message>
+        <source>距离 %1 m  方位 %2°</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>DemodulationCurve</name>
+    <message>
+        <source>解调数据折线图</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>强度X：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>强度Y：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>相位X：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>相位Y：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>全通道X：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>全通道Y：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>强度</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>相位</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>通道对比</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

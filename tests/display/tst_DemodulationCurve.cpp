@@ -1,6 +1,9 @@
+#include "core/LanguageSet.h"
 #include "display/DemodulationCurve.h"
 
 #include <QLineEdit>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QTest>
@@ -13,6 +16,7 @@ private slots:
     void rangeInput_data();
     void rangeInput();
     void curvesAreReplacedWhole();
+    void speaksTheInterfaceLanguage();
 };
 
 void tst_DemodulationCurve::initialAxes()
@@ -97,6 +101,31 @@ void tst_DemodulationCurve::curvesAreReplacedWhole()
     window.fUpdateCurves({}, {}, {});
     for (int c = 0; c < 3; ++c)
         QCOMPARE(window.series(c)->count(), 0);
+}
+
+void tst_DemodulationCurve::speaksTheInterfaceLanguage()
+{
+    // The language switcher stores its choice: keep it away from the user's.
+    QTemporaryDir store;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, store.path());
+    LanguageSet languages(QCoreApplication::instance(), nullptr);
+    languages.setLanguage(QStringLiteral("en_US"));
+    {
+        DemodulationCurve window;
+        QCOMPARE(window.windowTitle(), QStringLiteral("Demodulation chart"));
+        const auto buttons = window.findChildren<QPushButton *>();
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(buttons.first()->text(), QStringLiteral("Set"));
+        QStringList labels;
+        for (const QLineEdit *edit : window.findChildren<QLineEdit *>())
+            if (edit->isReadOnly())
+                labels << edit->text();
+        QCOMPARE(labels, (QStringList { "Strength X:", "Strength Y:", "Phase X:", "Phase Y:",
+                                        "All channels X:", "All channels Y:" }));
+    }
+    languages.setLanguage(QStringLiteral("zh_CN"));
+    DemodulationCurve window;
+    QCOMPARE(window.windowTitle(), QStringLiteral("解调数据折线图"));
 }
 
 QTEST_MAIN(tst_DemodulationCurve)
