@@ -38,7 +38,7 @@ Item {
         // A long label takes a second line before it gets smaller, and never
         // gets smaller than can be read.
         fontSizeMode: Text.Fit
-        wrapMode: Text.Wrap
+        wrapMode: Text.WordWrap
         maximumLineCount: 2
         minimumPixelSize: 12
         lineHeight: 0.9
@@ -419,7 +419,7 @@ Item {
                     text: c_action.m_row.m_list ? c_action.m_row.m_list.f_label(c_action.m_row.m_key) : ""
                     font.pixelSize: c_action.m_row.m_fontSize
                     fontSizeMode: Text.Fit
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
                     maximumLineCount: 2
                     minimumPixelSize: 12
                     elide: Text.ElideRight

@@ -215,7 +215,7 @@ Rectangle {
                                 text: modelData
                                 font.pixelSize: Math.min(17, c_tabBar.height * 0.5)
                                 fontSizeMode: Text.Fit
-                                wrapMode: Text.Wrap
+                                wrapMode: Text.WordWrap
                                 maximumLineCount: 2
                                 minimumPixelSize: 12
                                 elide: Text.ElideRight

@@ -87,6 +87,10 @@ class LayoutTest(unittest.TestCase):
         """The report written after the scene has settled (it is rewritten
         every 300 ms)."""
         time.sleep(settle)
+        # The first report comes once the viewer's event loop runs.
+        deadline = time.time() + 15
+        while not os.path.exists(self.report) and time.time() < deadline:
+            time.sleep(0.2)
         with open(self.report) as f:
             return json.load(f)["texts"]
 
@@ -94,7 +98,7 @@ class LayoutTest(unittest.TestCase):
         deadline = time.time() + timeout
         while time.time() < deadline:
             for t in self.texts(0.3):
-                if t["text"] == text:
+                if t["text"].strip() == text:
                     return t
         raise AssertionError(f"no text {text!r} in the window: "
                              f"{[t['text'] for t in self.texts(0)]}")
@@ -113,8 +117,20 @@ class LayoutTest(unittest.TestCase):
             self.click_text(window, CONNECT_BUTTON[language])
             move(self.xvfb.name, window, 700, 700)
         app.wait_log(f"qml: 状态： {CONNECTED[language]}", timeout=25)
-        # Frames have arrived: the status box shows the head.
+        if level != "standard":
+            # These levels start the head with the start button, the second of the row.
+            click(self.xvfb.name, window, 10 + 51 + 8 + 25, 5 + 25)
+            move(self.xvfb.name, window, 700, 700)
+        # The status box shows the head, and its frames arrive.
         self.find("VTSIM-LAYOUT", timeout=15)
+        frame = {"zh_CN": "帧号：", "en_US": "Frame: "}[language]
+        deadline = time.time() + 20
+        while time.time() < deadline:
+            numbers = [t["text"] for t in self.texts(0.5) if t["text"].startswith(frame)]
+            if numbers and numbers[0] != frame + "0":
+                break
+        else:
+            self.fail("no frames arrived")
 
     def check_no_overlap(self, what):
         pairs = overlapping(self.texts())
@@ -153,8 +169,8 @@ class LayoutTest(unittest.TestCase):
                     time.sleep(0.8)
                     self.shot(window, f"{tag}-tab{index}")
                     self.check_no_overlap(f"{tag}-tab{index}")
-            # Close the panel again (the settings button toggles it).
-            click(self.xvfb.name, window, *self.settings_button(window, level, size))
+            # Close the panel again with its close mark.
+            self.click_text(window, "✖")
             time.sleep(0.8)
         return app
 
