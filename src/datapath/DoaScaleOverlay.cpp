@@ -58,7 +58,7 @@ void drawRuler(QPainter &painter, QPointF origin, double panelWidth, double d,
 } // namespace
 
 QVector<double> labelLefts(const QVector<double> &centres, const QVector<double> &widths,
-                           double left, double right, double gap)
+    double left, double right, double gap)
 {
     QVector<double> lefts(centres.size(), std::nan(""));
     double previousEnd = -std::numeric_limits<double>::infinity();

@@ -40,6 +40,6 @@ QString angleLabel(int step, double minAngle, double maxAngle);
 // closer than `gap` to the label before it. The panels' end labels thus never
 // run into each other across the gap between the panels.
 QVector<double> labelLefts(const QVector<double> &centres, const QVector<double> &widths,
-                           double left, double right, double gap);
+    double left, double right, double gap);
 
 } // namespace DoaScaleOverlay

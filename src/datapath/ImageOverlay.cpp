@@ -142,7 +142,8 @@ void drawFullCircle(QPainter &painter, double radius, double range, bool scaleOn
     painter.setPen(QPen(kLineGrey));
     painter.setBrush(Qt::NoBrush);
     // The inner circles at round distances, the outer one at the range.
-    const QVector<double> rings = scaleOn ? ImageOverlay::ringDistances(range, radius) : QVector<double>();
+    const QVector<double> rings
+        = scaleOn ? ImageOverlay::ringDistances(range, radius) : QVector<double>();
     const QStringList labels = scaleOn ? ImageOverlay::ringLabels(range, radius) : QStringList();
     if (scaleOn) {
         painter.drawLine(QPointF(-radius, 0), QPointF(radius, 0));
@@ -414,8 +415,8 @@ bool ImageOverlay::fDrawHorScale(QImage &image, const packageInfo &record, doubl
     painter.translate(0, y / 2.0 - fontHeight / 2);
     // Every tick, but only as many numbers as fit side by side.
     const int widest = channels - 1 - (channels - 1) % step;
-    const int stride = channelLabelStride(double(x) / channels * step,
-                                          textWidth(painter, QString::number(widest)), 4 * d);
+    const int stride = channelLabelStride(
+        double(x) / channels * step, textWidth(painter, QString::number(widest)), 4 * d);
     for (int k = 0, tick = 0; k < channels; k += step, ++tick) {
         double pos = double(x) / channels * (k + 0.5);
         if (view.mirrorHorizontal)

@@ -71,9 +71,8 @@ QByteArray TextLayoutReport::toJson(const QVector<Entry> &entries, QSizeF window
     QJsonArray texts;
     for (const Entry &e : entries) {
         texts.append(QJsonObject { { QStringLiteral("text"), e.text },
-            { QStringLiteral("objectName"), e.objectName },
-            { QStringLiteral("x"), e.rect.x() }, { QStringLiteral("y"), e.rect.y() },
-            { QStringLiteral("width"), e.rect.width() },
+            { QStringLiteral("objectName"), e.objectName }, { QStringLiteral("x"), e.rect.x() },
+            { QStringLiteral("y"), e.rect.y() }, { QStringLiteral("width"), e.rect.width() },
             { QStringLiteral("height"), e.rect.height() } });
     }
     const QJsonObject report { { QStringLiteral("width"), windowSize.width() },
@@ -81,7 +80,8 @@ QByteArray TextLayoutReport::toJson(const QVector<Entry> &entries, QSizeF window
     return QJsonDocument(report).toJson(QJsonDocument::Indented);
 }
 
-TextLayoutReport::TextLayoutReport(QQuickWindow *window, QString path, int intervalMs, QObject *parent)
+TextLayoutReport::TextLayoutReport(
+    QQuickWindow *window, QString path, int intervalMs, QObject *parent)
     : QObject(parent)
     , m_window(window)
     , m_path(std::move(path))

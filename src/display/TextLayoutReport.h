@@ -13,12 +13,10 @@ class QTimer;
 // Where the visible texts of a window lie, in scene coordinates, read from the
 // item tree rather than from pixels: the layout checks of the end-to-end tests
 // find overlapping labels and the controls to click with it.
-class TextLayoutReport : public QObject
-{
+class TextLayoutReport : public QObject {
     Q_OBJECT
 public:
-    struct Entry
-    {
+    struct Entry {
         QString text;
         QString objectName;
         QRectF rect; // the drawn text, clipped by every clipping ancestor

@@ -65,11 +65,13 @@ void tst_DoaScaleOverlay::labelPlacement_data()
     QTest::addColumn<V>("centres");
     QTest::addColumn<V>("widths");
     QTest::addColumn<V>("lefts");
-    QTest::newRow("room for all: centred") << V{ 20, 60, 100 } << V{ 10, 10, 10 } << V{ 15, 55, 95 };
-    QTest::newRow("ends pulled inside the panel") << V{ 0, 60, 120 } << V{ 20, 20, 20 } << V{ 0, 50, 100 };
-    QTest::newRow("crowded: every other one") << V{ 10, 25, 40, 55 } << V{ 20, 20, 20, 20 }
-                                              << V{ 0, nan, 30, nan };
-    QTest::newRow("nothing") << V{} << V{} << V{};
+    QTest::newRow("room for all: centred")
+        << V { 20, 60, 100 } << V { 10, 10, 10 } << V { 15, 55, 95 };
+    QTest::newRow("ends pulled inside the panel")
+        << V { 0, 60, 120 } << V { 20, 20, 20 } << V { 0, 50, 100 };
+    QTest::newRow("crowded: every other one")
+        << V { 10, 25, 40, 55 } << V { 20, 20, 20, 20 } << V { 0, nan, 30, nan };
+    QTest::newRow("nothing") << V {} << V {} << V {};
 }
 
 void tst_DoaScaleOverlay::labelPlacement()

@@ -308,20 +308,21 @@ void tst_ImageOverlay::ringLabels_data()
     QTest::addColumn<double>("range");
     QTest::addColumn<double>("radius");
     QTest::addColumn<QStringList>("labels");
-    QTest::newRow("40 m") << 40.0 << 420.0 << QStringList{"10m", "20m", "30m"};
-    QTest::newRow("15 m: no 3.8, 7.5, 11.3") << 15.0 << 420.0 << QStringList{"5m", "10m"};
-    QTest::newRow("7.5 m") << 7.5 << 420.0 << QStringList{"2m", "4m", "6m"};
-    QTest::newRow("10 m") << 10.0 << 420.0 << QStringList{"2m", "4m", "6m", "8m"};
-    QTest::newRow("0.8 m: one decimal for a step of 0.2") << 0.8 << 420.0 << QStringList{"0.2m", "0.4m", "0.6m"};
-    QTest::newRow("0.5 m") << 0.5 << 420.0 << QStringList{"0.1m", "0.2m", "0.3m", "0.4m"};
-    QTest::newRow("150 m") << 150.0 << 420.0 << QStringList{"50m", "100m"};
-    QTest::newRow("120 m: the last ring short of the edge") << 120.0 << 420.0
-                                                             << QStringList{"20m", "40m", "60m", "80m", "100m"};
-    QTest::newRow("11 m: 10 m is close to the edge but clear") << 11.0 << 420.0
-                                                               << QStringList{"2m", "4m", "6m", "8m", "10m"};
-    QTest::newRow("small picture: wider step") << 40.0 << 100.0 << QStringList{"20m"};
-    QTest::newRow("radius unknown") << 40.0 << 0.0 << QStringList{"10m", "20m", "30m"};
-    QTest::newRow("no range") << 0.0 << 420.0 << QStringList{};
+    QTest::newRow("40 m") << 40.0 << 420.0 << QStringList { "10m", "20m", "30m" };
+    QTest::newRow("15 m: no 3.8, 7.5, 11.3") << 15.0 << 420.0 << QStringList { "5m", "10m" };
+    QTest::newRow("7.5 m") << 7.5 << 420.0 << QStringList { "2m", "4m", "6m" };
+    QTest::newRow("10 m") << 10.0 << 420.0 << QStringList { "2m", "4m", "6m", "8m" };
+    QTest::newRow("0.8 m: one decimal for a step of 0.2")
+        << 0.8 << 420.0 << QStringList { "0.2m", "0.4m", "0.6m" };
+    QTest::newRow("0.5 m") << 0.5 << 420.0 << QStringList { "0.1m", "0.2m", "0.3m", "0.4m" };
+    QTest::newRow("150 m") << 150.0 << 420.0 << QStringList { "50m", "100m" };
+    QTest::newRow("120 m: the last ring short of the edge")
+        << 120.0 << 420.0 << QStringList { "20m", "40m", "60m", "80m", "100m" };
+    QTest::newRow("11 m: 10 m is close to the edge but clear")
+        << 11.0 << 420.0 << QStringList { "2m", "4m", "6m", "8m", "10m" };
+    QTest::newRow("small picture: wider step") << 40.0 << 100.0 << QStringList { "20m" };
+    QTest::newRow("radius unknown") << 40.0 << 0.0 << QStringList { "10m", "20m", "30m" };
+    QTest::newRow("no range") << 0.0 << 420.0 << QStringList {};
 }
 
 void tst_ImageOverlay::ringLabels()
@@ -333,7 +334,8 @@ void tst_ImageOverlay::ringLabels()
     const QVector<double> rings = ImageOverlay::ringDistances(range, radius);
     QCOMPARE(rings.size(), labels.size());
     for (int i = 1; i < rings.size(); ++i)
-        QVERIFY(radius <= 0 || (rings[i] - rings[i - 1]) / range * radius >= ImageOverlay::kMinRingPixels);
+        QVERIFY(radius <= 0
+            || (rings[i] - rings[i - 1]) / range * radius >= ImageOverlay::kMinRingPixels);
 }
 
 void tst_ImageOverlay::roundStep_data()
@@ -405,7 +407,8 @@ void tst_ImageOverlay::channelLabelsNeverTouch()
         run = lit ? run + 1 : 0;
         widest = std::max(widest, run);
     }
-    QVERIFY2(widest <= fm.horizontalAdvance(QStringLiteral("496")) + 2, qPrintable(QString::number(widest)));
+    QVERIFY2(widest <= fm.horizontalAdvance(QStringLiteral("496")) + 2,
+        qPrintable(QString::number(widest)));
     QVERIFY2(labels >= 8, qPrintable(QString::number(labels)));
 }
 

@@ -640,7 +640,8 @@ void tst_Processing::screenshots()
         QVERIFY(QTest::qWaitFor([&] { return tips.size() == 2; }, 5000));
         for (int i = 0; i < 2; ++i)
             QCOMPARE(tips.at(i).at(0).toString(),
-                     QStringLiteral("截图已保存：") + QFileInfo(shots.filePath(files().at(i))).absoluteFilePath());
+                QStringLiteral("截图已保存：")
+                    + QFileInfo(shots.filePath(files().at(i))).absoluteFilePath());
 
         const QRegularExpression name(
             QStringLiteral(R"(^VTShot_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d-\d{3}\.PNG$)"));

@@ -776,8 +776,7 @@ void tst_CmdDialog::versionTimeout()
     s.dialog->getVersionInfo();
     QTRY_VERIFY_WITH_TIMEOUT(!s.journal->events.isEmpty(), 4000);
     QVERIFY(timer.elapsed() >= 2900);
-    QCOMPARE(
-        s.journal->events, (QStringList { "mask", "info 版本信息|查询版本号超时，请重试" }));
+    QCOMPARE(s.journal->events, (QStringList { "mask", "info 版本信息|查询版本号超时，请重试" }));
     // The heartbeat rested while the answer was awaited.
     QCOMPARE(s.frames(), QList<QByteArray> { cmd(VersionQuery) });
 }
@@ -786,8 +785,8 @@ void tst_CmdDialog::versionWhileClosed()
 {
     Station s(false);
     s.dialog->getVersionInfo();
-    QCOMPARE(s.journal->events,
-        (QStringList { "info 版本信息|连接已断开", "report 断开连接", "mask" }));
+    QCOMPARE(
+        s.journal->events, (QStringList { "info 版本信息|连接已断开", "report 断开连接", "mask" }));
 }
 
 void tst_CmdDialog::delayedResult_data()

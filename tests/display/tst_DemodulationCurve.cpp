@@ -2,10 +2,10 @@
 #include "display/DemodulationCurve.h"
 
 #include <QLineEdit>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QValueAxis>
 
@@ -120,8 +120,9 @@ void tst_DemodulationCurve::speaksTheInterfaceLanguage()
         for (const QLineEdit *edit : window.findChildren<QLineEdit *>())
             if (edit->isReadOnly())
                 labels << edit->text();
-        QCOMPARE(labels, (QStringList { "Strength X:", "Strength Y:", "Phase X:", "Phase Y:",
-                                        "All channels X:", "All channels Y:" }));
+        QCOMPARE(labels,
+            (QStringList { "Strength X:", "Strength Y:", "Phase X:", "Phase Y:", "All channels X:",
+                "All channels Y:" }));
     }
     languages.setLanguage(QStringLiteral("zh_CN"));
     DemodulationCurve window;

@@ -37,8 +37,7 @@ Window {
 }
 )";
 
-class tst_TextLayoutReport : public QObject
-{
+class tst_TextLayoutReport : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -51,8 +50,8 @@ private slots:
 
 private:
     QVector<TextLayoutReport::Entry> entries() const;
-    const TextLayoutReport::Entry *find(const QVector<TextLayoutReport::Entry> &all,
-                                        const QString &name) const;
+    const TextLayoutReport::Entry *find(
+        const QVector<TextLayoutReport::Entry> &all, const QString &name) const;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QQuickWindow> m_window;
 };
