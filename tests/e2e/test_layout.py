@@ -5,7 +5,8 @@ the window overlap. Where the labels lie is read from the viewer's own item
 tree (VV_TEXT_LAYOUT_FILE), not from pixels; the same report tells where the
 tabs and the connection dialog's entries are to click them.
 
-Artefacts: layout-<level>-<lang>-<size>[-<tab>].png."""
+Artefacts: layout-<level>-<lang>-<size>[-tab<n>|-panel|-obstacles].png (the
+last with the obstacle table shown)."""
 
 import faulthandler
 import json
@@ -23,6 +24,8 @@ SIZES = ((1024, 768), (1920, 1080))
 TABS = {"zh_CN": ["工作参数", "声呐配置", "显示设置"],
         "en_US": ["Parameter", "Configuration", "Display"]}
 CONNECTED = {"zh_CN": "已连接", "en_US": "Connected"}
+OBSTACLES = {"zh_CN": "避碰显示：", "en_US": "Collision Avoidance Display:"}
+STRENGTH = {"zh_CN": "强度", "en_US": "Intensity"}
 CONNECT_BUTTON = {"zh_CN": "连接", "en_US": "Connect"}
 
 
@@ -133,7 +136,12 @@ class LayoutTest(unittest.TestCase):
             self.fail("no frames arrived")
 
     def check_no_overlap(self, what):
-        pairs = overlapping(self.texts())
+        # A report can be written between a change of the scene (a line of
+        # the status box appearing) and the layout pass that moves its
+        # neighbours; an overlap counts when a later report still has it.
+        key = lambda p: tuple((t["text"], round(t["x"]), round(t["y"])) for t in p)
+        first = {key(p): p for p in overlapping(self.texts())}
+        pairs = [p for p in overlapping(self.texts(0.7)) if key(p) in first] if first else []
         self.assertFalse(pairs, what + ": " + "; ".join(describe(p) for p in pairs))
 
     def shot(self, window, name):
@@ -169,9 +177,19 @@ class LayoutTest(unittest.TestCase):
                     time.sleep(0.8)
                     self.shot(window, f"{tag}-tab{index}")
                     self.check_no_overlap(f"{tag}-tab{index}")
+                if size == SIZES[0]:
+                    # The obstacle display's switch, at the right end of its
+                    # row on the display tab: the table stays on from here.
+                    row = self.find(OBSTACLES[language])
+                    click(self.xvfb.name, window, size[0] - 50, int(row["y"] + row["height"] / 2))
+                    self.find(STRENGTH[language])
             # Close the panel again with its close mark.
             self.click_text(window, "✖")
             time.sleep(0.8)
+            if level != "standard":
+                move(self.xvfb.name, window, size[0] // 2, size[1] - 60)
+                self.shot(window, tag + "-obstacles")
+                self.check_no_overlap(tag + "-obstacles")
         return app
 
     def test_developer_chinese(self):
