@@ -2,7 +2,9 @@
 // averaging, colouring, mask and scale fitted to the display, sonar geometry
 // (fProcessFrame + fUpdate), and the pixmap the GUI thread makes of it.
 #include "datapath/DisplaySettings.h"
+#include "datapath/DoaScaleOverlay.h"
 #include "datapath/FrameImageBuilder.h"
+#include "datapath/ImageOverlay.h"
 #include "datapath/SectorOverlayLayer.h"
 #include "datapath/SonarPictureComposer.h"
 #include "datapath/SonarScreenGeometry.h"
@@ -101,6 +103,41 @@ void BM_ProcessBeamFrameCachedLayer(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ProcessBeamFrameCachedLayer)->ArgName("aperture")->Arg(120)->Arg(360)->Unit(benchmark::kMillisecond);
+
+// The scales drawn on every frame of their kind, in the content area of a
+// 1024-wide window with the settings panel open: the channel scale of a
+// 512-channel frame (numbers spaced so they never touch) and the DOA rulers
+// (end labels kept inside their panels).
+void BM_ChannelScale(benchmark::State &state)
+{
+    packageInfo record = beamHeader(120);
+    QImage channels(512, 1000, QImage::Format_RGB32);
+    channels.fill(Qt::gray);
+    ImageOverlay::View view;
+    for (auto _ : state) {
+        QImage picture = channels;
+        ImageOverlay::fDrawHorScale(picture, record, 655, 740, 1, view);
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+}
+BENCHMARK(BM_ChannelScale)->Unit(benchmark::kMillisecond);
+
+void BM_DoaScale(benchmark::State &state)
+{
+    QImage waterfall(400, 100, QImage::Format_RGB32);
+    waterfall.fill(Qt::black);
+    DoaScaleOverlay::Options options;
+    options.width = 655;
+    options.height = 740;
+    options.background = QColor(0, 29, 65);
+    options.limits = { 20000, 57000, -90, 90 };
+    for (auto _ : state) {
+        QImage picture = waterfall;
+        DoaScaleOverlay::fDrawDoaScale(picture, packageInfo {}, options);
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+}
+BENCHMARK(BM_DoaScale)->Unit(benchmark::kMillisecond);
 
 // The GUI thread's share: the finished 1024 x 768 picture becomes a pixmap.
 void BM_PictureToPixmap(benchmark::State &state)

@@ -322,6 +322,14 @@
         <source>设置检测阈值失败</source>
         <translation>Set detection threshold failed</translation>
     </message>
+    <message>
+        <source>设置2.5D朝向：</source>
+        <translation>Set 2.5D direction: </translation>
+    </message>
+    <message>
+        <source>设置2.5D朝向失败</source>
+        <translation>Setting the 2.5D direction failed</translation>
+    </message>
 </context>
 <context>
     <name>ConnectToSonar</name>
@@ -401,7 +409,7 @@
     </message>
     <message>
         <source>已连接：</source>
-        <translation>Connected:</translation>
+        <translation>Connected: </translation>
     </message>
     <message>
         <source>连接中</source>
@@ -409,7 +417,7 @@
     </message>
     <message>
         <source>未连接</source>
-        <translation>Disconnect</translation>
+        <translation>Not connected</translation>
     </message>
     <message>
         <source>点击连接声纳</source>
@@ -611,6 +619,26 @@
         <source>停止被动检测</source>
         <translation>Stop passive detection</translation>
     </message>
+    <message>
+        <source>截图已保存：%1</source>
+        <translation>Screenshot saved: %1</translation>
+    </message>
+    <message>
+        <source>截图保存失败</source>
+        <translation>The screenshot could not be saved</translation>
+    </message>
+    <message>
+        <source>保存记录文件</source>
+        <translation>Save Recording</translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>GammaSlider</name>
@@ -712,7 +740,7 @@
     <name>MainWindowFooter</name>
     <message>
         <source>未连接</source>
-        <translation>Disconnect</translation>
+        <translation>Not connected</translation>
     </message>
     <message>
         <source>保存回放中</source>
@@ -776,6 +804,14 @@
     <message>
         <source>DB 转 mp4 结束</source>
         <translation>DB to mp4 conversion completed</translation>
+    </message>
+    <message>
+        <source>截图已保存：%1</source>
+        <translation>Screenshot saved: %1</translation>
+    </message>
+    <message>
+        <source>截图保存失败</source>
+        <translation>The screenshot could not be saved</translation>
     </message>
 </context>
 <context>
@@ -870,7 +906,7 @@
     <name>SensorMsg</name>
     <message>
         <source>深度：</source>
-        <translation>Depth:</translation>
+        <translation>Depth: </translation>
     </message>
 </context>
 <context>
@@ -1009,6 +1045,14 @@
         <source>选择文件</source>
         <translation>Choose File</translation>
     </message>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>SonarConfig</name>
@@ -1069,11 +1113,11 @@
     <name>SonarStatusMsg</name>
     <message>
         <source>帧号：</source>
-        <translation>Frame:</translation>
+        <translation>Frame: </translation>
     </message>
     <message>
         <source>最大值通道：</source>
-        <translation>Maximum Value Channel:</translation>
+        <translation>Maximum value channel: </translation>
     </message>
 </context>
 <context>
@@ -1330,6 +1374,10 @@
         <source>检测阈值：</source>
         <translation>Threshold Detection:</translation>
     </message>
+    <message>
+        <source>此操作会将声纳设备的ip修改为 %1！</source>
+        <translation>This changes the address of the sonar to %1!</translation>
+    </message>
 </context>
 <context>
     <name>FileWriteEchoView</name>
@@ -1401,6 +1449,60 @@
     <message>
         <source>最小值,最大值[,刻度数]：最小值小于最大值，刻度数 2 – 100</source>
         <translation>min,max[,ticks]: min below max, ticks 2 – 100</translation>
+    </message>
+</context>
+<context>
+    <name>PointerReadout</name>
+    <message>
+        <source>距离 %1 m  方位 %2°</source>
+        <translation>Range %1 m  Bearing %2°</translation>
+    </message>
+</context>
+<context>
+    <name>DemodulationCurve</name>
+    <message>
+        <source>解调数据折线图</source>
+        <translation>Demodulation chart</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Set</translation>
+    </message>
+    <message>
+        <source>强度X：</source>
+        <translation>Strength X:</translation>
+    </message>
+    <message>
+        <source>强度Y：</source>
+        <translation>Strength Y:</translation>
+    </message>
+    <message>
+        <source>相位X：</source>
+        <translation>Phase X:</translation>
+    </message>
+    <message>
+        <source>相位Y：</source>
+        <translation>Phase Y:</translation>
+    </message>
+    <message>
+        <source>全通道X：</source>
+        <translation>All channels X:</translation>
+    </message>
+    <message>
+        <source>全通道Y：</source>
+        <translation>All channels Y:</translation>
+    </message>
+    <message>
+        <source>强度</source>
+        <translation>Strength</translation>
+    </message>
+    <message>
+        <source>相位</source>
+        <translation>Phase</translation>
+    </message>
+    <message>
+        <source>通道对比</source>
+        <translation>Channel comparison</translation>
     </message>
 </context>
 </TS>

@@ -322,6 +322,14 @@
         <source>设置检测阈值失败</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>设置2.5D朝向：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置2.5D朝向失败</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ConnectToSonar</name>
@@ -611,6 +619,26 @@
         <source>停止被动检测</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>截图已保存：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>截图保存失败</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>保存记录文件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>GammaSlider</name>
@@ -775,6 +803,14 @@
     </message>
     <message>
         <source>DB 转 mp4 结束</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>截图已保存：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>截图保存失败</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1007,6 +1043,14 @@
     </message>
     <message>
         <source>选择文件</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>打开</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>取消</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1330,6 +1374,10 @@
         <source>检测阈值：</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>此操作会将声纳设备的ip修改为 %1！</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FileWriteEchoView</name>
@@ -1397,9 +1445,63 @@
     </message>
 </context>
 <context>
+    <name>PointerReadout</name>
+    <message>
+        <source>距离 %1 m  方位 %2°</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>CurveRangeText</name>
     <message>
         <source>最小值,最大值[,刻度数]：最小值小于最大值，刻度数 2 – 100</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>DemodulationCurve</name>
+    <message>
+        <source>解调数据折线图</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>强度X：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>强度Y：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>相位X：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>相位Y：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>全通道X：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>全通道Y：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>强度</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>相位</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>通道对比</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

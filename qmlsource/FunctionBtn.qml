@@ -271,7 +271,10 @@ Row {
         }
         FileDialog {
             id: c_saveDialog
-            title: qsTr("选择文件夹")
+            // A dialog that saves says so, in the interface's language.
+            title: qsTr("保存记录文件")
+            acceptLabel: qsTr("保存")
+            rejectLabel: qsTr("取消")
             fileMode: FileDialog.SaveFile
             defaultSuffix: "DB"
             nameFilters: PublicFunction.f_dbNameFilters(qsTr("DB文件 (*.DB)"))
@@ -298,6 +301,8 @@ Row {
         FileDialog {
             id: c_openDialog
             title: qsTr("选择文件")
+            acceptLabel: qsTr("打开")
+            rejectLabel: qsTr("取消")
             fileMode: FileDialog.OpenFile
             nameFilters: PublicFunction.f_dbNameFilters(qsTr("DB文件 (*.DB)"))
             onAccepted: {
@@ -334,10 +339,13 @@ Row {
                 height: Math.max(28, c_shotBtn.height * 0.55)
             }
             ShotButton {
+                objectName: "shotWindow"
                 text: qsTr("窗口")
                 onClicked: {
                     c_shotMenu.visible = false
-                    c_functionBtn.m_screenShot.shotScreen(c_functionBtn.m_rootWindow)
+                    var saved = c_functionBtn.m_screenShot.shotScreen(c_functionBtn.m_rootWindow)
+                    c_functionBtn.m_footer.f_addTipsText(saved ? qsTr("截图已保存：%1").arg(saved)
+                                                               : qsTr("截图保存失败"))
                 }
             }
             ShotButton {

@@ -127,3 +127,36 @@ function f_doaLineText(x, width, minFre, maxFre, minAngle, maxAngle) {
 function f_labelPosition(x, y, w, width) {
     return { x: x + w > width ? width - w : x, y: y - 16 < 0 ? 16 : y };
 }
+
+// The read-out under the pointer at (px, py) with the apex at (ox, oy): the
+// range and bearing from the apex and the x/y position, as the ranging tool
+// measures them, and whether the point lies on the fan (within the range and
+// the aperture; a full circle has no edges).
+function f_pointerReadout(px, py, ox, oy, screenActualRatio, mirrorHor, mirrorVec, maxDist, aperture) {
+    var r = f_rulerReadout(ox, oy, px, py, ox, oy, screenActualRatio, mirrorHor, mirrorVec, 0);
+    var range = Number(r.distance);
+    var bearing = Number(r.bearing);
+    var limit = Number(maxDist);
+    var onFan = f_metresPerPixel(screenActualRatio) > 0 && isFinite(limit) && limit > 0
+            && range <= limit && (!(aperture < 360) || Math.abs(bearing) <= aperture / 2);
+    return {
+        onFan: onFan,
+        range: range.toFixed(2),
+        bearing: bearing.toFixed(1),
+        x: r.x,
+        y: r.y
+    };
+}
+
+// The fan's aperture in degrees from the record's horizontal field: small
+// values are degrees per beam.
+function f_aperture(horAngleReso, numPerRow) {
+    return horAngleReso < 3 ? horAngleReso * numPerRow : horAngleReso;
+}
+
+// The canvas font of the overlays at a pixel size: families the install
+// brings first, so a missing family never falls back to a tiny default.
+function f_canvasFont(pixelSize, bold) {
+    return (bold ? "bold " : "") + pixelSize
+            + "px 'Liberation Sans', 'DejaVu Sans', 'Noto Sans CJK SC', sans-serif";
+}

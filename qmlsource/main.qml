@@ -89,6 +89,16 @@ ApplicationWindow {
             onScreenActualRatioChanged: c_cppInformationCenter.screenActualRatio = screenActualRatio
         }
 
+        PointerReadout {
+            id: c_pointerReadout
+            anchors.fill: c_cppShowImage
+            z: 1
+            m_hub: c_cppInformationCenter
+            m_image: c_cppShowImage
+            m_active: !c_ruler.visible && !c_cppInformationCenter.isDoaData
+                      && c_cppInformationCenter.packType !== 1
+        }
+
         Ruler {
             id: c_ruler
             anchors.fill: parent
@@ -121,7 +131,10 @@ ApplicationWindow {
         AvoidCollisionText {
             id: c_avoidCollisionText
             x: parent.width - width
-            y: 0
+            // Below the logo and the sensor box, so neither shows through it.
+            y: Math.max(c_functionBtn.y + c_functionBtn.height,
+                        c_sensorMsg.visible ? c_sensorMsg.y + c_sensorMsg.height
+                                            : c_logo.y + (c_logo.visible ? c_logo.height : 0)) + 10
             width: parent.width * 0.3
             height: parent.height * 0.5
             m_hub: c_cppInformationCenter
@@ -146,12 +159,14 @@ ApplicationWindow {
             onSigShowConnectDialog: (inShow) => c_connectToSonar.visible = inShow
         }
 
+        // The logo gives way to the button row when the window is narrow.
         Logo {
             id: c_logo
-            visible: showLogo
+            visible: showLogo && width >= 48
             y: 5
             anchors.right: parent.right
-            width: mainContent.width * 0.3
+            width: Math.max(0, Math.min(mainContent.width * 0.3,
+                                        mainContent.width - c_functionBtn.x - c_functionBtn.width - 16))
             height: width * 56 / 300
         }
 

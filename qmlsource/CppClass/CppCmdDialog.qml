@@ -41,6 +41,7 @@ CmdDialog {
         f_hideMask()
     }
     onSigCloseForbiddenMask: f_hideMask()
+    onSigInfoDialog: (inTitle, inText) => f_dialog(inTitle, inText)
     onSigErrCirSet: f_dialog(qsTr("错误"), qsTr("工作周期超出范围"))
     onSigSendCMDErrno: f_dialog(qsTr("错误"), qsTr("tcp连接异常，请重新建立连接"))
 }

@@ -32,7 +32,8 @@ Rectangle {
         id: c_header
         width: parent.width
         height: parent.height / 11
-        color: "white"
+        // Yellow titles need a dark ground to be read.
+        color: "#001d41"
         Row {
             anchors.fill: parent
             Repeater {

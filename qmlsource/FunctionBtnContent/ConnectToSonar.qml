@@ -126,13 +126,30 @@ Rectangle {
         width: parent.width
         anchors.margins: 8
 
+        // Above the list, in a line of its own, so it never covers an entry.
+        Text {
+            id: c_status
+            objectName: "connectStatus"
+            x: 10
+            y: 2
+            width: parent.width - 20
+            height: 22
+            visible: c_connect.m_tryConnecting || c_connect.m_searching
+            text: c_connect.m_tryConnecting ? qsTr("连接中") : qsTr("搜索中")
+            color: "#004c65"
+            font.pixelSize: 16
+            font.bold: true
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+
         ListView {
             id: c_list
             objectName: "foundSonars"
             x: 10
-            y: 6
+            y: c_status.y + c_status.height + 2
             width: parent.width - 20
-            height: parent.height * 0.7
+            height: parent.height * 0.7 - c_status.height
             clip: true
             spacing: 2
             model: c_connect.m_found
@@ -158,15 +175,6 @@ Rectangle {
                         c_ip.text = c_connect.f_addressOf(modelData)
                     }
                 }
-            }
-            Text {
-                objectName: "connectStatus"
-                anchors.centerIn: parent
-                visible: c_connect.m_tryConnecting || c_connect.m_searching
-                text: c_connect.m_tryConnecting ? qsTr("连接中") : qsTr("搜索中")
-                color: "#004c65"
-                font.pixelSize: 18
-                font.bold: true
             }
         }
 

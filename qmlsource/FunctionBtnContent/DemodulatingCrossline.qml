@@ -27,7 +27,7 @@ Canvas {
         ctx.strokeStyle = "yellow"
         ctx.fillStyle = "yellow"
         ctx.lineWidth = 2
-        ctx.font = "16px Arial"
+        ctx.font = OverlayMath.f_canvasFont(16, true)
         ctx.beginPath()
         ctx.moveTo(m_x, 0)
         ctx.lineTo(m_x, height)
@@ -35,7 +35,12 @@ Canvas {
         ctx.lineTo(width, m_y)
         ctx.stroke()
         var text = "(" + f_channel() + "," + f_row() + ")"
-        var at = OverlayMath.f_labelPosition(m_x, m_y, ctx.measureText(text).width, width)
+        var w = ctx.measureText(text).width
+        var at = OverlayMath.f_labelPosition(m_x, m_y, w, width)
+        // A dark ground keeps the label readable over a bright trace.
+        ctx.fillStyle = "rgba(0, 29, 65, 0.8)"
+        ctx.fillRect(at.x - 2, at.y - 15, w + 4, 20)
+        ctx.fillStyle = "yellow"
         ctx.fillText(text, at.x, at.y)
     }
 

@@ -19,7 +19,7 @@ Canvas {
         ctx.strokeStyle = "white"
         ctx.fillStyle = "white"
         ctx.lineWidth = 2
-        ctx.font = "16px Arial"
+        ctx.font = OverlayMath.f_canvasFont(16, true)
         ctx.beginPath()
         ctx.moveTo(m_x, 0)
         ctx.lineTo(m_x, height)
@@ -30,7 +30,12 @@ Canvas {
                                              m_hub.doaMinAngle, m_hub.doaMaxAngle)
         if (text === "")
             return
-        var at = OverlayMath.f_labelPosition(m_x, m_y, ctx.measureText(text).width, width)
+        var w = ctx.measureText(text).width
+        var at = OverlayMath.f_labelPosition(m_x, m_y, w, width)
+        // A dark ground keeps the label readable over a bright trace.
+        ctx.fillStyle = "rgba(0, 29, 65, 0.8)"
+        ctx.fillRect(at.x - 2, at.y - 15, w + 4, 20)
+        ctx.fillStyle = "white"
         ctx.fillText(text, at.x, at.y)
     }
 

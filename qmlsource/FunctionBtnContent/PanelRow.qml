@@ -16,7 +16,11 @@ Item {
     readonly property real m_rowHeight: m_list ? m_list.m_rowHeight : 36
     readonly property int m_fontSize: m_list ? m_list.m_fontSize : 18
     readonly property bool m_labelled: m_kind !== "action"
-    readonly property real m_labelWidth: m_labelled ? width * 0.42 : 0
+    // Rows with several fields give their label only the room it needs.
+    readonly property bool m_compound: m_kind === "tvg" || m_kind === "address" || m_kind === "phase"
+    readonly property real m_labelWidth: !m_labelled ? 0
+        : m_compound ? Math.min(width * 0.42, c_metrics.f_width(c_label.text, m_fontSize) + 6)
+        : width * 0.42
     readonly property real m_areaWidth: width - m_labelWidth - 4
 
     objectName: "row_" + m_key
@@ -31,12 +35,28 @@ Item {
         height: parent.height
         text: c_row.m_list ? c_row.m_list.f_label(c_row.m_key) : ""
         font.pixelSize: c_row.m_fontSize
-        fontSizeMode: Text.HorizontalFit
-        minimumPixelSize: 9
+        // A long label takes a second line before it gets smaller, and never
+        // gets smaller than can be read.
+        fontSizeMode: Text.Fit
+        wrapMode: Text.WordWrap
+        maximumLineCount: 2
+        minimumPixelSize: 12
+        lineHeight: 0.9
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
         color: "#102a43"
         opacity: c_row.enabled ? 1 : 0.5
+    }
+
+    // Sizes of texts at a given pixel size, to make narrow fields show all they hold.
+    FontMetrics {
+        id: c_metrics
+        font.pixelSize: 100
+        function f_width(inText, inPixelSize) { return advanceWidth(inText) * inPixelSize / 100 }
+        // The largest pixel size up to inMax at which inSample fits inWidth.
+        function f_fit(inSample, inWidth, inMax) {
+            return Math.max(8, Math.min(inMax, Math.floor(100 * inWidth / advanceWidth(inSample))))
+        }
     }
 
     Loader {
@@ -66,6 +86,8 @@ Item {
     function f_value() { return m_list ? m_list.f_value(m_key) : undefined }
     // Why a text cannot be sent as the setting `inKey` (its limits), or "".
     function f_problem(inKey, inText) { return m_list ? m_list.f_inputProblem(inKey, inText) : "" }
+    function f_textWidth(inText, inPixelSize) { return c_metrics.f_width(inText, inPixelSize) }
+    function f_fitPixel(inSample, inWidth, inMax) { return c_metrics.f_fit(inSample, inWidth, inMax) }
     function f_act(a, b, c) { if (m_list) m_list.f_action(m_key, a, b, c) }
 
     Component {
@@ -176,6 +198,9 @@ Item {
                 || c_tvg.m_row.f_problem(c_tvg.m_row.m_key, c_c.text)
             function f_accept() { if (c_tvgSet.enabled) c_tvgSet.clicked() }
             readonly property real m_cell: (width - c_tvgSet.width - 16) / 3
+            // Six characters, such as 0.0015, show whole in each field.
+            readonly property real m_pixelSize: c_tvg.m_row.f_fitPixel("0.0000", m_cell - 7,
+                Math.min(c_tvg.m_row.m_fontSize, Math.min(c_tvg.m_row.m_rowHeight - 4, 30) * 0.6))
             // None of the three refreshes while any of them is being edited.
             MyTextInputStyle {
                 id: c_a
@@ -184,7 +209,9 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: c_tvg.m_cell
                 height: Math.min(c_tvg.m_row.m_rowHeight - 4, 30)
-                font.pixelSize: Math.min(c_tvg.m_row.m_fontSize, height * 0.6)
+                leftPadding: 3
+                rightPadding: 3
+                font.pixelSize: c_tvg.m_pixelSize
                 maximumLength: 6
                 color: c_tvg.m_row.f_problem(c_tvg.m_row.m_key, text) === "" || !activeFocus ? "#102a43" : "red"
                 onAccepted: c_tvg.f_accept()
@@ -204,7 +231,9 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: c_tvg.m_cell
                 height: Math.min(c_tvg.m_row.m_rowHeight - 4, 30)
-                font.pixelSize: Math.min(c_tvg.m_row.m_fontSize, height * 0.6)
+                leftPadding: 3
+                rightPadding: 3
+                font.pixelSize: c_tvg.m_pixelSize
                 maximumLength: 6
                 color: c_tvg.m_row.f_problem(c_tvg.m_row.m_key, text) === "" || !activeFocus ? "#102a43" : "red"
                 onAccepted: c_tvg.f_accept()
@@ -224,7 +253,9 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 width: c_tvg.m_cell
                 height: Math.min(c_tvg.m_row.m_rowHeight - 4, 30)
-                font.pixelSize: Math.min(c_tvg.m_row.m_fontSize, height * 0.6)
+                leftPadding: 3
+                rightPadding: 3
+                font.pixelSize: c_tvg.m_pixelSize
                 maximumLength: 6
                 color: c_tvg.m_row.f_problem(c_tvg.m_row.m_key, text) === "" || !activeFocus ? "#102a43" : "red"
                 onAccepted: c_tvg.f_accept()
@@ -269,14 +300,20 @@ Item {
             readonly property alias m_portReasonTip: c_portReason
             function f_accept() { if (c_addrSet.enabled) c_addrSet.clicked() }
             readonly property real m_free: width - c_addrSet.width - 8
+            // The port takes what five digits need, the address the rest.
+            readonly property real m_portWidth: c_addr.m_row.f_textWidth("65535", Math.min(17, c_addr.m_row.m_fontSize)) + 8
+            readonly property real m_ipWidth: m_free - m_portWidth - c_portLabel.width
+            readonly property real m_pixelSize: Math.max(12, c_addr.m_row.f_fitPixel(c_ip.text || "0", m_ipWidth - 7, 17))
             MyTextInputStyle {
                 id: c_ip
                 objectName: "input_" + c_addr.m_row.m_key
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
-                width: c_addr.m_free * 0.75
+                width: c_addr.m_ipWidth
                 height: Math.min(c_addr.m_row.m_rowHeight - 4, 30)
-                font.pixelSize: 17
+                leftPadding: 3
+                rightPadding: 3
+                font.pixelSize: c_addr.m_pixelSize
                 maximumLength: 15
                 color: c_addr.m_ipProblem === "" || !activeFocus ? "#102a43" : "red"
                 onAccepted: c_addr.f_accept()
@@ -289,15 +326,25 @@ Item {
                     restoreMode: Binding.RestoreNone
                 }
             }
+            Text {
+                id: c_portLabel
+                anchors.left: c_ip.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: c_addr.m_row.m_list && c_addr.m_row.m_list.f_portLabel ? c_addr.m_row.m_list.f_portLabel() : ""
+                font.pixelSize: Math.min(17, c_addr.m_row.m_fontSize)
+                color: "#102a43"
+                opacity: c_addr.enabled ? 1 : 0.5
+            }
             MyTextInputStyle {
                 id: c_port
                 objectName: "port_" + c_addr.m_row.m_key
-                anchors.left: c_ip.right
-                anchors.leftMargin: 4
+                anchors.left: c_portLabel.right
                 anchors.verticalCenter: parent.verticalCenter
-                width: c_addr.m_free * 0.25
+                width: c_addr.m_portWidth
                 height: Math.min(c_addr.m_row.m_rowHeight - 4, 30)
-                font.pixelSize: 17
+                leftPadding: 3
+                rightPadding: 3
+                font.pixelSize: Math.min(17, c_addr.m_row.m_fontSize)
                 maximumLength: 5
                 color: c_addr.m_portProblem === "" || !activeFocus ? "#102a43" : "red"
                 onAccepted: c_addr.f_accept()
@@ -338,7 +385,9 @@ Item {
                 objectName: "combo_" + c_ctl4.m_row.m_key
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(c_ctl4.m_row.m_rowHeight * 3, parent.width * 0.45)
+                // Wide enough for its longest entry.
+                implicitContentWidthPolicy: ComboBox.WidestText
+                width: Math.min(implicitWidth, parent.width * 0.65)
                 height: Math.min(c_ctl4.m_row.m_rowHeight - 4, 30)
                 m_pixelSize: Math.min(c_ctl4.m_row.m_fontSize, height * 0.6)
                 model: c_ctl4.m_row.m_list ? c_ctl4.m_row.m_list.f_options(c_ctl4.m_row.m_key) : []
@@ -417,8 +466,11 @@ Item {
                     width: c_action.width - c_action.m_row.m_rowHeight - 6
                     text: c_action.m_row.m_list ? c_action.m_row.m_list.f_label(c_action.m_row.m_key) : ""
                     font.pixelSize: c_action.m_row.m_fontSize
-                    fontSizeMode: Text.HorizontalFit
-                    minimumPixelSize: 9
+                    fontSizeMode: Text.Fit
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 2
+                    minimumPixelSize: 12
+                    elide: Text.ElideRight
                     verticalAlignment: Text.AlignVCenter
                     color: "#102a43"
                 }

@@ -133,7 +133,7 @@ Rectangle {
                 Text {
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: 1
-                    text: Math.round(c_slider.value)
+                    text: Math.round(c_slider.value) + 1
                     color: "white"
                     font.pixelSize: 11
                 }
@@ -205,7 +205,8 @@ Rectangle {
         onClicked: c_readFileCtl.f_close()
     }
 
-    // Current and last frame, or what the bar is waiting for.
+    // Current frame and frame count, counted from 1 as people count, or
+    // what the bar is waiting for.
     Text {
         id: c_frameText
         objectName: "c_frameText"
@@ -217,7 +218,7 @@ Rectangle {
         text: c_readFileCtl.m_indexProgress < 1
               ? qsTr("索引中") + " " + Math.floor(c_readFileCtl.m_indexProgress * 100) + "%"
               : c_readFileCtl.totalFrame < 0 ? qsTr("文件中没有帧")
-              : Math.round(c_slider.value) + " / " + c_readFileCtl.totalFrame
+              : (Math.round(c_slider.value) + 1) + " / " + (c_readFileCtl.totalFrame + 1)
     }
 
     // Keys while a file plays; a focused text input keeps its own keys.

@@ -42,7 +42,7 @@ Canvas {
         ctx.strokeStyle = "white"
         ctx.fillStyle = "white"
         ctx.lineWidth = 2
-        ctx.font = "20px sans-serif"
+        ctx.font = OverlayMath.f_canvasFont(20, false)
         ctx.beginPath()
         ctx.moveTo(m_start.x, m_start.y)
         ctx.lineTo(m_end.x, m_end.y)

@@ -215,8 +215,11 @@ Rectangle {
                                 anchors.margins: 4
                                 text: modelData
                                 font.pixelSize: Math.min(17, c_tabBar.height * 0.5)
-                                fontSizeMode: Text.HorizontalFit
-                                minimumPixelSize: 9
+                                fontSizeMode: Text.Fit
+                                wrapMode: Text.WordWrap
+                                maximumLineCount: 2
+                                minimumPixelSize: 12
+                                elide: Text.ElideRight
                                 color: "#000000"
                                 horizontalAlignment: Text.AlignHCenter
                                 verticalAlignment: Text.AlignVCenter

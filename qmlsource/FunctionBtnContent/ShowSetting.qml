@@ -122,6 +122,8 @@ PanelList {
     FileDialog {
         id: c_fileDialog
         title: qsTr("选择文件")
+        acceptLabel: qsTr("打开")
+        rejectLabel: qsTr("取消")
         fileMode: FileDialog.OpenFiles
         // Linux names are case-sensitive: take both spellings of the suffix.
         nameFilters: [qsTr("DB文件 (*.DB)").replace("*.DB", "*.DB *.db")]

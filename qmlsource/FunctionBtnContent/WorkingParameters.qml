@@ -38,6 +38,8 @@ PanelList {
     // The last value the phase row sent, after clamping.
     property real m_phaseClamped: 0
 
+    // The receive-address row names its port field between the two inputs.
+    function f_portLabel() { return qsTr(" 端口：") }
     function f_label(key) {
         switch (key) {
         case "sync": return qsTr("同步模式：")
@@ -61,7 +63,7 @@ PanelList {
         case "cycle": return qsTr("工作周期(s/帧)：")
         case "power": return qsTr("发射功率：")
         case "sonarIp": return qsTr("声呐静态IP：")
-        case "receiveAddress": return qsTr("接收IP：") + qsTr(" 端口：")
+        case "receiveAddress": return qsTr("接收IP：")
         case "phase": return qsTr("相控发射模式：")
         case "receiverUpgrade": return qsTr("接收机程序升级：")
         case "threshold": return qsTr("检测阈值：")
@@ -163,7 +165,7 @@ PanelList {
             }
             break
         case "sonarIp": m_panel.f_setSonarIp(a, qsTr("警告"), qsTr("启动状态下无法修改ip！"),
-                                             qsTr("此操作会修改声纳设备的ip！"),
+                                             qsTr("此操作会将声纳设备的ip修改为 %1！").arg(a),
                                              qsTr("ip地址格式错误，例如：192.168.1.100")); break
         case "receiveAddress":
             if (f_inputProblem("receiveIp", a) === "")

@@ -5,6 +5,7 @@
 #include "core/UserLevel.h"
 #include "device/UdpCommandReceiver.h"
 #include "device/UdpCommandSender.h"
+#include "display/TextLayoutReport.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -13,6 +14,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickStyle>
+#include <QQuickWindow>
 
 #include <cstdio>
 
@@ -66,6 +68,10 @@ int main(int argc, char *argv[])
     }
 
     auto *mainWindow = new MainWindow(rootObject);
+    // The layout checks read where the window's texts lie from this file.
+    const QString textLayoutFile = qEnvironmentVariable("VV_TEXT_LAYOUT_FILE");
+    if (!textLayoutFile.isEmpty())
+        new TextLayoutReport(qobject_cast<QQuickWindow *>(rootObject), textLayoutFile, 300, app);
     const int result = QApplication::exec();
 
     delete mainWindow;

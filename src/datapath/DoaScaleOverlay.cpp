@@ -5,9 +5,11 @@
 #include <QDebug>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStringList>
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 using KtForwardSDK::packageInfo;
 
@@ -30,20 +32,45 @@ void drawRuler(QPainter &painter, QPointF origin, double panelWidth, double d,
     const std::function<QString(int)> &label)
 {
     const double step = panelWidth / kSteps;
-    const double fontHeight = QFontMetricsF(painter.font()).height();
+    const QFontMetricsF metrics(painter.font());
+    const double fontHeight = metrics.height();
+    QVector<double> centres;
+    QVector<double> widths;
+    QStringList texts;
     for (int i = 0; i <= kSteps; ++i) {
         const double x = origin.x() + i * step;
         const double length = (i % 10 == 0 ? 10 : i % 5 == 0 ? 8 : 5) * d;
         painter.drawLine(QPointF(x, origin.y()), QPointF(x, origin.y() + length));
         if (i % 10 != 0)
             continue;
-        const QString text = label(i);
-        const double w = QFontMetricsF(painter.font()).horizontalAdvance(text);
-        painter.drawText(QPointF(x - w / 2, origin.y() + fontHeight + 13 * d), text);
+        texts << label(i);
+        centres << x;
+        widths << metrics.horizontalAdvance(texts.last());
+    }
+    const QVector<double> lefts
+        = labelLefts(centres, widths, origin.x(), origin.x() + panelWidth, 6 * d);
+    for (int k = 0; k < texts.size(); ++k) {
+        if (!std::isnan(lefts[k]))
+            painter.drawText(QPointF(lefts[k], origin.y() + fontHeight + 13 * d), texts[k]);
     }
 }
 
 } // namespace
+
+QVector<double> labelLefts(const QVector<double> &centres, const QVector<double> &widths,
+    double left, double right, double gap)
+{
+    QVector<double> lefts(centres.size(), std::nan(""));
+    double previousEnd = -std::numeric_limits<double>::infinity();
+    for (int k = 0; k < centres.size() && k < widths.size(); ++k) {
+        const double at = std::max(left, std::min(centres[k] - widths[k] / 2, right - widths[k]));
+        if (at < previousEnd + gap)
+            continue;
+        lefts[k] = at;
+        previousEnd = at + widths[k];
+    }
+    return lefts;
+}
 
 QString frequencyLabel(int step, double minFrequency, double maxFrequency)
 {

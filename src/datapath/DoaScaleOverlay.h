@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <QVector>
 
 // Draws the DOA waterfall as two panels, frequency on the left and angle on
 // the right, each with a ruler of 100 steps labelled from the frame's
@@ -33,5 +34,12 @@ bool fDrawDoaScale(QImage &image, const KtForwardSDK::packageInfo &record, const
 // panel, whole degrees for the angle panel.
 QString frequencyLabel(int step, double minFrequency, double maxFrequency);
 QString angleLabel(int step, double minAngle, double maxAngle);
+
+// Where the labels of a ruler start: each centred on its tick, kept between
+// `left` and `right` (the panel), and left out (NaN) when it would come
+// closer than `gap` to the label before it. The panels' end labels thus never
+// run into each other across the gap between the panels.
+QVector<double> labelLefts(const QVector<double> &centres, const QVector<double> &widths,
+    double left, double right, double gap);
 
 } // namespace DoaScaleOverlay

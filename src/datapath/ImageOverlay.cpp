@@ -103,10 +103,12 @@ void drawFan(QPainter &painter, double radius, double range, double aperture, bo
     if (!scaleOn)
         return;
 
-    const double ring = radius / 4;
+    const QVector<double> rings = ImageOverlay::ringDistances(range, radius);
     painter.setPen(grey);
-    for (int i = 1; i <= 3; ++i)
-        painter.drawArc(circle(i * ring), int(pieStart * 16), int(aperture * 16));
+    for (double d : rings) {
+        const double r = d / range * radius;
+        painter.drawArc(circle(r), int(pieStart * 16), int(aperture * 16));
+    }
     for (int i = 1; i <= 3; ++i) {
         painter.save();
         painter.rotate(edge0 + aperture * i / 4);
@@ -114,14 +116,14 @@ void drawFan(QPainter &painter, double radius, double range, double aperture, bo
         painter.restore();
     }
     painter.setPen(white);
-    const QStringList labels = ImageOverlay::ringLabels(range, apexAtTop);
-    for (int i = 1; i <= 3; ++i) {
-        const QString &label = labels[i - 1];
+    const QStringList labels = ImageOverlay::ringLabels(range, radius);
+    for (int i = 0; i < rings.size(); ++i) {
+        const QString &label = labels[i];
         const double lw = textWidth(painter, label);
         for (int edge = 0; edge < 2; ++edge) {
             painter.save();
             painter.rotate(edge0 + edge * aperture);
-            painter.translate(i * ring, 0);
+            painter.translate(rings[i] / range * radius, 0);
             if (!apexAtTop) {
                 painter.rotate(90);
                 drawTextAt(painter, edge == 0 ? -lw - 3 : 3, -th / 2, label);
@@ -137,29 +139,32 @@ void drawFan(QPainter &painter, double radius, double range, double aperture, bo
 
 void drawFullCircle(QPainter &painter, double radius, double range, bool scaleOn)
 {
-    const double ring = radius / 4;
-    const double ringMetres = range / 4;
     painter.setPen(QPen(kLineGrey));
     painter.setBrush(Qt::NoBrush);
+    // The inner circles at round distances, the outer one at the range.
+    const QVector<double> rings
+        = scaleOn ? ImageOverlay::ringDistances(range, radius) : QVector<double>();
+    const QStringList labels = scaleOn ? ImageOverlay::ringLabels(range, radius) : QStringList();
     if (scaleOn) {
         painter.drawLine(QPointF(-radius, 0), QPointF(radius, 0));
         painter.drawLine(QPointF(0, -radius), QPointF(0, radius));
-        for (int k = 1; k <= 4; ++k)
-            painter.drawEllipse(circle(k * ring));
-    } else {
-        painter.drawEllipse(circle(radius));
+        for (double d : rings)
+            painter.drawEllipse(circle(d / range * radius));
     }
+    painter.drawEllipse(circle(radius));
     painter.setPen(QPen(Qt::white));
     if (scaleOn) {
         const QString centre = QStringLiteral("0.0m");
         drawTextAt(painter, -textWidth(painter, centre) / 2, 3, centre);
     }
-    for (int k = scaleOn ? 1 : 4; k <= 4; ++k) {
-        const QString label = metres(k * ringMetres, 1);
+    auto labelBoth = [&](double r, const QString &label) {
         const double lw = textWidth(painter, label);
-        drawTextAt(painter, -k * ring - lw / 2, 3, label);
-        drawTextAt(painter, k * ring - lw / 2, 3, label);
-    }
+        drawTextAt(painter, -r - lw / 2, 3, label);
+        drawTextAt(painter, r - lw / 2, 3, label);
+    };
+    for (int i = 0; i < rings.size(); ++i)
+        labelBoth(rings[i] / range * radius, labels[i]);
+    labelBoth(radius, metres(range, 1));
 }
 
 // The outline, labels and (scale on) rings of a fitted sector picture, drawn
@@ -193,12 +198,54 @@ void drawSectorScaleOn(QPainter &painter, const ImageOverlay::Fit &fit, const pa
 
 } // namespace
 
-QStringList ImageOverlay::ringLabels(double range, bool apexAtTop)
+int ImageOverlay::channelLabelStride(double tickPitch, double labelWidth, double gap)
 {
-    const int decimals = !apexAtTop && range <= 1 ? 2 : 1;
+    int stride = 1;
+    // Powers of two keep the labelled channels multiples of each other.
+    while (tickPitch > 0 && stride < (1 << 20) && stride * tickPitch < labelWidth + gap)
+        stride *= 2;
+    return stride;
+}
+
+double ImageOverlay::roundStep(double minimum)
+{
+    if (!(minimum > 0) || !std::isfinite(minimum))
+        return 0;
+    const double decade = std::pow(10.0, std::floor(std::log10(minimum)));
+    for (double factor : { 1.0, 2.0, 5.0, 10.0 }) {
+        // A hair of tolerance: 0.1 * 3 must not miss 0.3's step of 0.1.
+        if (factor * decade >= minimum * (1 - 1e-9))
+            return factor * decade;
+    }
+    return 10 * decade;
+}
+
+QVector<double> ImageOverlay::ringDistances(double range, double radiusPixels)
+{
+    QVector<double> rings;
+    if (!(range > 0) || !std::isfinite(range))
+        return rings;
+    double minimum = range / 6;
+    if (radiusPixels > 0)
+        minimum = std::max(minimum, range * kMinRingPixels / radiusPixels);
+    const double step = roundStep(minimum);
+    if (!(step > 0))
+        return rings;
+    // A ring close to the edge would crowd the range label there.
+    for (int k = 1; k * step < range - step / 4; ++k)
+        rings << k * step;
+    return rings;
+}
+
+QStringList ImageOverlay::ringLabels(double range, double radiusPixels)
+{
+    const QVector<double> rings = ringDistances(range, radiusPixels);
     QStringList labels;
-    for (int i = 1; i <= 3; ++i)
-        labels << metres(i * range / 4, decimals);
+    if (rings.isEmpty())
+        return labels;
+    const int decimals = std::max(0, int(-std::floor(std::log10(rings.first()) + 1e-9)));
+    for (double d : rings)
+        labels << metres(d, decimals);
     return labels;
 }
 
@@ -366,11 +413,17 @@ bool ImageOverlay::fDrawHorScale(QImage &image, const packageInfo &record, doubl
 
     const double fontHeight = textHeight(painter);
     painter.translate(0, y / 2.0 - fontHeight / 2);
-    for (int k = 0; k < channels; k += step) {
+    // Every tick, but only as many numbers as fit side by side.
+    const int widest = channels - 1 - (channels - 1) % step;
+    const int stride = channelLabelStride(
+        double(x) / channels * step, textWidth(painter, QString::number(widest)), 4 * d);
+    for (int k = 0, tick = 0; k < channels; k += step, ++tick) {
         double pos = double(x) / channels * (k + 0.5);
         if (view.mirrorHorizontal)
             pos = x - pos;
         painter.drawLine(QPointF(pos, 0), QPointF(pos, 6));
+        if (tick % stride != 0)
+            continue;
         const QString label = QString::number(k);
         painter.drawText(QPointF(pos - textWidth(painter, label) / 2, fontHeight + 3), label);
     }

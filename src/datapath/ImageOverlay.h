@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QStringList>
+#include <QVector>
 
 // The drawing steps that turn a coloured frame image into the picture the
 // user sees: the sector mask, the sector and channel scales fitted into the
@@ -57,6 +58,17 @@ public:
     // Time, device name, frame number and mode in the top-left corner.
     static bool fDrawFrameInfoText(QImage &image, const KtForwardSDK::packageInfo &record);
 
-    // The labels of the three inner range rings; below 1 m a bottom apex gets 2 decimals.
-    static QStringList ringLabels(double range, bool apexAtTop);
+    // Which ticks of the channel scale get a number: every stride-th, the
+    // smallest power of two that keeps labels `gap` apart.
+    static int channelLabelStride(double tickPitch, double labelWidth, double gap);
+    // The smallest step of the 1-2-5 series (…, 0.1, 0.2, 0.5, 1, 2, 5, 10, …)
+    // that is at least `minimum`; 0 when there is none.
+    static double roundStep(double minimum);
+    // The distances of the inner range rings: multiples of a round step, at
+    // least a sixth of the range and kMinRingPixels apart on a fan of
+    // `radiusPixels` (ignored when not positive), short of the outer edge.
+    static QVector<double> ringDistances(double range, double radiusPixels);
+    // Their labels, with the decimals the step needs ("2.5m" never arises, "0.2m" does).
+    static QStringList ringLabels(double range, double radiusPixels);
+    static constexpr double kMinRingPixels = 48;
 };

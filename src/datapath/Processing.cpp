@@ -13,8 +13,10 @@
 #include "core/InformationCenter.h"
 #include "core/PostToHub.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
+#include <QFileInfo>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -545,5 +547,10 @@ void Processing::saveScreenshot(bool withGrid)
         return;
     const QImage shot = withGrid ? SonarScreenshot::withGrid(last.image, last.record, last.settings)
                                  : SonarScreenshot::onlySonar(last.image, last.record, last.settings);
-    SonarScreenshot::save(shot, QDateTime::currentDateTime());
+    const QString saved = SonarScreenshot::save(shot, QDateTime::currentDateTime());
+    // Where the picture went, or that it went nowhere, as a tip for the user.
+    emit m_hub.sigTipsCMD(saved.isEmpty()
+            ? QCoreApplication::translate("Processing", "截图保存失败")
+            : QCoreApplication::translate("Processing", "截图已保存：%1")
+                  .arg(QFileInfo(saved).absoluteFilePath()));
 }

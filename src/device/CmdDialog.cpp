@@ -348,12 +348,12 @@ void CmdDialog::getVersionInfo()
 {
     const TYPE_SOCKET socket = m_cmd->getCMDSocket();
     if (m_upload->isRunning()) {
-        m_dialogs->warning(tr("版本信息"), tr("查询版本失败，请重试"));
+        emit sigInfoDialog(tr("版本信息"), tr("查询版本失败，请重试"));
         emit sigCloseForbiddenMask();
         return;
     }
     if (socket == kInvalidSocket) {
-        m_dialogs->warning(tr("版本信息"), tr("连接已断开"));
+        emit sigInfoDialog(tr("版本信息"), tr("连接已断开"));
         disconnected();
         emit sigCloseForbiddenMask();
         return;
@@ -361,7 +361,7 @@ void CmdDialog::getVersionInfo()
     const uint8_t query[kFrameHeaderSize]
         = { kFrameMagic[0], kFrameMagic[1], kFrameMagic[2], VersionQuery };
     if (CommandSocket::sendRaw(socket, query, sizeof query) < 1) {
-        m_dialogs->warning(tr("版本信息"), tr("查询版本失败，请重试"));
+        emit sigInfoDialog(tr("版本信息"), tr("查询版本失败，请重试"));
         emit sigCloseForbiddenMask();
         return;
     }
@@ -374,14 +374,14 @@ void CmdDialog::versionAnswer(const QString &version)
     m_tcpReceiver->stop();
     m_versionTimer->stop();
     emit sigCloseForbiddenMask();
-    m_dialogs->warning(tr("版本信息"), version);
+    emit sigInfoDialog(tr("版本信息"), version);
 }
 
 void CmdDialog::versionTimeout()
 {
     m_tcpReceiver->stop();
     emit sigCloseForbiddenMask();
-    m_dialogs->warning(tr("版本信息"), tr("查询版本号超时，请重试"));
+    emit sigInfoDialog(tr("版本信息"), tr("查询版本号超时，请重试"));
 }
 
 void CmdDialog::startDelayedOperation(KfCMDInfo code, int timeoutMs)
@@ -882,9 +882,9 @@ void CmdDialog::verAngle(QString text)
 
 void CmdDialog::trx25DDirectionAngle(QString text)
 {
-    if (!accepted(QStringLiteral("direction25D"), text, tr("设置trx25DDirectionAngle失败")))
+    // The tips name the setting as the panel does, not by its identifier.
+    if (!accepted(QStringLiteral("direction25D"), text, tr("设置2.5D朝向失败")))
         return;
-    finish(send(DirectionAngle25D, text.toFloat()), tr("设置trx25DDirectionAngle失败"),
-        tr("设置trx25DDirectionAngle：") + text);
+    finish(send(DirectionAngle25D, text.toFloat()), tr("设置2.5D朝向失败"), tr("设置2.5D朝向：") + text);
     qDebug().noquote() << "trx25DDirectionAngle：" << text;
 }

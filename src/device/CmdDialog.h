@@ -75,6 +75,8 @@ signals:
     void sig_disconnect();
     void sig_recvSonarPort(QString a_recvSonarPort);
     void sigCloseForbiddenMask();
+    // Information for the scene's own message dialog (not a native box).
+    void sigInfoDialog(QString inTitle, QString inText);
     void sig_cmdMsg(QString a_cmdMsg);
     void sigOK();
     void sigFailed();

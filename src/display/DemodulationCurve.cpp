@@ -25,17 +25,21 @@ struct AxisSetup {
     int tickCount; // 0: the axis default
 };
 
-// The texts of this window are not translated.
+// The window speaks the interface's language at the time it opens.
 constexpr AxisSetup kAxes[DemodulationCurve::kAxisCount] = {
-    { "强度X：", "0,1500", 0, 1500, 16 },
-    { "强度Y：", "0,280", 0, 280, 0 },
-    { "相位X：", "0,1500", 0, 1500, 16 },
-    { "相位Y：", "-4,4", -4, 4, 0 },
-    { "全通道X：", "0,130", 0, 130, 14 },
-    { "全通道Y：", "0,280", 0, 280, 0 },
+    { QT_TRANSLATE_NOOP("DemodulationCurve", "强度X："), "0,1500", 0, 1500, 16 },
+    { QT_TRANSLATE_NOOP("DemodulationCurve", "强度Y："), "0,280", 0, 280, 0 },
+    { QT_TRANSLATE_NOOP("DemodulationCurve", "相位X："), "0,1500", 0, 1500, 16 },
+    { QT_TRANSLATE_NOOP("DemodulationCurve", "相位Y："), "-4,4", -4, 4, 0 },
+    { QT_TRANSLATE_NOOP("DemodulationCurve", "全通道X："), "0,130", 0, 130, 14 },
+    { QT_TRANSLATE_NOOP("DemodulationCurve", "全通道Y："), "0,280", 0, 280, 0 },
 };
 
-constexpr const char *kChartTitles[3] = { "强度", "相位", "通道对比" };
+constexpr const char *kChartTitles[3] = {
+    QT_TRANSLATE_NOOP("DemodulationCurve", "强度"),
+    QT_TRANSLATE_NOOP("DemodulationCurve", "相位"),
+    QT_TRANSLATE_NOOP("DemodulationCurve", "通道对比"),
+};
 
 constexpr QRect kUsualGeometry(100, 100, 1000, 600);
 // Narrower than this, the three charts are no longer readable.
@@ -54,7 +58,7 @@ DemodulationCurve::DemodulationCurve(QWidget *parent)
     : QWidget(parent)
 {
     setGeometry(100, 100, 1000, 600);
-    setWindowTitle(QStringLiteral("解调数据折线图"));
+    setWindowTitle(tr("解调数据折线图"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(0);
@@ -68,14 +72,14 @@ DemodulationCurve::DemodulationCurve(QWidget *parent)
             m_axes[a]->setTickCount(kAxes[a].tickCount);
         m_rangeTexts[a] = QString::fromUtf8(kAxes[a].rangeText);
 
-        auto *label = new QLineEdit(QString::fromUtf8(kAxes[a].label), this);
+        auto *label = new QLineEdit(tr(kAxes[a].label), this);
         label->setReadOnly(true);
         m_inputs[a] = new QLineEdit(this);
         m_inputs[a]->setPlaceholderText(QStringLiteral("0,0,0"));
         inputRow->addWidget(label);
         inputRow->addWidget(m_inputs[a]);
     }
-    auto *button = new QPushButton(QStringLiteral("设置"), this);
+    auto *button = new QPushButton(tr("设置"), this);
     inputRow->addWidget(button);
     m_refusal = new QLabel(this);
     m_refusal->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
@@ -84,7 +88,7 @@ DemodulationCurve::DemodulationCurve(QWidget *parent)
 
     for (int c = 0; c < 3; ++c) {
         m_charts[c] = new QChart;
-        m_charts[c]->setTitle(QString::fromUtf8(kChartTitles[c]));
+        m_charts[c]->setTitle(tr(kChartTitles[c]));
         m_series[c] = new QLineSeries;
         m_series[c]->setUseOpenGL(false);
         m_charts[c]->addSeries(m_series[c]);

@@ -22,11 +22,15 @@ ScreenShot::ScreenShot(QObject *parent)
 {
 }
 
-void ScreenShot::shotScreen(QQuickWindow *rootWin)
+QString ScreenShot::shotScreen(QQuickWindow *rootWin)
 {
     const QImage image = grab(rootWin);
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss-zzz"));
-    image.save(kShotDir + QStringLiteral("/VTShot_") + stamp + QStringLiteral(".PNG"), "PNG");
+    const QString path = kShotDir + QStringLiteral("/VTShot_") + stamp + QStringLiteral(".PNG");
+    // The user is told where the file went, or that it did not go anywhere.
+    if (image.isNull() || !image.save(path, "PNG"))
+        return QString();
+    return QFileInfo(path).absoluteFilePath();
 }
 
 void ScreenShot::shotScreenWithName(QQuickWindow *rootWin, QString inFileName)

@@ -13,6 +13,7 @@ public:
     explicit ScreenShot(QObject *parent = nullptr);
 
 public slots:
-    void shotScreen(QQuickWindow *rootWin);
+    // The full path of the saved file, empty when it could not be saved.
+    QString shotScreen(QQuickWindow *rootWin);
     void shotScreenWithName(QQuickWindow *rootWin, QString inFileName);
 };

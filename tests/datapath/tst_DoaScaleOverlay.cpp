@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <cmath>
+
 using namespace DoaScaleOverlay;
 
 class tst_DoaScaleOverlay : public QObject {
@@ -12,6 +14,9 @@ private slots:
     void nullImageIsNotDrawn();
     void panels_data();
     void panels();
+    void labelPlacement_data();
+    void labelPlacement();
+    void endLabelsOfThePanelsStayApart();
 };
 
 void tst_DoaScaleOverlay::labels_data()
@@ -51,6 +56,74 @@ void tst_DoaScaleOverlay::nullImageIsNotDrawn()
     QTest::ignoreMessage(QtDebugMsg, "图片为空，不绘制doa 的网格");
     QVERIFY(!fDrawDoaScale(image, KtForwardSDK::packageInfo {}, options));
     QVERIFY(image.isNull());
+}
+
+void tst_DoaScaleOverlay::labelPlacement_data()
+{
+    using V = QVector<double>;
+    const double nan = std::nan("");
+    QTest::addColumn<V>("centres");
+    QTest::addColumn<V>("widths");
+    QTest::addColumn<V>("lefts");
+    QTest::newRow("room for all: centred")
+        << V { 20, 60, 100 } << V { 10, 10, 10 } << V { 15, 55, 95 };
+    QTest::newRow("ends pulled inside the panel")
+        << V { 0, 60, 120 } << V { 20, 20, 20 } << V { 0, 50, 100 };
+    QTest::newRow("crowded: every other one")
+        << V { 10, 25, 40, 55 } << V { 20, 20, 20, 20 } << V { 0, nan, 30, nan };
+    QTest::newRow("nothing") << V {} << V {} << V {};
+}
+
+void tst_DoaScaleOverlay::labelPlacement()
+{
+    QFETCH(QVector<double>, centres);
+    QFETCH(QVector<double>, widths);
+    QFETCH(QVector<double>, lefts);
+    const QVector<double> got = labelLefts(centres, widths, 0, 120, 6);
+    QCOMPARE(got.size(), lefts.size());
+    for (int k = 0; k < got.size(); ++k) {
+        if (std::isnan(lefts[k]))
+            QVERIFY2(std::isnan(got[k]), qPrintable(QString::number(k)));
+        else
+            QCOMPARE(got[k], lefts[k]);
+    }
+}
+
+void tst_DoaScaleOverlay::endLabelsOfThePanelsStayApart()
+{
+    // The last frequency label ("57k") and the first angle label ("-90°")
+    // sit 24 pixels apart at their ticks; centred they ran into one another.
+    QImage image(100, 100, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    Options options;
+    options.width = 640;
+    options.height = 400;
+    options.background = Qt::black;
+    options.limits.minFrequency = 20000;
+    options.limits.maxFrequency = 57000;
+    options.limits.minAngle = -90;
+    options.limits.maxAngle = 90;
+    QVERIFY(fDrawDoaScale(image, KtForwardSDK::packageInfo {}, options));
+    // The label line under the rulers, across the gap between the panels.
+    const int half = int(640 - 2 * 16 - 24) / 2;
+    const int gapLeft = 16 + half;
+    int lastLitRow = 0;
+    for (int y = image.height() - 1; y > 0 && lastLitRow == 0; --y)
+        for (int x = 0; x < image.width() && lastLitRow == 0; ++x)
+            if (qGray(image.pixel(x, y)) > 128)
+                lastLitRow = y;
+    QVERIFY(lastLitRow > 0);
+    // Most of the gap stays dark along the label line: the labels end at
+    // their panels' edges instead of reaching into it from both sides.
+    int run = 0, longest = 0;
+    for (int x = gapLeft - 4; x < gapLeft + 28; ++x) {
+        bool dark = true;
+        for (int y = lastLitRow - 12; y <= lastLitRow; ++y)
+            dark = dark && qGray(image.pixel(x, y)) < 64;
+        run = dark ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    QVERIFY2(longest >= 18, qPrintable(QString::number(longest)));
 }
 
 void tst_DoaScaleOverlay::panels_data()

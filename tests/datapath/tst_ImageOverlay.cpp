@@ -71,6 +71,11 @@ private slots:
     void edgeLabelsShowTheRange();
     void ringLabels_data();
     void ringLabels();
+    void roundStep_data();
+    void roundStep();
+    void channelLabelStride_data();
+    void channelLabelStride();
+    void channelLabelsNeverTouch();
     void channelTicks_data();
     void channelTicks();
     void frameInfoTextWarnsWhenTooLow();
@@ -298,22 +303,113 @@ void tst_ImageOverlay::edgeLabelsShowTheRange()
 
 void tst_ImageOverlay::ringLabels_data()
 {
+    // Rings at round distances: a 1-2-5 step of at least a sixth of the
+    // range, and far enough apart in pixels for their labels.
     QTest::addColumn<double>("range");
-    QTest::addColumn<bool>("apexAtTop");
+    QTest::addColumn<double>("radius");
     QTest::addColumn<QStringList>("labels");
-    QTest::newRow("40 m") << 40.0 << false << QStringList{"10m", "20m", "30m"};
-    QTest::newRow("0.8 m, apex bottom: two decimals") << 0.8 << false << QStringList{"0.2m", "0.4m", "0.6m"};
-    QTest::newRow("0.5 m, apex bottom") << 0.5 << false << QStringList{"0.13m", "0.25m", "0.38m"};
-    QTest::newRow("0.5 m, apex top: one decimal") << 0.5 << true << QStringList{"0.1m", "0.3m", "0.4m"};
-    QTest::newRow("150 m") << 150.0 << false << QStringList{"37.5m", "75m", "112.5m"};
+    QTest::newRow("40 m") << 40.0 << 420.0 << QStringList { "10m", "20m", "30m" };
+    QTest::newRow("15 m: no 3.8, 7.5, 11.3") << 15.0 << 420.0 << QStringList { "5m", "10m" };
+    QTest::newRow("7.5 m") << 7.5 << 420.0 << QStringList { "2m", "4m", "6m" };
+    QTest::newRow("10 m") << 10.0 << 420.0 << QStringList { "2m", "4m", "6m", "8m" };
+    QTest::newRow("0.8 m: one decimal for a step of 0.2")
+        << 0.8 << 420.0 << QStringList { "0.2m", "0.4m", "0.6m" };
+    QTest::newRow("0.5 m") << 0.5 << 420.0 << QStringList { "0.1m", "0.2m", "0.3m", "0.4m" };
+    QTest::newRow("150 m") << 150.0 << 420.0 << QStringList { "50m", "100m" };
+    QTest::newRow("120 m: the last ring short of the edge")
+        << 120.0 << 420.0 << QStringList { "20m", "40m", "60m", "80m", "100m" };
+    QTest::newRow("11 m: 10 m is close to the edge but clear")
+        << 11.0 << 420.0 << QStringList { "2m", "4m", "6m", "8m", "10m" };
+    QTest::newRow("small picture: wider step") << 40.0 << 100.0 << QStringList { "20m" };
+    QTest::newRow("radius unknown") << 40.0 << 0.0 << QStringList { "10m", "20m", "30m" };
+    QTest::newRow("no range") << 0.0 << 420.0 << QStringList {};
 }
 
 void tst_ImageOverlay::ringLabels()
 {
     QFETCH(double, range);
-    QFETCH(bool, apexAtTop);
+    QFETCH(double, radius);
     QFETCH(QStringList, labels);
-    QCOMPARE(ImageOverlay::ringLabels(range, apexAtTop), labels);
+    QCOMPARE(ImageOverlay::ringLabels(range, radius), labels);
+    const QVector<double> rings = ImageOverlay::ringDistances(range, radius);
+    QCOMPARE(rings.size(), labels.size());
+    for (int i = 1; i < rings.size(); ++i)
+        QVERIFY(radius <= 0
+            || (rings[i] - rings[i - 1]) / range * radius >= ImageOverlay::kMinRingPixels);
+}
+
+void tst_ImageOverlay::roundStep_data()
+{
+    QTest::addColumn<double>("minimum");
+    QTest::addColumn<double>("step");
+    QTest::newRow("exact 1") << 1.0 << 1.0;
+    QTest::newRow("exact 2") << 2.0 << 2.0;
+    QTest::newRow("exact 5") << 5.0 << 5.0;
+    QTest::newRow("1.25 -> 2") << 1.25 << 2.0;
+    QTest::newRow("2.5 -> 5") << 2.5 << 5.0;
+    QTest::newRow("6.67 -> 10") << 6.67 << 10.0;
+    QTest::newRow("12.5 -> 20") << 12.5 << 20.0;
+    QTest::newRow("25 -> 50") << 25.0 << 50.0;
+    QTest::newRow("0.0833 -> 0.1") << 0.0833 << 0.1;
+    QTest::newRow("0.133 -> 0.2") << 0.133 << 0.2;
+    QTest::newRow("0.3 -> 0.5") << 0.3 << 0.5;
+    QTest::newRow("zero") << 0.0 << 0.0;
+    QTest::newRow("negative") << -3.0 << 0.0;
+}
+
+void tst_ImageOverlay::roundStep()
+{
+    QFETCH(double, minimum);
+    QFETCH(double, step);
+    QCOMPARE(ImageOverlay::roundStep(minimum), step);
+}
+
+void tst_ImageOverlay::channelLabelStride_data()
+{
+    QTest::addColumn<double>("pitch");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<int>("stride");
+    QTest::newRow("room for every label") << 32.0 << 27.0 << 1;
+    QTest::newRow("exactly room") << 31.0 << 27.0 << 1;
+    QTest::newRow("narrow panel: every second") << 20.5 << 27.0 << 2;
+    QTest::newRow("very narrow: every fourth") << 10.0 << 27.0 << 4;
+    QTest::newRow("no pitch") << 0.0 << 27.0 << 1;
+}
+
+void tst_ImageOverlay::channelLabelStride()
+{
+    QFETCH(double, pitch);
+    QFETCH(double, width);
+    QFETCH(int, stride);
+    QCOMPARE(ImageOverlay::channelLabelStride(pitch, width, 4), stride);
+}
+
+void tst_ImageOverlay::channelLabelsNeverTouch()
+{
+    // 512 channels across the content area of a 1024-wide window with the
+    // settings panel open (655 pixels): the numbers 0, 16, ... would run
+    // together, so only some are written, and white columns show gaps
+    // between them along the label line.
+    QImage picture = solid(512, 100, Qt::black);
+    ImageOverlay::View view;
+    QVERIFY(ImageOverlay::fDrawHorScale(picture, record(40, 120, 512), 655, 400, 1, view));
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPixelSize(18);
+    const QFontMetricsF fm(font);
+    const int top = int(200 - fm.height() / 2 + 8);
+    const QRect band(0, top, 655, int(fm.height()));
+    // Runs of lit columns are the labels: none is wider than three digits.
+    int run = 0, widest = 0, labels = 0;
+    for (int x = band.left(); x <= band.right(); ++x) {
+        const bool lit = countLit(picture, QRect(x, band.top(), 1, band.height())) > 0;
+        if (lit && run == 0)
+            ++labels;
+        run = lit ? run + 1 : 0;
+        widest = std::max(widest, run);
+    }
+    QVERIFY2(widest <= fm.horizontalAdvance(QStringLiteral("496")) + 2,
+        qPrintable(QString::number(widest)));
+    QVERIFY2(labels >= 8, qPrintable(QString::number(labels)));
 }
 
 void tst_ImageOverlay::channelTicks_data()

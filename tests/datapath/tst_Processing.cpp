@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -644,11 +645,18 @@ void tst_Processing::screenshots()
 
         const QDir shots(dir.filePath(QStringLiteral("VTShot")));
         auto files = [&] { return shots.entryList(QDir::Files, QDir::Name); };
+        QSignalSpy tips(&rig.hub, &InformationCenter::sigTipsCMD);
         emit rig.hub.sigScreenShotOnlySonar();
         QVERIFY(QTest::qWaitFor([&] { return files().size() == 1; }, 5000));
         QTest::qWait(5); // a later millisecond, a second file
         emit rig.hub.sigScreenShotGrid();
         QVERIFY(QTest::qWaitFor([&] { return files().size() == 2; }, 5000));
+        // Each saved picture is reported with its full path.
+        QVERIFY(QTest::qWaitFor([&] { return tips.size() == 2; }, 5000));
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(tips.at(i).at(0).toString(),
+                QStringLiteral("截图已保存：")
+                    + QFileInfo(shots.filePath(files().at(i))).absoluteFilePath());
 
         const QRegularExpression name(
             QStringLiteral(R"(^VTShot_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d-\d{3}\.PNG$)"));

@@ -97,6 +97,10 @@ struct Station {
             [j](const QString &t) { j->events << QStringLiteral("report ") + t; });
         QObject::connect(dialog.get(), &CmdDialog::sigCloseForbiddenMask,
             [j] { j->events << QStringLiteral("mask"); });
+        QObject::connect(dialog.get(), &CmdDialog::sigInfoDialog,
+            [j](const QString &title, const QString &text) {
+                j->events << QStringLiteral("info %1|%2").arg(title, text);
+            });
         QObject::connect(
             dialog.get(), &CmdDialog::sigFailed, [j] { j->events << QStringLiteral("failed"); });
         if (connect)
@@ -442,7 +446,7 @@ void tst_CmdDialog::settingFrames_data()
     QTest::newRow("verAngle(12.5)")
         << cmd(VerticalAngle, f32(12.5f)) << QStringList { "设置垂直开角：12.5" };
     QTest::newRow("trx25DDirectionAngle(-30)")
-        << cmd(DirectionAngle25D, f32(-30.0f)) << QStringList { "设置trx25DDirectionAngle：-30" };
+        << cmd(DirectionAngle25D, f32(-30.0f)) << QStringList { "设置2.5D朝向：-30" };
     QTest::newRow("setDevDefaultIp(192.168.1.100)") << cmd(DefaultIp, bytes({ 100, 1, 168, 192 }))
                                                     << QStringList { "设置默认ip：192.168.1.100" };
     QTest::newRow("ipAndPortSetting(192.168.1.100,5008)")
@@ -936,7 +940,7 @@ void tst_CmdDialog::versionAnswer()
     s.journal->events.clear();
     s.dialog->getVersionInfo();
     QTRY_COMPARE_WITH_TIMEOUT(
-        s.journal->events, (QStringList { "mask", "warning 版本信息|V1.2" }), 2000);
+        s.journal->events, (QStringList { "mask", "info 版本信息|V1.2" }), 2000);
     QCOMPARE(s.frames(), QList<QByteArray> { cmd(VersionQuery) });
     // The answer ended the wait: no time-out follows.
     QTest::qWait(3200);
@@ -952,8 +956,7 @@ void tst_CmdDialog::versionTimeout()
     s.dialog->getVersionInfo();
     QTRY_VERIFY_WITH_TIMEOUT(!s.journal->events.isEmpty(), 4000);
     QVERIFY(timer.elapsed() >= 2900);
-    QCOMPARE(
-        s.journal->events, (QStringList { "mask", "warning 版本信息|查询版本号超时，请重试" }));
+    QCOMPARE(s.journal->events, (QStringList { "mask", "info 版本信息|查询版本号超时，请重试" }));
     // The heartbeat rested while the answer was awaited.
     QCOMPARE(s.frames(), QList<QByteArray> { cmd(VersionQuery) });
 }
@@ -962,8 +965,8 @@ void tst_CmdDialog::versionWhileClosed()
 {
     Station s(false);
     s.dialog->getVersionInfo();
-    QCOMPARE(s.journal->events,
-        (QStringList { "warning 版本信息|连接已断开", "report 断开连接", "mask" }));
+    QCOMPARE(
+        s.journal->events, (QStringList { "info 版本信息|连接已断开", "report 断开连接", "mask" }));
 }
 
 void tst_CmdDialog::delayedResult_data()

@@ -1,8 +1,11 @@
+#include "core/LanguageSet.h"
 #include "display/DemodulationCurve.h"
 
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QValueAxis>
 
@@ -15,6 +18,7 @@ private slots:
     void curvesAreReplacedWhole();
     void placement_data();
     void placement();
+    void speaksTheInterfaceLanguage();
 };
 
 void tst_DemodulationCurve::initialAxes()
@@ -145,6 +149,32 @@ void tst_DemodulationCurve::placement()
     QCOMPARE(placed, expected);
     if (placed != QRect(100, 100, 1000, 600).translated(screen.topLeft()))
         QVERIFY(!placed.intersects(avoid) && screen.contains(placed));
+}
+
+void tst_DemodulationCurve::speaksTheInterfaceLanguage()
+{
+    // The language switcher stores its choice: keep it away from the user's.
+    QTemporaryDir store;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, store.path());
+    LanguageSet languages(QCoreApplication::instance(), nullptr);
+    languages.setLanguage(QStringLiteral("en_US"));
+    {
+        DemodulationCurve window;
+        QCOMPARE(window.windowTitle(), QStringLiteral("Demodulation chart"));
+        const auto buttons = window.findChildren<QPushButton *>();
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(buttons.first()->text(), QStringLiteral("Set"));
+        QStringList labels;
+        for (const QLineEdit *edit : window.findChildren<QLineEdit *>())
+            if (edit->isReadOnly())
+                labels << edit->text();
+        QCOMPARE(labels,
+            (QStringList { "Strength X:", "Strength Y:", "Phase X:", "Phase Y:", "All channels X:",
+                "All channels Y:" }));
+    }
+    languages.setLanguage(QStringLiteral("zh_CN"));
+    DemodulationCurve window;
+    QCOMPARE(window.windowTitle(), QStringLiteral("解调数据折线图"));
 }
 
 QTEST_MAIN(tst_DemodulationCurve)

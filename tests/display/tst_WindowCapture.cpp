@@ -67,9 +67,11 @@ void tst_WindowCapture::shotScreenNamesByTime()
     ColourWindow w(Qt::red, QSize(320, 240));
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
     ScreenShot shot;
-    shot.shotScreen(&w.window);
+    const QString reported = shot.shotScreen(&w.window);
     const QStringList files = QDir(QStringLiteral("VTShot")).entryList(QDir::Files);
     QCOMPARE(files.size(), 1);
+    // The caller learns the full path of the file, to tell the user.
+    QCOMPARE(reported, QDir(QStringLiteral("VTShot")).absoluteFilePath(files.first()));
     QVERIFY2(QRegularExpression(QStringLiteral("^VTShot_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d-\\d{3}\\.PNG$"))
                  .match(files.first()).hasMatch(), qPrintable(files.first()));
     const QImage saved(QStringLiteral("VTShot/") + files.first(), "PNG");

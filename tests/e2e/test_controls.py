@@ -171,7 +171,7 @@ class ControlsTest(unittest.TestCase):
         click(self.xvfb.name, window, *CONNECT)
         move(self.xvfb.name, window, 600, 400)
         app.wait_log("qml: 状态： Connecting", timeout=10)
-        app.wait_log("qml: 提示： Connected:VTSIM-CTRL", timeout=25)
+        app.wait_log("qml: 提示： Connected: VTSIM-CTRL", timeout=25)
         # The restore ends by switching the transmitter off.
         deadline = time.time() + 20
         while time.time() < deadline and "transmit power 0" not in sim.text()[mark:]:

@@ -72,6 +72,15 @@ Item {
         id: c_footerComponent
         QtObject {
             property string m_sonarStatusText
+            property var tips: []
+            function f_addTipsText(inMsg) { tips = tips.concat([inMsg]) }
+        }
+    }
+    Component {
+        id: c_shotComponent
+        QtObject {
+            property string m_result
+            function shotScreen(inWindow) { c_log.add("shotScreen"); return m_result }
         }
     }
     Component {
@@ -130,6 +139,26 @@ Item {
             var b = button(inRow, inIndex)
             verify(b.visible && b.enabled, "button " + inIndex + " usable")
             mouseClick(b)
+        }
+
+        // A window screenshot says where it went, or that it failed.
+        function test_windowScreenshotTellsWhere_data() {
+            return [
+                { tag: "saved", result: "/work/VTShot/VTShot_2026-01-02_03-04-05-006.PNG",
+                  tip: "截图已保存：/work/VTShot/VTShot_2026-01-02_03-04-05-006.PNG" },
+                { tag: "not saved", result: "", tip: "截图保存失败" }
+            ]
+        }
+        function test_windowScreenshotTellsWhere(data) {
+            var row = makeRow(2, 0)
+            row.m_screenShot = createTemporaryObject(c_shotComponent, c_root, { m_result: data.result })
+            press(row, 6)
+            var item = findChild(row, "shotWindow")
+            tryVerify(function () { return item.visible })
+            mouseClick(item)
+            compare(c_log.calls, ["shotScreen"])
+            compare(row.m_footer.tips, [data.tip])
+            verify(!item.visible)
         }
 
         // Without the folder-list module Qt ends the process when a scene file

@@ -106,7 +106,7 @@ Item {
         // state in the footer follows a switch at once.
         function test_connectionStateFollowsTheLanguage_data() {
             return [
-                { tag: "none", state: 0, english: "Disconnect", chinese: "未连接" },
+                { tag: "none", state: 0, english: "Not connected", chinese: "未连接" },
                 { tag: "connecting", state: 1, english: "Connecting", chinese: "连接中" },
                 { tag: "connected", state: 2, english: "Connected", chinese: "已连接" }
             ]
@@ -181,6 +181,15 @@ Item {
             compare(c_dialog.m_text, data.text)
             compare(c_dialog.opens, 1)
             compare(c_mask.visible, false)
+        }
+
+        // Version information opens the scene's own message dialog.
+        function test_infoDialog() {
+            var cmd = createTemporaryObject(c_cmdComponent, c_root)
+            cmd.sigInfoDialog("版本信息", "V1.2")
+            compare(c_dialog.title, "版本信息")
+            compare(c_dialog.m_text, "V1.2")
+            compare(c_dialog.opens, 1)
         }
 
         function test_commandReports() {

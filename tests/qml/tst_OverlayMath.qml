@@ -132,4 +132,49 @@ TestCase {
     function test_doaLineNoWidth() {
         compare(OverlayMath.f_doaLineText(20, 56, 0, 1000, 0, 10), "")
     }
+
+    // The pointer read-out, apex at (300, 400), 10 pixels per metre, range
+    // 40 m and a 120° fan unless the row says otherwise.
+    function test_pointerReadout_data() {
+        return [
+            { tag: "straight ahead", px: 300, py: 300, ratio: 10, mh: false, mv: false, range: 40, aperture: 120,
+              onFan: true, r: "10.00", b: "0.0", x: "0.00", y: "10.00" },
+            { tag: "30 degrees right", px: 350, py: 400 - 86.6025, ratio: 10, mh: false, mv: false, range: 40,
+              aperture: 120, onFan: true, r: "10.00", b: "30.0", x: "5.00", y: "8.66" },
+            { tag: "mirrored left-right reads left", px: 350, py: 400 - 86.6025, ratio: 10, mh: true, mv: false,
+              range: 40, aperture: 120, onFan: true, r: "10.00", b: "-30.0", x: "-5.00", y: "8.66" },
+            { tag: "apex at the top: below it is ahead", px: 300, py: 450, ratio: 10, mh: false, mv: true,
+              range: 40, aperture: 120, onFan: true, r: "5.00", b: "0.0", x: "0.00", y: "5.00" },
+            { tag: "on the edge of the aperture", px: 300 + 86.6025, py: 350, ratio: 10, mh: false, mv: false,
+              range: 40, aperture: 120, onFan: true, r: "10.00", b: "60.0", x: "8.66", y: "5.00" },
+            { tag: "outside the aperture", px: 390, py: 390, ratio: 10, mh: false, mv: false, range: 40,
+              aperture: 120, onFan: false, r: "9.06", b: "83.7", x: "9.00", y: "1.00" },
+            { tag: "beyond the range", px: 300, py: 0, ratio: 10, mh: false, mv: false, range: 30, aperture: 120,
+              onFan: false, r: "40.00", b: "0.0", x: "0.00", y: "40.00" },
+            { tag: "full circle: behind the centre is on it", px: 300, py: 450, ratio: 10, mh: false, mv: false,
+              range: 40, aperture: 360, onFan: true, r: "5.00", b: "180.0", x: "0.00", y: "-5.00" },
+            { tag: "no picture yet", px: 300, py: 300, ratio: 0, mh: false, mv: false, range: 40, aperture: 120,
+              onFan: false, r: "0.00", b: "0.0", x: "0.00", y: "0.00" }
+        ]
+    }
+    function test_pointerReadout(data) {
+        var r = OverlayMath.f_pointerReadout(data.px, data.py, 300, 400, data.ratio, data.mh, data.mv,
+                                             data.range, data.aperture)
+        compare(r.onFan, data.onFan)
+        compare(r.range, data.r)
+        compare(r.bearing, data.b)
+        compare(r.x, data.x)
+        compare(r.y, data.y)
+    }
+
+    function test_aperture_data() {
+        return [
+            { tag: "degrees", reso: 120, beams: 512, aperture: 120 },
+            { tag: "per beam", reso: 0.25, beams: 512, aperture: 128 },
+            { tag: "full circle", reso: 360, beams: 1024, aperture: 360 }
+        ]
+    }
+    function test_aperture(data) {
+        compare(OverlayMath.f_aperture(data.reso, data.beams), data.aperture)
+    }
 }

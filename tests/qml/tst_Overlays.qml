@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import "../../qmlsource/FunctionBtnContent"
+import "../../qmlsource/OverlayMath.js" as OverlayMath
 
 // The overlay documents driven by real mouse events over a stand-in hub.
 Item {
@@ -14,6 +15,7 @@ Item {
         property real sonarInScreenOriginY: 400
         property real screenActualRatio: 10
         property real maxDist: 40
+        property real horAngleReso: 120
         property bool isMirrorHor: false
         property bool isMirrorVec: false
         property int numPerRow: 64
@@ -40,6 +42,8 @@ Item {
     DemodulatingCrossline { id: c_crossline; anchors.fill: parent; m_hub: c_hub; visible: false }
     AvoidCollisionText { id: c_table; x: 440; width: 200; height: 200; m_hub: c_hub }
     AvoidCollisionCanvas { id: c_marks; anchors.fill: parent; m_hub: c_hub }
+    PointerReadout { id: c_pointer; anchors.fill: parent; m_hub: c_hub; m_image: c_image; m_active: false }
+    Canvas { id: c_fontCanvas; width: 10; height: 10 }
 
     TestCase {
         name: "Overlays"
@@ -74,6 +78,60 @@ Item {
             compare(c_ruler.m_lines, data.lines)
             mouseClick(c_ruler, 10, 10)
             compare(c_ruler.m_clickCount, 0)
+        }
+
+        // The read-out follows the pointer over the fan without a click and
+        // does not take the clicks of the tools below it.
+        function test_pointerReadoutFollowsThePointer_data() {
+            return [
+                { tag: "ahead", px: 320, py: 300, shown: true,
+                  texts: ["距离 10.00 m  方位 0.0°", "x 0.00 m  y 10.00 m"] },
+                { tag: "right and ahead", px: 350, py: 360, shown: true,
+                  texts: ["距离 5.00 m  方位 36.9°", "x 3.00 m  y 4.00 m"] },
+                { tag: "beside the fan", px: 600, py: 390, shown: false },
+                { tag: "far ahead", px: 320, py: 2, shown: true,
+                  texts: ["距离 39.80 m  方位 0.0°", "x 0.00 m  y 39.80 m"] },
+                { tag: "beyond a shorter range", px: 320, py: 2, maxDist: 30, shown: false }
+            ]
+        }
+        function test_pointerReadoutFollowsThePointer(data) {
+            c_ruler.visible = false
+            c_hub.maxDist = data.maxDist || 40
+            c_pointer.m_active = true
+            var box = findChild(c_pointer, "pointerReadout")
+            mouseMove(c_pointer, data.px - 1, data.py)
+            mouseMove(c_pointer, data.px, data.py)
+            tryCompare(box, "visible", data.shown)
+            if (data.shown) {
+                compare(findChild(c_pointer, "pointerRangeBearing").text, data.texts[0])
+                compare(findChild(c_pointer, "pointerXY").text, data.texts[1])
+                // Kept inside the picture.
+                verify(box.x + box.width <= c_pointer.width)
+            }
+            c_pointer.m_active = false
+            c_hub.maxDist = 40
+            verify(!box.visible)
+        }
+
+        function test_pointerReadoutLetsClicksThrough() {
+            c_pointer.m_active = true
+            mouseMove(c_ruler, 320, 300)
+            mouseClick(c_ruler, 320, 300)
+            compare(c_ruler.m_clickCount, 1)
+            c_pointer.m_active = false
+        }
+
+        // The overlay font is one the canvas finds: text measured in it grows
+        // with the asked size (an unknown family leaves the canvas at its
+        // small default whatever the size).
+        function test_canvasFontKeepsItsSize() {
+            var ctx = c_fontCanvas.getContext("2d")
+            ctx.font = OverlayMath.f_canvasFont(16, false)
+            var small = ctx.measureText("12.5k").width
+            ctx.font = OverlayMath.f_canvasFont(40, true)
+            var large = ctx.measureText("12.5k").width
+            verify(small > 25, "16 px: " + small)
+            verify(large > 2 * small, "40 px: " + large)
         }
 
         function test_rulerHidingClears() {

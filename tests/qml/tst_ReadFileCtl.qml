@@ -57,7 +57,8 @@ Item {
             bar.setSliderLength("41")
             compare(bar.totalFrame, 41)
             bar.f_setCurrentFrame("7")
-            compare(frameText(bar), "7 / 41")
+            // Frame index 7 of indices 0..41: the eighth of 42 frames.
+            compare(frameText(bar), "8 / 42")
         }
 
         // A file without frames offers none: nothing to seek or step to.
@@ -158,7 +159,7 @@ Item {
             hub.sigTotalFrame("12")
             hub.sigCurFrame("5")
             compare(bar.totalFrame, 12)
-            compare(frameText(bar), "5 / 12")
+            compare(frameText(bar), "6 / 13")
             hub.isReadingFile = false
             verify(!bar.visible)
         }

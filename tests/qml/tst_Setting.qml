@@ -213,7 +213,7 @@ Item {
                            "静态IP使能：", "中值滤波：", "作用距离(m)：", "亮度设置：", "同步延迟(s)：",
                            "中心频率(kHz)：", "声速(m/s)：", "开角(°)：", "FirN:", "TVG高级：",
                            "距离分辨率(mm)：", "工作周期(s/帧)：", "发射功率：", "声呐静态IP：",
-                           "接收IP： 端口：", "相控发射模式：", "接收机程序升级：", "检测阈值："] },
+                           "接收IP：", "相控发射模式：", "接收机程序升级：", "检测阈值："] },
                 { tag: "special user, configuration", level: 1, list: "m_sonarConfig",
                   labels: [" 压力校准", " 保存配置", " 授时", " 版本信息", " 升级程序"] },
                 { tag: "developer, configuration", level: 0, list: "m_sonarConfig",
@@ -384,10 +384,58 @@ Item {
             }
         }
 
+        // In the narrow panel of a 1024-wide window the fields of the rows
+        // with several of them still show their whole values.
+        function test_compoundFieldsShowWholeValues_data() {
+            return [
+                { tag: "receive port", key: "receiveAddress", field: "port_receiveAddress", text: "65535" },
+                { tag: "receive address", key: "receiveAddress", field: "input_receiveAddress", text: "10.77.0.1" },
+                { tag: "TVG a", key: "tvg", field: "input_tvg0", text: "0.0015" },
+                { tag: "TVG c", key: "tvg", field: "input_tvg2", text: "12.125" }
+            ]
+        }
+        function test_compoundFieldsShowWholeValues(data) {
+            var panel = makePanel(0)
+            panel.m_tabBar.currentIndex = 0
+            var list = panel.m_workingParameters
+            list.f_showRow(data.key)
+            waitForRendering(panel)
+            var field = control(list, data.field)
+            field.text = data.text
+            verify(field.contentWidth <= field.width - field.leftPadding - field.rightPadding,
+                   data.text + ": " + field.contentWidth + " in " + field.width)
+            verify(field.font.pixelSize >= 12, "pixel size " + field.font.pixelSize)
+            // Inside the panel.
+            var right = field.mapToItem(panel, field.width, 0).x
+            verify(right <= panel.width, "right edge " + right)
+        }
+
+        function test_phaseChoiceShowsWhole() {
+            var panel = makePanel(0)
+            panel.m_tabBar.currentIndex = 0
+            var list = panel.m_workingParameters
+            list.f_showRow("phase")
+            waitForRendering(panel)
+            var combo = control(list, "combo_phase")
+            compare(combo.displayText, "波束24°")
+            verify(combo.contentItem.implicitWidth <= combo.contentItem.width + 0.5,
+                   combo.contentItem.implicitWidth + " in " + combo.contentItem.width)
+        }
+
+        function test_receiveAddressNamesItsPort() {
+            var panel = makePanel(0)
+            panel.m_tabBar.currentIndex = 0
+            var list = panel.m_workingParameters
+            list.f_showRow("receiveAddress")
+            waitForRendering(panel)
+            compare(control(list, "label_receiveAddress").text, "接收IP：")
+            compare(list.f_portLabel(), " 端口：")
+        }
+
         function test_sonarStaticAddress_data() {
             return [
                 { tag: "valid", text: "192.168.1.20", started: false, opened: 1,
-                  message: "此操作会修改声纳设备的ip！", defaultIp: "192.168.1.20" },
+                  message: "此操作会将声纳设备的ip修改为 192.168.1.20！", defaultIp: "192.168.1.20" },
                 { tag: "started", text: "192.168.1.20", started: true, opened: 1,
                   message: "启动状态下无法修改ip！", defaultIp: "" },
                 // Refused before any confirmation: the set button stays off.
