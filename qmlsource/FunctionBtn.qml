@@ -256,6 +256,8 @@ Row {
         }
         FileDialog {
             id: c_saveDialog
+            // Recordings have a folder of their own (see README).
+            Component.onCompleted: if (typeof recordingsFolder !== "undefined") currentFolder = recordingsFolder
             title: qsTr("选择文件夹")
             fileMode: FileDialog.SaveFile
             defaultSuffix: "DB"
@@ -282,6 +284,8 @@ Row {
         }
         FileDialog {
             id: c_openDialog
+            // Recordings have a folder of their own (see README).
+            Component.onCompleted: if (typeof recordingsFolder !== "undefined") currentFolder = recordingsFolder
             title: qsTr("选择文件")
             fileMode: FileDialog.OpenFile
             nameFilters: PublicFunction.f_dbNameFilters(qsTr("DB文件 (*.DB)"))

@@ -121,6 +121,8 @@ PanelList {
 
     FileDialog {
         id: c_fileDialog
+        // Recordings have a folder of their own (see README).
+        Component.onCompleted: if (typeof recordingsFolder !== "undefined") currentFolder = recordingsFolder
         title: qsTr("选择文件")
         fileMode: FileDialog.OpenFiles
         // Linux names are case-sensitive: take both spellings of the suffix.

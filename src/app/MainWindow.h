@@ -6,6 +6,7 @@
 #include <memory>
 
 class CmdDialog;
+class DataPortWatch;
 class DemodulationCurve;
 class FileRead;
 class FileSave;
@@ -32,6 +33,9 @@ public:
     explicit MainWindow(QObject *rootObject, QObject *parent = nullptr);
     ~MainWindow() override;
 
+    // The scene's state hub; null when the scene made none.
+    InformationCenter *informationCenter() const { return m_informationCenter; }
+
 private:
     void findSceneObjects();
     // Replaces the data receiver by one bound to localAddress.
@@ -57,6 +61,7 @@ private:
     std::unique_ptr<Processing> m_processing;
     CmdDialog *m_cmdDialog = nullptr;
     std::unique_ptr<SearchDev> m_searchDev;
+    std::unique_ptr<DataPortWatch> m_dataPortWatch;
     std::unique_ptr<Reconnection> m_reconnection;
     std::unique_ptr<DemodulationCurve> m_demodulationCurve;
     // Deleted with deleteLater: a stop can come from inside its own handlers.

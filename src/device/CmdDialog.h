@@ -68,6 +68,8 @@ signals:
     void sigCloseForbiddenMask();
     void sig_cmdMsg(QString a_cmdMsg);
     void sigOK();
+    // The start command went out: the sonar's data should follow.
+    void sigStarted();
     void sigFailed();
     void sigSendCMDErrno();
     void sigSocket(KtForwardSDK::TYPE_SOCKET socket);

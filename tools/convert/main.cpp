@@ -3,6 +3,7 @@
 // with its continuation files (FILE_1.DB, FILE_2.DB, ...) into one output beside it or in --out; a
 // name that is taken gets "_1", "_2", ... before its extension.
 
+#include "Version.h"
 #include "recording/EvdConversion.h"
 #include "recording/FrameImageExport.h"
 #include "recording/RecordNaming.h"
@@ -162,6 +163,7 @@ int main(int argc, char *argv[])
     qInstallMessageHandler(messageHandler);
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vantorviewer-convert"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VV_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Converts record files (.DB) with their continuation files (FILE_1.DB, FILE_2.DB, ...)\n"
@@ -170,6 +172,7 @@ int main(int argc, char *argv[])
         "a name that is taken gets _1, _2, ... before its extension, and no file is overwritten.\n"
         "Exit status: 0 every file converted; 1 a file failed; 2 bad usage."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption to(QStringLiteral("to"),
         QStringLiteral("Output format: evd, mp4 (1024x768 pictures as the viewer\n"
                        "draws them), png or jpg (one image per frame into\n"
@@ -190,6 +193,10 @@ int main(int argc, char *argv[])
     }
     if (parser.isSet(QStringLiteral("help"))) {
         std::fputs(qPrintable(parser.helpText()), stdout);
+        return kOk;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()), VV_VERSION);
         return kOk;
     }
     const QStringList files = parser.positionalArguments();

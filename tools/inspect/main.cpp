@@ -4,6 +4,7 @@
 // and sizes, the time they span and the packets, frame numbers and time
 // missing between them.
 
+#include "Version.h"
 #include "recording/RecordIndex.h"
 #include "recording/RecordNaming.h"
 #include "recording/RecordSeries.h"
@@ -88,6 +89,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vantorviewer-inspect"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VV_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Prints what record files (.DB) hold: frames, frame kinds, sample codes, beams x samples,\n"
@@ -96,6 +98,7 @@ int main(int argc, char *argv[])
         "its continuation files FILE_1.DB, FILE_2.DB, ...) and in total.\n"
         "Exit status: 0 every file was read; 1 a file could not be opened or read; 2 bad usage."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption json(
         QStringLiteral("json"), QStringLiteral("Print JSON instead of text."));
     parser.addOption(json);
@@ -107,6 +110,10 @@ int main(int argc, char *argv[])
     }
     if (parser.isSet(QStringLiteral("help"))) {
         std::fputs(qPrintable(parser.helpText()), stdout);
+        return kOk;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()), VV_VERSION);
         return kOk;
     }
     const QStringList files = parser.positionalArguments();
