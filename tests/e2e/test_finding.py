@@ -1,8 +1,8 @@
 """What the viewer says when finding a sonar goes wrong, against the
 simulated head: `vantorviewer --list-sonars` with no sonar, with one on this
 PC's subnet and with one on another subnet (the head in a namespace of its
-own behind d1, answering from 10.88.0.2); and, in the window, a head whose
-data never reaches the data port."""
+own behind d1, answering from 10.88.0.2); and, in the window, a search that
+finds nothing and a head whose data never reaches the data port."""
 
 import json
 import os
@@ -40,17 +40,29 @@ class FindingTest(unittest.TestCase):
         return sim
 
     def other_subnet_head(self):
-        """Moves d1 into a namespace of its own, so that 10.88.0.0/24 is no
-        subnet of the viewer's; d1 keeps 10.77.0.2 as well, so the head's
-        answer may go to the viewer at all."""
+        """Moves d1 into a namespace of its own, so that the head's subnet is
+        none of the viewer's. The head's address has a /8 mask, as a sonar
+        set up for another network may: it answers the viewer on 10.77.0.1,
+        from 10.88.0.2. d1 comes back (with its addresses) at the end."""
         holder = subprocess.Popen(["unshare", "-n", "sleep", "300"])
-        self.procs.append(type("Holder", (), {"kill": lambda _: (holder.kill(), holder.wait())})())
         time.sleep(0.3)
         run("ip", "link", "set", "d1", "netns", str(holder.pid))
         ns = ["nsenter", "-t", str(holder.pid), "-n"]
+        here = str(os.getpid())
+
+        class Holder:
+            def kill(self):
+                run(*ns, "ip", "link", "set", "d1", "netns", here)
+                for address in ("10.77.0.2/24", "10.77.0.3/24"):
+                    run("ip", "addr", "add", address, "brd", "+", "dev", "d1")
+                run("ip", "link", "set", "d1", "up")
+                holder.kill()
+                holder.wait()
+                time.sleep(0.5)
+
+        self.procs.append(Holder())
         run(*ns, "ip", "link", "set", "lo", "up")
-        run(*ns, "ip", "addr", "add", "10.88.0.2/24", "brd", "+", "dev", "d1")
-        run(*ns, "ip", "addr", "add", "10.77.0.2/24", "brd", "+", "dev", "d1")
+        run(*ns, "ip", "addr", "add", "10.88.0.2/8", "brd", "+", "dev", "d1")
         run(*ns, "ip", "link", "set", "d1", "up")
         return self.head("finding-other-subnet-sim.log", "--bind", "10.88.0.2", "--name",
                          "VTSIM-FAR", namespace=ns)
@@ -66,10 +78,10 @@ class FindingTest(unittest.TestCase):
             ("no sonar", None, 1,
              ["No sonar answered within 3 s", "d0 10.77.0.1/24 → 10.77.0.255", "UDP port 9001"],
              ["answered, but"]),
-            # d1's addresses are this PC's too: the answer may come to any of them.
+            # d1's addresses and loopback are this PC's too: the answer may come to any.
             ("same subnet", lambda: self.head("finding-sim.log", "--bind", "10.77.0.2",
                                               "--name", "VTSIM-NEAR"), 0,
-             ["VTSIM-NEAR\t10.77.0.2\tvia 10.77.0."], ["answered, but", "No sonar"]),
+             ["VTSIM-NEAR\t10.77.0.2\tvia "], ["answered, but", "No sonar"]),
             ("other subnet", self.other_subnet_head, 0,
              ["VTSIM-FAR\t10.88.0.2\tvia 10.77.0.1", OTHER_SUBNET], ["No sonar"]),
         ]

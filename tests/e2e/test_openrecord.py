@@ -137,7 +137,7 @@ class OpenRecordTest(unittest.TestCase):
     def test_command_line(self):
         app = self.start(self.record)
         window = self.xvfb.wait_window("Vantorviewer")
-        app.wait_log("读取的文件名： " + self.record, timeout=15)
+        app.wait_log("读取的文件名： \"{}\"".format(self.record), timeout=15)
         self.assert_playing(app, window, "openrecord-command-line.png")
 
     def test_drop(self):
@@ -148,7 +148,7 @@ class OpenRecordTest(unittest.TestCase):
         accepted, finished = drop_file(self.xvfb.name, window.id, 500, 380, self.record)
         self.assertTrue(accepted, app.text())
         self.assertTrue(finished, app.text())
-        app.wait_log("读取的文件名： " + self.record, timeout=10)
+        app.wait_log("读取的文件名： \"{}\"".format(self.record), timeout=10)
         self.assert_playing(app, window, "openrecord-dropped.png")
 
     def test_not_a_record(self):
