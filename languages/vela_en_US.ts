@@ -735,6 +735,10 @@
         <source>无法在 %1 接收声纳数据，已改为在所有地址接收</source>
         <translation>Cannot receive sonar data on %1; now receiving on all addresses</translation>
     </message>
+    <message>
+        <source>设置无法保存：</source>
+        <translation>Settings cannot be saved: </translation>
+    </message>
 </context>
 <context>
     <name>MainWindowFooter</name>
@@ -1503,6 +1507,36 @@
     <message>
         <source>通道对比</source>
         <translation>Channel comparison</translation>
+    </message>
+</context>
+<context>
+    <name>SearchDiagnosis</name>
+    <message>
+        <source>无</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>%1 秒内没有声纳应答。已搜索（接口 地址 → 广播地址）：%2；请求发往 255.255.255.255 的 UDP %3 端口</source>
+        <translation>No sonar answered within %1 s. Searched (interface address → broadcast): %2; the request went to 255.255.255.255, UDP port %3</translation>
+    </message>
+    <message>
+        <source>声纳 %1 已应答，但本机没有 %2 网段的地址：请给本机加一个，例如 %3</source>
+        <translation>sonar %1 answered, but this PC has no address in %2: give it one, e.g. %3</translation>
+    </message>
+    <message>
+        <source>启动后 %1 秒内 UDP %2 端口没有收到声纳数据：请在防火墙中放行 UDP %2（数据）、TCP %3（命令）和 UDP %4（搜索）</source>
+        <translation>No sonar data arrived on UDP port %2 within %1 s of the start: allow UDP %2 (data), TCP %3 (commands) and UDP %4 (search) through the firewall</translation>
+    </message>
+</context>
+<context>
+    <name>RecordOpener</name>
+    <message>
+        <source>%1 不是声纳记录文件（.DB），无法回放</source>
+        <translation>%1 is not a sonar record file (.DB) and cannot be played back</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Tips</translation>
     </message>
 </context>
 </TS>

@@ -735,6 +735,10 @@
         <source>无法在 %1 接收声纳数据，已改为在所有地址接收</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>设置无法保存：</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MainWindowFooter</name>
@@ -1445,6 +1449,25 @@
     </message>
 </context>
 <context>
+    <name>SearchDiagnosis</name>
+    <message>
+        <source>无</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 秒内没有声纳应答。已搜索（接口 地址 → 广播地址）：%2；请求发往 255.255.255.255 的 UDP %3 端口</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>声纳 %1 已应答，但本机没有 %2 网段的地址：请给本机加一个，例如 %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>启动后 %1 秒内 UDP %2 端口没有收到声纳数据：请在防火墙中放行 UDP %2（数据）、TCP %3（命令）和 UDP %4（搜索）</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>PointerReadout</name>
     <message>
         <source>距离 %1 m  方位 %2°</source>
@@ -1502,6 +1525,17 @@
     </message>
     <message>
         <source>通道对比</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RecordOpener</name>
+    <message>
+        <source>%1 不是声纳记录文件（.DB），无法回放</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>提示</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -271,6 +271,8 @@ Row {
         }
         FileDialog {
             id: c_saveDialog
+            // Recordings have a folder of their own (see README).
+            Component.onCompleted: if (typeof recordingsFolder !== "undefined") currentFolder = recordingsFolder
             // A dialog that saves says so, in the interface's language.
             title: qsTr("保存记录文件")
             acceptLabel: qsTr("保存")
@@ -300,6 +302,8 @@ Row {
         }
         FileDialog {
             id: c_openDialog
+            // Recordings have a folder of their own (see README).
+            Component.onCompleted: if (typeof recordingsFolder !== "undefined") currentFolder = recordingsFolder
             title: qsTr("选择文件")
             acceptLabel: qsTr("打开")
             rejectLabel: qsTr("取消")

@@ -362,4 +362,15 @@ ApplicationWindow {
         m_warnMsgDialog: c_warnMsgDialog
         m_isLite: root.m_userStatus === 2
     }
+
+    // A record file dropped on the window plays as after the playback button.
+    DropArea {
+        anchors.fill: parent
+        onDropped: (drop) => {
+            if (!drop.hasUrls || drop.urls.length === 0)
+                return
+            c_recordOpener.open(drop.urls[0].toString())
+            drop.acceptProposedAction()
+        }
+    }
 }

@@ -121,6 +121,8 @@ PanelList {
 
     FileDialog {
         id: c_fileDialog
+        // Recordings have a folder of their own (see README).
+        Component.onCompleted: if (typeof recordingsFolder !== "undefined") currentFolder = recordingsFolder
         title: qsTr("选择文件")
         acceptLabel: qsTr("打开")
         rejectLabel: qsTr("取消")

@@ -10,6 +10,7 @@
 #include "datapath/PacketRing.h"
 #include "datapath/Processing.h"
 #include "device/CmdDialog.h"
+#include "device/DataPortWatch.h"
 #include "device/Reconnection.h"
 #include "recording/FileRead.h"
 #include "recording/FileSave.h"
@@ -56,6 +57,18 @@ MainWindow::MainWindow(QObject *rootObject, QObject *parent)
         m_searchDev = std::make_unique<SearchDev>(*m_informationCenter, *m_cmdDialog, *m_iniInfo);
     startUdpReceiver(DataReceiverHost::kAnyAddress);
     startLinkHealth();
+    if (m_iniInfo && m_informationCenter) {
+        InformationCenter *hub = m_informationCenter;
+        connect(m_iniInfo, &IniInfo::sigNotSaved, hub, [hub](const QString &fileName) {
+            emit hub->sigTipsCMD(tr("设置无法保存：") + fileName);
+        });
+    }
+    if (m_informationCenter && m_cmdDialog) {
+        LinkHealth *health = m_linkHealth.get();
+        m_dataPortWatch = std::make_unique<DataPortWatch>(
+            *m_informationCenter, [health] { return health->value(LinkHealth::Datagrams); });
+        connect(m_cmdDialog, &CmdDialog::sigStarted, m_dataPortWatch.get(), &DataPortWatch::arm);
+    }
 
     // Once connected, receive only on the local address of the sonar's network.
     if (m_informationCenter) {
@@ -115,6 +128,7 @@ MainWindow::~MainWindow()
     m_demodulationCurve.reset();
     m_dataReceiver.reset();
     m_packetRing.reset();
+    m_dataPortWatch.reset();
     m_linkHealth.reset();
     m_searchDev.reset();
     m_recordVideoExport.reset();

@@ -7,6 +7,7 @@
 #include <memory>
 
 class CmdDialog;
+class DataPortWatch;
 class DemodulationCurve;
 class FrameWatch;
 class FileRead;
@@ -33,6 +34,9 @@ class MainWindow : public QObject {
 public:
     explicit MainWindow(QObject *rootObject, QObject *parent = nullptr);
     ~MainWindow() override;
+
+    // The scene's state hub; null when the scene made none.
+    InformationCenter *informationCenter() const { return m_informationCenter; }
 
 private:
     void findSceneObjects();
@@ -62,6 +66,7 @@ private:
     std::unique_ptr<Processing> m_processing;
     CmdDialog *m_cmdDialog = nullptr;
     std::unique_ptr<SearchDev> m_searchDev;
+    std::unique_ptr<DataPortWatch> m_dataPortWatch;
     std::unique_ptr<Reconnection> m_reconnection;
     std::unique_ptr<FrameWatch> m_frameWatch;
     std::unique_ptr<DemodulationCurve> m_demodulationCurve;

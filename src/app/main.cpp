@@ -1,22 +1,51 @@
 #include "MainWindow.h"
 #include "SceneLoader.h"
 #include "SceneTypes.h"
+#include "Version.h"
+#include "core/IniInfo.h"
 #include "core/LanguageSet.h"
+#include "core/SettingsLocation.h"
 #include "core/UserLevel.h"
 #include "device/UdpCommandReceiver.h"
+#include "device/SonarSurvey.h"
 #include "device/UdpCommandSender.h"
 #include "display/TextLayoutReport.h"
+#include "recording/RecordOpener.h"
 
 #include <QApplication>
 #include <QDebug>
+#include <QDir>
 #include <QIcon>
+#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTranslator>
+#include <QUrl>
 
 #include <cstdio>
+
+namespace {
+
+// One search without a window, in English for scripts and support.
+int listSonars(int argc, char *argv[], bool json)
+{
+    QCoreApplication app(argc, argv);
+    QTranslator english;
+    if (english.load(QStringLiteral(":/languages/vela_en_US.qm")))
+        QCoreApplication::installTranslator(&english);
+    // The search worker's log lines would mix with the list.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
+    const SonarSurvey::Result result = SonarSurvey::search();
+    std::fputs(json ? SonarSurvey::json(result).constData()
+                    : SonarSurvey::text(result).toUtf8().constData(),
+        stdout);
+    return result.answers.isEmpty() ? 1 : 0;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -27,6 +56,20 @@ int main(int argc, char *argv[])
             std::fputs(qPrintable(UserLevel::parseArguments(help).helpText), stdout);
             return 0;
         }
+    }
+
+    // The version and the sonar list need no display either.
+    {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        const UserLevel::StartOptions early = UserLevel::parseArguments(arguments);
+        if (early.error.isEmpty() && early.showVersion) {
+            std::printf("vantorviewer %s\n", VV_VERSION);
+            return 0;
+        }
+        if (early.error.isEmpty() && early.listSonars)
+            return listSonars(argc, argv, early.json);
     }
 
     auto *app = new QApplication(argc, argv);
@@ -43,6 +86,16 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/qmlsource/image/icon.png")));
     QApplication::setOrganizationName(QStringLiteral("nothing"));
 
+    // The settings files live in the user's config folder; those an earlier
+    // run left in the working directory are taken over once.
+    const QString configDir = SettingsLocation::configDirectory();
+    const QStringList migrated
+        = SettingsLocation::migrate(QDir::currentPath(), configDir, IniInfo::fileNames());
+    if (!migrated.isEmpty())
+        qDebug().noquote() << "设置文件已迁移到" << configDir << migrated;
+    IniInfo::setDirectory(configDir);
+    QDir().mkpath(SettingsLocation::recordingsDirectory());
+
     registerSceneTypes();
 
     auto *engine = new QQmlApplicationEngine();
@@ -52,8 +105,14 @@ int main(int argc, char *argv[])
     context->setContextProperty(QStringLiteral("showLogo"), true);
     context->setContextProperty(QStringLiteral("devName"), QStringLiteral("Vantorviewer"));
     context->setContextProperty(QStringLiteral("userType"), UserLevel::levelName(options.level));
-    context->setContextProperty(QStringLiteral("versionNum"), QStringLiteral("V5.6"));
+    context->setContextProperty(QStringLiteral("versionNum"), QStringLiteral("V" VV_VERSION));
     context->setContextProperty(QStringLiteral("buildTime"), QStringLiteral("20260618"));
+
+    // Plays a record named on the command line or dropped on the window.
+    auto *recordOpener = new RecordOpener(app);
+    context->setContextProperty(QStringLiteral("c_recordOpener"), recordOpener);
+    context->setContextProperty(QStringLiteral("recordingsFolder"),
+        QUrl::fromLocalFile(SettingsLocation::recordingsDirectory()));
 
     auto *udpCommandReceiver = new UdpCommandReceiver(UdpCommandSender::kPort, app);
     context->setContextProperty(QStringLiteral("c_udpCommandReceiver"), udpCommandReceiver);
@@ -72,6 +131,9 @@ int main(int argc, char *argv[])
     const QString textLayoutFile = qEnvironmentVariable("VV_TEXT_LAYOUT_FILE");
     if (!textLayoutFile.isEmpty())
         new TextLayoutReport(qobject_cast<QQuickWindow *>(rootObject), textLayoutFile, 300, app);
+    recordOpener->setHub(mainWindow->informationCenter());
+    if (!options.recordFile.isEmpty())
+        recordOpener->open(options.recordFile);
     const int result = QApplication::exec();
 
     delete mainWindow;

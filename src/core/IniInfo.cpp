@@ -1,5 +1,8 @@
 #include "IniInfo.h"
 
+#include <QDebug>
+#include <QDir>
+
 namespace {
 
 const QString kAdvanceConfigFile = QStringLiteral("advanceConfig.ini");
@@ -14,6 +17,13 @@ const QString kExSectorColorKey = QStringLiteral("Sector/exSectorColor");
 const QString kSectorFontColorKey = QStringLiteral("Sector/fontColor");
 const QString kSectorLineColorKey = QStringLiteral("Sector/lineColor");
 const QString kColorTableKey = QStringLiteral("Color/ColorTable");
+
+QString g_directory;
+
+QString inDirectory(const QString &file)
+{
+    return g_directory.isEmpty() ? file : QDir(g_directory).filePath(file);
+}
 
 // Stores a changed value; doubles compare fuzzily, everything else exactly.
 template<typename T>
@@ -36,10 +46,38 @@ bool assign(double &member, double value)
 
 IniInfo::IniInfo(QObject *parent)
     : QObject(parent)
-    , m_advanceConfig(kAdvanceConfigFile, QSettings::IniFormat)
-    , m_positionConfig(kPositionConfigFile, QSettings::IniFormat)
+    , m_advanceConfig(inDirectory(kAdvanceConfigFile), QSettings::IniFormat)
+    , m_positionConfig(inDirectory(kPositionConfigFile), QSettings::IniFormat)
 {
     load();
+}
+
+void IniInfo::setDirectory(const QString &directory)
+{
+    g_directory = directory;
+}
+
+QString IniInfo::directory()
+{
+    return g_directory;
+}
+
+QStringList IniInfo::fileNames()
+{
+    return { kAdvanceConfigFile, kPositionConfigFile };
+}
+
+// Written through at once, so that a file that cannot be written shows now
+// and not silently at exit.
+void IniInfo::write(QSettings &file, const QString &key, const QVariant &value)
+{
+    file.setValue(key, value);
+    file.sync();
+    if (file.status() == QSettings::NoError || m_notSavedReported)
+        return;
+    m_notSavedReported = true;
+    qWarning().noquote() << "设置无法保存：" << file.fileName();
+    emit sigNotSaved(file.fileName());
 }
 
 // Stored as read: no change check, no write back, no signal. A value that is
@@ -67,7 +105,7 @@ void IniInfo::setSectorFontColor(const QString &value)
 {
     if (!assign(m_sectorFontColor, value))
         return;
-    m_positionConfig.setValue(kSectorFontColorKey, value);
+    write(m_positionConfig, kSectorFontColorKey, value);
     emit sectorFontColorChanged();
 }
 
@@ -75,7 +113,7 @@ void IniInfo::setSectorLineColor(const QString &value)
 {
     if (!assign(m_sectorLineColor, value))
         return;
-    m_positionConfig.setValue(kSectorLineColorKey, value);
+    write(m_positionConfig, kSectorLineColorKey, value);
     emit sectorLineColorChanged();
 }
 
@@ -83,7 +121,7 @@ void IniInfo::setWindowWidth(double value)
 {
     if (!assign(m_windowWidth, value))
         return;
-    m_positionConfig.setValue(kWindowWidthKey, value);
+    write(m_positionConfig, kWindowWidthKey, value);
     emit windowWidthChanged();
 }
 
@@ -91,7 +129,7 @@ void IniInfo::setWindowHeight(double value)
 {
     if (!assign(m_windowHeight, value))
         return;
-    m_positionConfig.setValue(kWindowHeightKey, value);
+    write(m_positionConfig, kWindowHeightKey, value);
     emit windowHeightChanged();
 }
 
@@ -99,7 +137,7 @@ void IniInfo::setExSectorColor(const QString &value)
 {
     if (!assign(m_exSectorColor, value))
         return;
-    m_positionConfig.setValue(kExSectorColorKey, value);
+    write(m_positionConfig, kExSectorColorKey, value);
     emit exSectorColorChanged();
 }
 
@@ -107,7 +145,7 @@ void IniInfo::setBrightness(int value)
 {
     if (!assign(m_brightness, value))
         return;
-    m_advanceConfig.setValue(kBrightnessKey, value);
+    write(m_advanceConfig, kBrightnessKey, value);
     emit brightnessChanged();
 }
 
@@ -115,7 +153,7 @@ void IniInfo::setGamma(double value)
 {
     if (!assign(m_gamma, value))
         return;
-    m_advanceConfig.setValue(kGammaKey, value);
+    write(m_advanceConfig, kGammaKey, value);
     emit gammaChanged();
 }
 
@@ -123,7 +161,7 @@ void IniInfo::setCurDist(double value)
 {
     if (!assign(m_curDist, value))
         return;
-    m_advanceConfig.setValue(kCurDistKey, value);
+    write(m_advanceConfig, kCurDistKey, value);
     emit curDistChanged();
 }
 
@@ -131,7 +169,7 @@ void IniInfo::setColorTable(int value)
 {
     if (!assign(m_colorTable, value))
         return;
-    m_positionConfig.setValue(kColorTableKey, value);
+    write(m_positionConfig, kColorTableKey, value);
     emit colorTableChanged();
 }
 

@@ -3,12 +3,15 @@
 #include <QObject>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 
-// The user settings kept between runs in two INI files of the working
-// directory: the last range, brightness and gamma sent to the sonar
-// ("advanceConfig.ini") and the display values ("positionConfig.ini").
+// The user settings kept between runs in two INI files: the last range,
+// brightness and gamma sent to the sonar ("advanceConfig.ini") and the display
+// values ("positionConfig.ini"), in the folder setDirectory names (the
+// working directory unless the start-up chose the user's config folder).
 // Loading at construction is silent; every setter that changes a value writes
-// it to its file at once and notifies. Used from the GUI thread only.
+// it to its file at once and notifies, and a file that cannot be written is
+// reported once. Used from the GUI thread only.
 class IniInfo : public QObject
 {
     Q_OBJECT
@@ -34,6 +37,12 @@ public:
     static constexpr const char *kDefaultSectorLineColor = "#7f7f7f";
 
     explicit IniInfo(QObject *parent = nullptr);
+
+    // The folder of the two files for every IniInfo made afterwards; empty
+    // for the working directory.
+    static void setDirectory(const QString &directory);
+    static QString directory();
+    static QStringList fileNames();
 
     QString sectorFontColor() const { return m_sectorFontColor; }
     QString sectorLineColor() const { return m_sectorLineColor; }
@@ -70,9 +79,12 @@ signals:
     void gammaChanged();
     void curDistChanged();
     void colorTableChanged();
+    // A changed value could not be written to this file; it holds for this run only.
+    void sigNotSaved(QString fileName);
 
 private:
     void load();
+    void write(QSettings &file, const QString &key, const QVariant &value);
 
     // Open for the object's whole life; released (and flushed) with it.
     QSettings m_advanceConfig;
@@ -87,4 +99,5 @@ private:
     double m_gamma = 0.0;
     double m_curDist = 0.0;
     int m_colorTable = 1;
+    bool m_notSavedReported = false;
 };

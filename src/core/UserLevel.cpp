@@ -1,6 +1,7 @@
 #include "UserLevel.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace UserLevel {
@@ -45,6 +46,18 @@ StartOptions parseArguments(const QStringList &arguments)
                        "(also Lite, Pro, Plus). It decides which controls are shown."),
         QStringLiteral("standard|special|developer"), QStringLiteral("standard"));
     parser.addOption(levelOption);
+    const QCommandLineOption versionOption(
+        QStringLiteral("version"), QStringLiteral("Show the version and exit."));
+    parser.addOption(versionOption);
+    const QCommandLineOption listOption(QStringLiteral("list-sonars"),
+        QStringLiteral("Search the network once, print every sonar that answered and from "
+                       "where, and exit: 0 found, 1 none, 2 bad usage. No window."));
+    parser.addOption(listOption);
+    const QCommandLineOption jsonOption(
+        QStringLiteral("json"), QStringLiteral("With --list-sonars: print JSON."));
+    parser.addOption(jsonOption);
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+        QStringLiteral("A record file (.DB) to play back from the start."), QStringLiteral("[FILE]"));
     // Help is given before the application object exists, which would name
     // the program: the name is put in here.
     options.helpText = parser.helpText().replace(
@@ -58,11 +71,28 @@ StartOptions parseArguments(const QStringList &arguments)
         options.showHelp = true;
         return options;
     }
-    if (!parser.positionalArguments().isEmpty()) {
-        options.error = QStringLiteral("Unexpected argument: %1")
-                            .arg(parser.positionalArguments().constFirst());
+    options.showVersion = parser.isSet(versionOption);
+    options.listSonars = parser.isSet(listOption);
+    options.json = parser.isSet(jsonOption);
+    if (options.json && !options.listSonars) {
+        options.error = QStringLiteral("--json goes with --list-sonars");
         return options;
     }
+    const QStringList positional = parser.positionalArguments();
+    if (!positional.isEmpty() && options.listSonars) {
+        options.error = QStringLiteral("Unexpected argument: %1").arg(positional.constFirst());
+        return options;
+    }
+    // A word that names no file is a mistyped option or level, not a record.
+    for (const QString &file : positional) {
+        if (!QFileInfo(file).isFile()) {
+            options.error = QStringLiteral("No such file: %1").arg(file);
+            return options;
+        }
+    }
+    // A file manager may hand over several files; one plays at a time: the first.
+    if (!positional.isEmpty())
+        options.recordFile = QFileInfo(positional.constFirst()).absoluteFilePath();
     const auto level = fromText(parser.value(levelOption));
     if (!level) {
         options.error

@@ -22,6 +22,13 @@ QString levelName(InformationCenter::UserStatus level);
 struct StartOptions {
     InformationCenter::UserStatus level = InformationCenter::UserStatus::Lite;
     bool showHelp = false;
+    bool showVersion = false;
+    // "--list-sonars [--json]": search once, print what answered, no window.
+    bool listSonars = false;
+    bool json = false;
+    // The record file to play from the start: the first file named (an
+    // existing file; whether it is a record is told in the window).
+    QString recordFile;
     QString error; // not empty when the arguments are refused
     QString helpText;
 };

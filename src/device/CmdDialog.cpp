@@ -537,6 +537,8 @@ void CmdDialog::startSetting(int value)
     else if (value == 1)
         report(tr("启动"));
     qDebug().noquote() << "启动：" << value;
+    if (value == 1)
+        emit sigStarted();
 }
 
 void CmdDialog::syncSetting(int value)

@@ -79,6 +79,8 @@ signals:
     void sigInfoDialog(QString inTitle, QString inText);
     void sig_cmdMsg(QString a_cmdMsg);
     void sigOK();
+    // The start command went out: the sonar's data should follow.
+    void sigStarted();
     void sigFailed();
     void sigSendCMDErrno();
     void sigSocket(KtForwardSDK::TYPE_SOCKET socket);

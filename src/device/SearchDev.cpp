@@ -1,10 +1,10 @@
 #include "SearchDev.h"
 
 #include "CmdDialog.h"
+#include "SearchDiagnosis.h"
 #include "UdpSerchDev.h"
 #include "core/InformationCenter.h"
 #include "core/IniInfo.h"
-#include "sdk/DeviceInfoRecord.h"
 
 #include <QCollator>
 #include <QDebug>
@@ -16,15 +16,6 @@ constexpr int kCycleMs = 3000;
 constexpr int kConnectTimeoutMs = 2000;
 constexpr int kRestoreSpacingMs = 200;
 constexpr int kDelayConnectMs = 2000;
-
-// The sonar's name: record bytes 1 to 15, up to the first NUL.
-QString nameInRecord(const QByteArray &record)
-{
-    using namespace KtForwardSDK::DeviceInfoRecord;
-    const QByteArray field = record.mid(qsizetype(kNameOffset), qsizetype(kNameSize));
-    const qsizetype nul = field.indexOf('\0');
-    return QString::fromUtf8(nul < 0 ? field : field.left(nul));
-}
 } // namespace
 
 SearchDev::SearchDev(InformationCenter &hub, CmdDialog &cmdDialog, IniInfo &iniInfo, QObject *parent)
@@ -97,6 +88,8 @@ void SearchDev::onSearching(bool on)
         return;
     }
     m_hub.setSearchedNameAndIp({});
+    m_nothingReported = false;
+    m_otherSubnetReported.clear();
     m_worker->f_bindHostIps(m_hub.f_getHostIpAddrs());
     m_worker->f_sendSearching(false, QString());
     m_cycleTimer.start();
@@ -111,9 +104,36 @@ void SearchDev::onCycleTimeout()
         m_tried.clear();
         return;
     }
+    if (m_devices.empty())
+        reportNothingFound();
     // The list of the cycle that ends is published before the next cycle clears it.
     publishDeviceList();
     startSearchCycle();
+}
+
+// Once per search: the cycles repeat every 3 s and would flood the messages.
+void SearchDev::reportNothingFound()
+{
+    if (m_nothingReported)
+        return;
+    m_nothingReported = true;
+    const QString text =
+        SearchDiagnosis::nothingFoundText(SearchDiagnosis::localSubnets(), m_cycleTimer.interval());
+    qDebug().noquote() << text;
+    emit m_hub.sigTipsCMD(text);
+}
+
+// A sonar outside every local subnet answers a broadcast but cannot be
+// reached by the command connection; the operator is told which address helps.
+void SearchDev::reportOtherSubnet(const QString &sonarIp)
+{
+    if (m_otherSubnetReported.contains(sonarIp)
+        || SearchDiagnosis::inLocalSubnet(SearchDiagnosis::localSubnets(), QHostAddress(sonarIp)))
+        return;
+    m_otherSubnetReported << sonarIp;
+    const QString text = SearchDiagnosis::otherSubnetText(QHostAddress(sonarIp));
+    qDebug().noquote() << text;
+    emit m_hub.sigTipsCMD(text);
 }
 
 void SearchDev::startSearchCycle()
@@ -131,7 +151,7 @@ void SearchDev::publishDeviceList()
         return;
     QStringList texts;
     for (const Device &d : m_devices)
-        texts << nameInRecord(d.record) + QLatin1Char('\n') + d.sonarIp;
+        texts << SearchDiagnosis::sonarName(d.record) + QLatin1Char('\n') + d.sonarIp;
     // The C locale compares bytes, which knows nothing of numbers in names.
     QLocale locale;
     if (locale.language() == QLocale::C)
@@ -184,6 +204,7 @@ void SearchDev::f_recvDevPack(QByteArray inDevData, QString inDevIp, QString inH
         qDebug() << "接收到udp 包，但搜寻线程已关闭，不进行任何操作" << "SearchDev::f_recvDevPack";
         return;
     }
+    reportOtherSubnet(inDevIp);
     if (m_autoConnect) {
         if (m_tried.contains(inDevIp)) {
             qDebug() << "已尝试连接该ip，不进行自动连接" << inDevIp;

@@ -48,6 +48,8 @@ private:
     void publishDeviceList();
     void startSearchCycle();
     void clearFlags();
+    void reportNothingFound();
+    void reportOtherSubnet(const QString &sonarIp);
     const Device *findDevice(const QString &sonarIp) const;
 
     InformationCenter &m_hub;
@@ -62,6 +64,8 @@ private:
     QStringList m_tried;
     std::vector<Device> m_devices;
     QString m_requestedAddress;
+    bool m_nothingReported = false;
+    QStringList m_otherSubnetReported;
 
     // One tick per search cycle: it publishes the list of the cycle that
     // ends, then starts the next one.

@@ -1,4 +1,5 @@
 #include "core/IniInfo.h"
+#include "core/SettingsLocation.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,10 @@ private slots:
     void reSettingRestoresDisplayValuesOnly();
     void unrelatedKeysKeepDefaults();
     void partialFileAndBadNumbers();
+    void directoryHoldsTheFiles();
+    void unwritableFileIsReportedOnce();
+    void migration_data();
+    void migration();
 
 private:
     QString path(const QString &file) const { return m_dir->filePath(file); }
@@ -49,6 +54,7 @@ void tst_IniInfo::init()
 
 void tst_IniInfo::cleanup()
 {
+    IniInfo::setDirectory(QString());
     QDir::setCurrent(m_previousDir);
     m_dir.reset();
 }
@@ -240,6 +246,81 @@ void tst_IniInfo::partialFileAndBadNumbers()
     QCOMPARE(ini.windowWidth(), 0.0);
     QCOMPARE(ini.windowHeight(), 768.0);
     QCOMPARE(ini.sectorLineColor(), QStringLiteral("#7f7f7f"));
+}
+
+void tst_IniInfo::directoryHoldsTheFiles()
+{
+    QVERIFY(QDir().mkpath("config/vantorviewer"));
+    IniInfo::setDirectory(path("config/vantorviewer"));
+    {
+        IniInfo ini;
+        ini.setCurDist(30);
+        ini.setColorTable(4);
+    }
+    QCOMPARE(valueInFile("config/vantorviewer/advanceConfig.ini", "SonarSetting/curDist").toDouble(),
+             30.0);
+    QCOMPARE(valueInFile("config/vantorviewer/positionConfig.ini", "Color/ColorTable").toInt(), 4);
+    QVERIFY(!QFile::exists(path("advanceConfig.ini")));
+    QVERIFY(!QFile::exists(path("positionConfig.ini")));
+    // The next run there reads them back.
+    IniInfo again;
+    QCOMPARE(again.curDist(), 30.0);
+    QCOMPARE(again.colorTable(), 4);
+}
+
+void tst_IniInfo::unwritableFileIsReportedOnce()
+{
+    // A folder where the file should be: no settings store can write it, root or not.
+    QVERIFY(QDir().mkdir(path("advanceConfig.ini")));
+    IniInfo ini;
+    QSignalSpy notSaved(&ini, &IniInfo::sigNotSaved);
+    QSignalSpy brightness(&ini, &IniInfo::brightnessChanged);
+    ini.setBrightness(7);
+    QCOMPARE(notSaved.size(), 1);
+    QVERIFY(notSaved[0][0].toString().endsWith("advanceConfig.ini"));
+    // The run goes on with the value; a second failure is not reported again.
+    QCOMPARE(ini.brightness(), 7);
+    QCOMPARE(brightness.size(), 1);
+    ini.setGamma(2.5);
+    QCOMPARE(notSaved.size(), 1);
+    // The other file is fine.
+    ini.setColorTable(3);
+    QCOMPARE(notSaved.size(), 1);
+    QCOMPARE(valueInFile("positionConfig.ini", "Color/ColorTable").toInt(), 3);
+}
+
+void tst_IniInfo::migration_data()
+{
+    QTest::addColumn<bool>("inWorkingDir");
+    QTest::addColumn<bool>("inConfigDir");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("first installed run") << true << false << "old";
+    QTest::newRow("already there") << true << true << "new";
+    QTest::newRow("nothing to take") << false << false << "";
+}
+
+void tst_IniInfo::migration()
+{
+    QFETCH(bool, inWorkingDir);
+    QFETCH(bool, inConfigDir);
+    QFETCH(QString, expected);
+    const QString config = path("config/vantorviewer");
+    if (inWorkingDir)
+        QSettings(path("advanceConfig.ini"), QSettings::IniFormat).setValue("SonarSetting/gamma", "old");
+    if (inConfigDir) {
+        QVERIFY(QDir().mkpath(config));
+        QSettings(config + "/advanceConfig.ini", QSettings::IniFormat)
+            .setValue("SonarSetting/gamma", "new");
+    }
+    const QStringList copied = SettingsLocation::migrate(m_dir->path(), config, IniInfo::fileNames());
+    QCOMPARE(copied, inWorkingDir && !inConfigDir ? QStringList { "advanceConfig.ini" } : QStringList {});
+    QCOMPARE(valueInFile("config/vantorviewer/advanceConfig.ini", "SonarSetting/gamma").toString(),
+             expected);
+    QVERIFY(!QFile::exists(config + "/positionConfig.ini"));
+    // The working-directory file stays where it was.
+    QCOMPARE(QFile::exists(path("advanceConfig.ini")), inWorkingDir);
+    // Once taken over, a second start copies nothing.
+    QVERIFY(SettingsLocation::migrate(m_dir->path(), config, IniInfo::fileNames()).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_IniInfo)

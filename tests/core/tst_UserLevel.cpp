@@ -1,5 +1,8 @@
 #include "core/UserLevel.h"
 
+#include <QTemporaryDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 using Status = InformationCenter::UserStatus;
@@ -13,6 +16,10 @@ private slots:
     void refused_data();
     void refused();
     void helpListsTheOption();
+    void startActions_data();
+    void startActions();
+    void refusedWithFiles_data();
+    void refusedWithFiles();
     void hubStartsAtTheChosenLevel_data();
     void hubStartsAtTheChosenLevel();
 };
@@ -70,6 +77,66 @@ void tst_UserLevel::helpListsTheOption()
     QVERIFY(options.helpText.contains("--user-level"));
     QVERIFY(options.helpText.contains("standard|special|developer"));
     QVERIFY(options.helpText.startsWith("Usage: vantorviewer [options]"));
+}
+
+// "@" in an argument stands for an existing file made by the test.
+void tst_UserLevel::startActions_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("version");
+    QTest::addColumn<bool>("list");
+    QTest::addColumn<bool>("json");
+    QTest::addColumn<bool>("record");
+    QTest::newRow("version") << QStringList { "--version" } << true << false << false << false;
+    QTest::newRow("list") << QStringList { "--list-sonars" } << false << true << false << false;
+    QTest::newRow("list json") << QStringList { "--json", "--list-sonars" } << false << true
+                               << true << false;
+    QTest::newRow("record") << QStringList { "@" } << false << false << false << true;
+    QTest::newRow("several files") << QStringList { "@", "@" } << false << false << false << true;
+    QTest::newRow("record and level")
+        << QStringList { "--user-level", "special", "@" } << false << false << false << true;
+}
+
+void tst_UserLevel::startActions()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, version);
+    QFETCH(bool, list);
+    QFETCH(bool, json);
+    QFETCH(bool, record);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("run.DB");
+    QFile(file).open(QIODevice::WriteOnly);
+    args.replaceInStrings(QRegularExpression("^@$"), file);
+    const auto options = UserLevel::parseArguments(QStringList { "vantorviewer" } + args);
+    QVERIFY2(options.error.isEmpty(), qPrintable(options.error));
+    QCOMPARE(options.showVersion, version);
+    QCOMPARE(options.listSonars, list);
+    QCOMPARE(options.json, json);
+    QCOMPARE(options.recordFile, record ? file : QString());
+}
+
+void tst_UserLevel::refusedWithFiles_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("json without list") << QStringList { "--json" };
+    QTest::newRow("a file and a missing one") << QStringList { "@", "@missing.DB" };
+    QTest::newRow("list and file") << QStringList { "--list-sonars", "@" };
+    QTest::newRow("missing file") << QStringList { "@missing.DB" };
+    QTest::newRow("a folder") << QStringList { "@." };
+}
+
+void tst_UserLevel::refusedWithFiles()
+{
+    QFETCH(QStringList, args);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("run.DB");
+    QFile(file).open(QIODevice::WriteOnly);
+    args.replaceInStrings(QRegularExpression("^@$"), file);
+    args.replaceInStrings(QRegularExpression("^@(.+)$"), dir.path() + "/\\1");
+    const auto options = UserLevel::parseArguments(QStringList { "vantorviewer" } + args);
+    QVERIFY(!options.error.isEmpty());
+    QVERIFY(!options.showHelp);
 }
 
 void tst_UserLevel::hubStartsAtTheChosenLevel_data()

@@ -135,7 +135,8 @@ class ControlsTest(unittest.TestCase):
         # Frames after it carry 30 m: the fan's labels say so.
         time.sleep(3)
         self.shot(window, "controls-range-30m.png")
-        with open(os.path.join(app.workdir, "advanceConfig.ini")) as f:
+        # The settings files live in the user's config folder.
+        with open(os.path.join(app.workdir, "config", "vantorviewer", "advanceConfig.ini")) as f:
             self.assertIn("curDist=30", f.read())
 
         # Drag the brightness slider to its lower end.

@@ -74,6 +74,8 @@ class StartupTest(unittest.TestCase):
         self.assertIn("QList()", log)
         for name in ("advanceConfig.ini", "positionConfig.ini"):
             self.assertFalse(os.path.exists(os.path.join(first.workdir, name)), name)
+            self.assertFalse(os.path.exists(
+                os.path.join(first.workdir, "config", "vantorviewer", name)), name)
         self.xvfb.close_window(window)
         self.assertEqual(first.wait_exit(), 0, first.text())
         self.assertIsNone(second.proc.poll())

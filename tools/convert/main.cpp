@@ -5,6 +5,7 @@
 // then gets " (1)", " (2)", ... before its extension. SIGINT and SIGTERM stop the conversion,
 // which removes what it started, and exit with 130 and 143.
 
+#include "Version.h"
 #include "recording/EvdConversion.h"
 #include "recording/FrameImageExport.h"
 #include "recording/RecordFileCheck.h"
@@ -223,6 +224,7 @@ int main(int argc, char *argv[])
     installStopHandlers();
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vantorviewer-convert"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VV_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Converts record files (.DB) with their continuation files (FILE_1.DB, FILE_2.DB, ...)\n"
@@ -234,6 +236,7 @@ int main(int argc, char *argv[])
         "Exit status: 0 every file converted; 1 a file failed; 2 bad usage;\n"
         "130 or 143 stopped by SIGINT or SIGTERM (nothing of the unfinished output is left)."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption to(QStringLiteral("to"),
         QStringLiteral("Output format: evd, mp4 (1024x768 pictures as the viewer\n"
                        "draws them), png or jpg (one image per frame into\n"
@@ -255,6 +258,10 @@ int main(int argc, char *argv[])
     }
     if (parser.isSet(QStringLiteral("help"))) {
         std::fputs(qPrintable(parser.helpText()), stdout);
+        return kOk;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()), VV_VERSION);
         return kOk;
     }
     const QStringList files = parser.positionalArguments();

@@ -5,6 +5,7 @@
 // missing between them.
 
 #include "recording/RecordFileCheck.h"
+#include "Version.h"
 #include "recording/RecordIndex.h"
 #include "recording/RecordSeries.h"
 #include "recording/RecordSeriesLookup.h"
@@ -93,6 +94,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vantorviewer-inspect"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VV_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Prints what record files (.DB) hold: frames, frame kinds, sample codes, beams x samples,\n"
@@ -105,6 +107,7 @@ int main(int argc, char *argv[])
         "Exit status: 0 every file was read (warnings or not); 1 a file could not be opened or\n"
         "read; 2 bad usage."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption json(
         QStringLiteral("json"), QStringLiteral("Print JSON instead of text."));
     parser.addOption(json);
@@ -116,6 +119,10 @@ int main(int argc, char *argv[])
     }
     if (parser.isSet(QStringLiteral("help"))) {
         std::fputs(qPrintable(parser.helpText()), stdout);
+        return kOk;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()), VV_VERSION);
         return kOk;
     }
     const QStringList files = parser.positionalArguments();

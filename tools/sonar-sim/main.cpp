@@ -1,6 +1,7 @@
 // sonar-sim: the simulated sonar head. Composes the services and runs them
 // until SIGINT or SIGTERM; see --help for the options.
 
+#include "Version.h"
 #include "CommandService.h"
 #include "DeviceInfo.h"
 #include "DiscoveryResponder.h"
@@ -65,7 +66,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("sonar-sim"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VV_VERSION));
 
     SimConfig config;
     QString message, snapshot;
