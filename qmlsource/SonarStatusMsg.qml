@@ -33,10 +33,10 @@ InfoBoxStyle {
         text: c_status.m_hub ? c_status.m_hub.dstIp : ""
     }
     Line {
-        text: qsTr("帧号：") + (c_status.m_hub ? c_status.m_hub.frameSerialNum : 0)
+        text: qsTr("帧号：") + (c_status.m_hub ? c_status.m_hub.statusFrameSerialNum : 0)
     }
     Line {
-        text: c_status.m_hub ? c_status.m_hub.fGetBeiJingTimeFromUTC(c_status.m_hub.utcTime) : ""
+        text: c_status.m_hub ? c_status.m_hub.fGetBeiJingTimeFromUTC(c_status.m_hub.statusUtcTime) : ""
     }
     Line {
         visible: c_status.m_showMaxChannel

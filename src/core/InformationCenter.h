@@ -101,6 +101,10 @@ class InformationCenter : public QObject
             linkHealthLineChanged)
     Q_PROPERTY(QString linkHealthTable READ linkHealthTable WRITE setLinkHealthTable NOTIFY
             linkHealthTableChanged)
+    // The frame number and time as the status box shows them: a few times a
+    // second (StatusFrameThrottle), not with every frame.
+    Q_PROPERTY(uint32_t statusFrameSerialNum READ statusFrameSerialNum NOTIFY statusFrameChanged)
+    Q_PROPERTY(uint64_t statusUtcTime READ statusUtcTime NOTIFY statusFrameChanged)
     Q_PROPERTY(bool isScreenProjection READ isScreenProjection WRITE setIsScreenProjection
                NOTIFY isScreenProjectionChanged)
     Q_PROPERTY(bool isMirrorHor READ isMirrorHor WRITE setIsMirrorHor NOTIFY mirrorHorChanged)
@@ -237,6 +241,9 @@ public:
     QString hostUdpPort() const { return m_hostUdpPort; }
     QString dstIp() const { return m_dstIp; }
     QString linkHealthLine() const { return m_linkHealthLine; }
+    uint32_t statusFrameSerialNum() const { return m_statusFrameSerialNum; }
+    uint64_t statusUtcTime() const { return m_statusUtcTime; }
+    void setStatusFrame(uint32_t frameSerialNum, uint64_t utcTime);
     QString linkHealthTable() const { return m_linkHealthTable; }
     bool isScreenProjection() const { return m_isScreenProjection; }
     bool isMirrorHor() const { return m_isMirrorHor; }
@@ -468,6 +475,7 @@ signals:
     void hostUdpPortChanged();
     void dstIpChanged();
     void linkHealthLineChanged();
+    void statusFrameChanged();
     void linkHealthTableChanged();
     void isScreenProjectionChanged();
     void mirrorHorChanged();
@@ -625,6 +633,8 @@ private:
     QString m_hostUdpPort{QStringLiteral("5008")};
     QString m_dstIp{QStringLiteral("192.168.1.100")};
     QString m_linkHealthLine;
+    uint32_t m_statusFrameSerialNum{0};
+    uint64_t m_statusUtcTime{0};
     QString m_linkHealthTable;
     bool m_isScreenProjection{false};
     bool m_isMirrorHor{false};

@@ -18,6 +18,9 @@ struct LinkHealthCounts {
     uint64_t framesSkipped = 0; // dropped by processing to catch up with the ring
     uint64_t processingOverruns = 0; // ring slots overwritten before processing took them
     uint64_t recorderOverruns = 0; // the same for the recorder
+    uint64_t framesFormed = 0; // pictures of frames processing handed to the scene
+    uint64_t framesDrawn = 0; // of those, presented on the screen
+    uint64_t framesDrawSkipped = 0; // replaced before the scene drew them, or window hidden
 
     LinkHealthCounts operator-(const LinkHealthCounts &o) const
     {
@@ -33,6 +36,9 @@ struct LinkHealthCounts {
         d.packetsExpected = packetsExpected - o.packetsExpected;
         d.packetsMissing = packetsMissing - o.packetsMissing;
         d.framesSkipped = framesSkipped - o.framesSkipped;
+        d.framesFormed = framesFormed - o.framesFormed;
+        d.framesDrawn = framesDrawn - o.framesDrawn;
+        d.framesDrawSkipped = framesDrawSkipped - o.framesDrawSkipped;
         // The recorder's count restarts with every recording.
         d.processingOverruns = processingOverruns >= o.processingOverruns
             ? processingOverruns - o.processingOverruns

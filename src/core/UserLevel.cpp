@@ -45,6 +45,12 @@ StartOptions parseArguments(const QStringList &arguments)
                        "(also Lite, Pro, Plus). It decides which controls are shown."),
         QStringLiteral("standard|special|developer"), QStringLiteral("standard"));
     parser.addOption(levelOption);
+    const QCommandLineOption rendererOption(QStringLiteral("renderer"),
+        QStringLiteral("How the window is drawn: auto (default) uses Qt Quick's software "
+                       "renderer where OpenGL is missing or a software rasteriser (llvmpipe, "
+                       "softpipe, swrast) and OpenGL otherwise; software or opengl force one."),
+        QStringLiteral("auto|software|opengl"), QStringLiteral("auto"));
+    parser.addOption(rendererOption);
     // Help is given before the application object exists, which would name
     // the program: the name is put in here.
     options.helpText = parser.helpText().replace(
@@ -71,6 +77,7 @@ StartOptions parseArguments(const QStringList &arguments)
         return options;
     }
     options.level = *level;
+    options.renderer = parser.value(rendererOption);
     return options;
 }
 

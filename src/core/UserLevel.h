@@ -22,6 +22,7 @@ QString levelName(InformationCenter::UserStatus level);
 struct StartOptions {
     InformationCenter::UserStatus level = InformationCenter::UserStatus::Lite;
     bool showHelp = false;
+    QString renderer = QStringLiteral("auto"); // the text of "--renderer"; the app judges it
     QString error; // not empty when the arguments are refused
     QString helpText;
 };
