@@ -713,6 +713,18 @@
         <translation>Frames skipped to catch up</translation>
     </message>
     <message>
+        <source>成像帧</source>
+        <translation>Frames formed</translation>
+    </message>
+    <message>
+        <source>绘制帧</source>
+        <translation>Frames drawn</translation>
+    </message>
+    <message>
+        <source>跳过绘制</source>
+        <translation>Frames not drawn</translation>
+    </message>
+    <message>
         <source>缓存溢出（处理）</source>
         <translation>Buffer overruns (processing)</translation>
     </message>

@@ -713,6 +713,18 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>成像帧</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>绘制帧</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>跳过绘制</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>缓存溢出（处理）</source>
         <translation type="unfinished"></translation>
     </message>

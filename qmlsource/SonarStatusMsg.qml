@@ -39,11 +39,11 @@ InfoBoxStyle {
 
     Line {
         objectName: "c_frameLine"
-        text: qsTr("帧号：") + (c_status.m_hasFrame ? c_status.m_hub.frameSerialNum : "—")
+        text: qsTr("帧号：") + (c_status.m_hasFrame ? c_status.m_hub.statusFrameSerialNum : "—")
     }
     Line {
         objectName: "c_timeLine"
-        text: c_status.m_hasFrame ? c_status.m_hub.fGetBeiJingTimeFromUTC(c_status.m_hub.utcTime) : "—"
+        text: c_status.m_hasFrame ? c_status.m_hub.fGetBeiJingTimeFromUTC(c_status.m_hub.statusUtcTime) : "—"
     }
     // The head stopped sending while started, or its command link closed.
     Line {

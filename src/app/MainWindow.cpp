@@ -2,8 +2,10 @@
 
 #include "core/BeforeFirstFrame.h"
 #include "core/FrameWatch.h"
+#include "core/FrameDrawTracker.h"
 #include "core/InformationCenter.h"
 #include "core/IniInfo.h"
+#include "core/StatusFrameThrottle.h"
 #include "datapath/DataReceiverHost.h"
 #include "datapath/LinkHealth.h"
 #include "datapath/LinkHealthMonitor.h"
@@ -49,8 +51,12 @@ MainWindow::MainWindow(QObject *rootObject, QObject *parent)
     m_packetRing = std::make_unique<PacketRing>(uint16_t(KtForwardSDK::kPacketSlotSize),
                                                 uint16_t(KtForwardSDK::kRingSlotCount));
     m_linkHealth = std::make_unique<LinkHealth>();
+    m_drawTracker = std::make_unique<FrameDrawTracker>();
     findSceneObjects();
     startFrameWatch();
+    m_trackedImage = m_showImage;
+    if (m_trackedImage)
+        m_trackedImage->setDrawTracker(m_drawTracker.get());
     startProcessing();
 
     if (m_informationCenter && m_cmdDialog && m_iniInfo)
@@ -117,6 +123,8 @@ MainWindow::~MainWindow()
         m_processing->stop();
     m_linkHealthMonitor.reset();
     m_processing.reset();
+    if (m_trackedImage)
+        m_trackedImage->setDrawTracker(nullptr);
     m_frameWatch.reset();
     if (m_projection) {
         m_projection->close();
@@ -191,6 +199,7 @@ void MainWindow::startProcessing()
         return;
     m_processing = std::make_unique<Processing>(*m_packetRing, *m_informationCenter);
     m_processing->setLinkHealth(m_linkHealth.get());
+    m_processing->setDrawTracker(m_drawTracker.get());
     m_processing->start();
 }
 
@@ -200,6 +209,7 @@ void MainWindow::startLinkHealth()
         return;
     m_linkHealthMonitor
         = std::make_unique<LinkHealthMonitor>(*m_linkHealth, *m_packetRing, *m_informationCenter);
+    m_linkHealthMonitor->setDrawTracker(m_drawTracker.get());
     m_linkHealthMonitor->start();
 }
 
@@ -211,6 +221,7 @@ void MainWindow::connectProcessing()
     }
     if (!m_processing)
         return;
+    m_statusFrameThrottle = std::make_unique<StatusFrameThrottle>(*m_informationCenter);
     if (m_showImage)
         connect(
             m_processing.get(), &Processing::sigUpdatePixmap, m_showImage, &ShowImage::setPixmap);
@@ -222,8 +233,10 @@ void MainWindow::connectProcessing()
     // restored values belong.
     connect(m_processing.get(), &Processing::sig_packageInfo, this,
         [this](const KtForwardSDK::packageInfo &info) {
-            if (FrameWatch::isFrameRecord(info))
+            if (FrameWatch::isFrameRecord(info)) {
                 m_informationCenter->f_updatePackageInfo(info);
+                m_statusFrameThrottle->offer(info.frameSerialNum, info.utcTime);
+            }
             if (m_frameWatch)
                 m_frameWatch->recordShown(info);
         });

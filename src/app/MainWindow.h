@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QRect>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -13,6 +14,8 @@ class FrameWatch;
 class FileRead;
 class FileSave;
 class FileWriteEchoView;
+class FrameDrawTracker;
+class StatusFrameThrottle;
 class RecordVideoExport;
 class DataReceiverHost;
 class InformationCenter;
@@ -59,6 +62,9 @@ private:
     std::unique_ptr<PacketRing> m_packetRing;
     std::unique_ptr<LinkHealth> m_linkHealth;
     std::unique_ptr<LinkHealthMonitor> m_linkHealthMonitor;
+    std::unique_ptr<FrameDrawTracker> m_drawTracker; // frames formed, drawn and skipped
+    std::unique_ptr<StatusFrameThrottle> m_statusFrameThrottle;
+    QPointer<ShowImage> m_trackedImage; // told of m_drawTracker; the scene may outlive us
     ShowImage *m_showImage = nullptr;
     // Owned by the scene.
     InformationCenter *m_informationCenter = nullptr;

@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "RendererChoice.h"
 #include "SceneLoader.h"
 #include "SceneTypes.h"
 #include "Version.h"
@@ -80,6 +81,20 @@ int main(int argc, char *argv[])
         delete app;
         return 2;
     }
+    const auto rendererRequest = RendererChoice::requestFromText(options.renderer);
+    if (!rendererRequest) {
+        std::fprintf(stderr, "Unknown renderer: %s (use auto, software or opengl)\n%s",
+            qPrintable(options.renderer), qPrintable(options.helpText));
+        delete app;
+        return 2;
+    }
+    // Before the first window exists: the scene graph's backend is fixed then.
+    const RendererChoice::GlProbe probe = *rendererRequest == RendererChoice::Request::Auto
+        ? RendererChoice::probeOpenGl()
+        : RendererChoice::GlProbe {};
+    const RendererChoice::Renderer renderer = RendererChoice::decide(*rendererRequest, probe);
+    RendererChoice::apply(renderer);
+    qDebug().noquote() << RendererChoice::logLine(*rendererRequest, probe, renderer);
     // Before the scene exists: its hub starts at this level.
     InformationCenter::setStartUserStatus(options.level);
     QQuickStyle::setStyle(QStringLiteral("Fusion"));

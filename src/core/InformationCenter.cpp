@@ -898,6 +898,15 @@ void InformationCenter::updateDeviceNameFromPacket(const char (&field)[15])
     setDeviceName(name.toString());
 }
 
+void InformationCenter::setStatusFrame(uint32_t frameSerialNum, uint64_t utcTime)
+{
+    if (m_statusFrameSerialNum == frameSerialNum && m_statusUtcTime == utcTime)
+        return;
+    m_statusFrameSerialNum = frameSerialNum;
+    m_statusUtcTime = utcTime;
+    emit statusFrameChanged();
+}
+
 void InformationCenter::f_updatePackageInfo(const KtForwardSDK::packageInfo &inInfo)
 {
     // The order matters: horAngleReso is converted with the packType and

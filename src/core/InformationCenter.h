@@ -115,6 +115,10 @@ class InformationCenter : public QObject
     // While recording: elapsed time, size and name of the current file; else empty.
     Q_PROPERTY(QString recordingBadge READ recordingBadge WRITE setRecordingBadge NOTIFY
             recordingBadgeChanged)
+    // The frame number and time as the status box shows them: a few times a
+    // second (StatusFrameThrottle), not with every frame.
+    Q_PROPERTY(uint32_t statusFrameSerialNum READ statusFrameSerialNum NOTIFY statusFrameChanged)
+    Q_PROPERTY(uint64_t statusUtcTime READ statusUtcTime NOTIFY statusFrameChanged)
     Q_PROPERTY(bool isScreenProjection READ isScreenProjection WRITE setIsScreenProjection
                NOTIFY isScreenProjectionChanged)
     Q_PROPERTY(bool isMirrorHor READ isMirrorHor WRITE setIsMirrorHor NOTIFY mirrorHorChanged)
@@ -251,6 +255,9 @@ public:
     QString hostUdpPort() const { return m_hostUdpPort; }
     QString dstIp() const { return m_dstIp; }
     QString linkHealthLine() const { return m_linkHealthLine; }
+    uint32_t statusFrameSerialNum() const { return m_statusFrameSerialNum; }
+    uint64_t statusUtcTime() const { return m_statusUtcTime; }
+    void setStatusFrame(uint32_t frameSerialNum, uint64_t utcTime);
     QString linkHealthTable() const { return m_linkHealthTable; }
     int sonarStatus() const { return m_sonarStatus; }
     bool noData() const { return m_noData; }
@@ -494,6 +501,7 @@ signals:
     void hostUdpPortChanged();
     void dstIpChanged();
     void linkHealthLineChanged();
+    void statusFrameChanged();
     void linkHealthTableChanged();
     void sonarStatusChanged();
     void noDataChanged();
@@ -662,6 +670,8 @@ private:
     QString m_hostUdpPort{QStringLiteral("5008")};
     QString m_dstIp{QStringLiteral("192.168.1.100")};
     QString m_linkHealthLine;
+    uint32_t m_statusFrameSerialNum{0};
+    uint64_t m_statusUtcTime{0};
     QString m_linkHealthTable;
     int m_sonarStatus{0};
     bool m_noData{false};

@@ -20,6 +20,9 @@ struct LinkHealthCounts {
     uint64_t recorderOverruns = 0; // the same for the recorder
     // From an address other than the connected head's; not counted in datagrams.
     uint64_t refusedForeign = 0;
+    uint64_t framesFormed = 0; // pictures of frames processing handed to the scene
+    uint64_t framesDrawn = 0; // of those, presented on the screen
+    uint64_t framesDrawSkipped = 0; // replaced before the scene drew them, or window hidden
 
     LinkHealthCounts operator-(const LinkHealthCounts &o) const
     {
@@ -36,6 +39,9 @@ struct LinkHealthCounts {
         d.packetsMissing = packetsMissing - o.packetsMissing;
         d.framesSkipped = framesSkipped - o.framesSkipped;
         d.refusedForeign = refusedForeign - o.refusedForeign;
+        d.framesFormed = framesFormed - o.framesFormed;
+        d.framesDrawn = framesDrawn - o.framesDrawn;
+        d.framesDrawSkipped = framesDrawSkipped - o.framesDrawSkipped;
         // The recorder's count restarts with every recording.
         d.processingOverruns = processingOverruns >= o.processingOverruns
             ? processingOverruns - o.processingOverruns

@@ -85,6 +85,10 @@ QString table(const LinkHealthCounts &perSecond, const LinkHealthCounts &recent,
         total.framesIncomplete);
     row(QT_TRANSLATE_NOOP("LinkHealthText", "缺失包"), recent.packetsMissing, total.packetsMissing);
     row(QT_TRANSLATE_NOOP("LinkHealthText", "追帧跳过"), recent.framesSkipped, total.framesSkipped);
+    row(QT_TRANSLATE_NOOP("LinkHealthText", "成像帧"), recent.framesFormed, total.framesFormed);
+    row(QT_TRANSLATE_NOOP("LinkHealthText", "绘制帧"), recent.framesDrawn, total.framesDrawn);
+    row(QT_TRANSLATE_NOOP("LinkHealthText", "跳过绘制"), recent.framesDrawSkipped,
+        total.framesDrawSkipped);
     row(QT_TRANSLATE_NOOP("LinkHealthText", "缓存溢出（处理）"), recent.processingOverruns,
         total.processingOverruns);
     row(QT_TRANSLATE_NOOP("LinkHealthText", "缓存溢出（录制）"), recent.recorderOverruns,
@@ -92,27 +96,38 @@ QString table(const LinkHealthCounts &perSecond, const LinkHealthCounts &recent,
     return rows.join(QLatin1Char('\n'));
 }
 
-QString logLine(const LinkHealthCounts &span, double seconds)
+QString logLine(
+    const LinkHealthCounts &span, double seconds, const FrameDrawTracker::Latency &latency)
 {
     const double s = seconds > 0 ? seconds : 1;
-    return QStringLiteral("链路：%1 秒 数据报 %2（%3/s，%4）内核丢弃 %5 拒收 %6（超长 %7 过短 %8 "
-                          "包头 %9）帧 %10 不完整 %11 缺包 %12（%13）跳帧 %14 溢出 %15/%16")
-        .arg(QString::number(seconds, 'f', 0))
-        .arg(span.datagrams)
-        .arg(QString::number(double(span.datagrams) / s, 'f', 0))
-        .arg(rateText(double(span.bytes) / s))
-        .arg(span.kernelDrops)
-        .arg(span.refused())
-        .arg(span.refusedOversize)
-        .arg(span.refusedShort)
-        .arg(span.refusedBadHeader)
-        .arg(span.framesCompleted + span.framesIncomplete)
-        .arg(span.framesIncomplete)
-        .arg(span.packetsMissing)
-        .arg(percentText(lossPercent(span)))
-        .arg(span.framesSkipped)
-        .arg(span.processingOverruns)
-        .arg(span.recorderOverruns);
+    QString line
+        = QStringLiteral("链路：%1 秒 数据报 %2（%3/s，%4）内核丢弃 %5 拒收 %6（超长 %7 过短 %8 "
+                         "包头 %9）帧 %10 不完整 %11 缺包 %12（%13）跳帧 %14 溢出 %15/%16")
+              .arg(QString::number(seconds, 'f', 0))
+              .arg(span.datagrams)
+              .arg(QString::number(double(span.datagrams) / s, 'f', 0))
+              .arg(rateText(double(span.bytes) / s))
+              .arg(span.kernelDrops)
+              .arg(span.refused())
+              .arg(span.refusedOversize)
+              .arg(span.refusedShort)
+              .arg(span.refusedBadHeader)
+              .arg(span.framesCompleted + span.framesIncomplete)
+              .arg(span.framesIncomplete)
+              .arg(span.packetsMissing)
+              .arg(percentText(lossPercent(span)))
+              .arg(span.framesSkipped)
+              .arg(span.processingOverruns)
+              .arg(span.recorderOverruns);
+    line += QStringLiteral(" 成像 %1 绘制 %2 跳过绘制 %3")
+                .arg(span.framesFormed)
+                .arg(span.framesDrawn)
+                .arg(span.framesDrawSkipped);
+    if (latency.count > 0)
+        line += QStringLiteral(" 延迟 中位 %1 ms p99 %2 ms")
+                    .arg(QString::number(latency.medianMs, 'f', 1),
+                        QString::number(latency.p99Ms, 'f', 1));
+    return line;
 }
 
 } // namespace LinkHealthText

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FrameDrawTracker.h"
 #include "LinkHealthCounts.h"
 
 #include <QString>
@@ -18,7 +19,8 @@ QString compactLine(const LinkHealthCounts &recent);
 QString table(const LinkHealthCounts &perSecond, const LinkHealthCounts &recent, int recentSeconds,
     const LinkHealthCounts &total);
 
-// The log line for a span of `seconds`.
-QString logLine(const LinkHealthCounts &span, double seconds);
+// The log line for a span of `seconds`, with the latency of the frames drawn in it.
+QString logLine(
+    const LinkHealthCounts &span, double seconds, const FrameDrawTracker::Latency &latency = {});
 
 } // namespace LinkHealthText

@@ -58,6 +58,12 @@ StartOptions parseArguments(const QStringList &arguments)
     parser.addOption(jsonOption);
     parser.addPositionalArgument(QStringLiteral("FILE"),
         QStringLiteral("A record file (.DB) to play back from the start."), QStringLiteral("[FILE]"));
+    const QCommandLineOption rendererOption(QStringLiteral("renderer"),
+        QStringLiteral("How the window is drawn: auto (default) uses Qt Quick's software "
+                       "renderer where OpenGL is missing or a software rasteriser (llvmpipe, "
+                       "softpipe, swrast) and OpenGL otherwise; software or opengl force one."),
+        QStringLiteral("auto|software|opengl"), QStringLiteral("auto"));
+    parser.addOption(rendererOption);
     // Help is given before the application object exists, which would name
     // the program: the name is put in here.
     options.helpText = parser.helpText().replace(
@@ -101,6 +107,7 @@ StartOptions parseArguments(const QStringList &arguments)
         return options;
     }
     options.level = *level;
+    options.renderer = parser.value(rendererOption);
     return options;
 }
 

@@ -29,6 +29,7 @@ struct StartOptions {
     // The record file to play from the start: the first file named (an
     // existing file; whether it is a record is told in the window).
     QString recordFile;
+    QString renderer = QStringLiteral("auto"); // the text of "--renderer"; the app judges it
     QString error; // not empty when the arguments are refused
     QString helpText;
 };

@@ -2,6 +2,7 @@
 
 #include "LinkHealth.h"
 #include "PacketRing.h"
+#include "core/FrameDrawTracker.h"
 #include "core/InformationCenter.h"
 #include "core/LinkHealthText.h"
 
@@ -34,6 +35,11 @@ LinkHealthCounts LinkHealthMonitor::total() const
     // The recorder's cursor stands still between recordings; only a running
     // recording can lose packets.
     counts.recorderOverruns = m_hub.isSavingFile() ? m_ring.recorderLost() : 0;
+    if (m_drawTracker) {
+        counts.framesFormed = m_drawTracker->formed();
+        counts.framesDrawn = m_drawTracker->drawn();
+        counts.framesDrawSkipped = m_drawTracker->skipped();
+    }
     return counts;
 }
 
@@ -68,9 +74,11 @@ void LinkHealthMonitor::sample(qint64 nowMs)
     } else if (nowMs - m_lastLog.ms >= kLogIntervalMs) {
         const LinkHealthCounts span = now - m_lastLog.counts;
         // Only while data flows: a stopped sonar leaves the log alone.
+        const FrameDrawTracker::Latency latency
+            = m_drawTracker ? m_drawTracker->takeLatency() : FrameDrawTracker::Latency {};
         if (span.datagrams || span.framesCompleted || span.framesIncomplete)
             qDebug().noquote() << LinkHealthText::logLine(
-                span, double(nowMs - m_lastLog.ms) / 1000);
+                span, double(nowMs - m_lastLog.ms) / 1000, latency);
         m_lastLog = { nowMs, now };
     }
 }

@@ -8,6 +8,7 @@
 
 #include <deque>
 
+class FrameDrawTracker;
 class InformationCenter;
 class LinkHealth;
 class PacketRing;
@@ -25,6 +26,8 @@ public:
     LinkHealthMonitor(const LinkHealth &health, const PacketRing &ring, InformationCenter &hub,
         QObject *parent = nullptr);
 
+    // Frames formed, drawn and skipped come from here when set.
+    void setDrawTracker(FrameDrawTracker *tracker) { m_drawTracker = tracker; }
     void start();
     // One reading at nowMs on a monotonic clock; the timer calls it with the real time.
     void sample(qint64 nowMs);
@@ -42,6 +45,7 @@ private:
     const LinkHealth &m_health;
     const PacketRing &m_ring;
     InformationCenter &m_hub;
+    FrameDrawTracker *m_drawTracker = nullptr;
     QTimer m_timer;
     QElapsedTimer m_clock;
     std::deque<Reading> m_history; // readings of the last ten seconds, oldest first

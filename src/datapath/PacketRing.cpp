@@ -1,5 +1,7 @@
 #include "PacketRing.h"
 
+#include "core/FrameDrawTracker.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -13,6 +15,7 @@ PacketRing::PacketRing(uint16_t slotSize, uint16_t slotCount)
     : m_slotSize(slotSize)
     , m_slotCount(slotCount < 2 ? 2 : slotCount)
     , m_storage(static_cast<uint8_t *>(std::calloc(std::size_t(m_slotSize) * m_slotCount, 1)))
+    , m_pushedNs(new int64_t[m_slotCount]())
 {
     if (!m_storage)
         throw std::bad_alloc();
@@ -26,6 +29,7 @@ void PacketRing::push(const uint8_t *bytes, std::size_t length)
     std::memcpy(target, bytes, n);
     if (n < m_slotSize)
         std::memset(target + n, 0, m_slotSize - n);
+    m_pushedNs[m_writePos] = FrameDrawTracker::steadyNs();
 
     std::lock_guard processing(m_processingLock);
     std::lock_guard recorder(m_recorderLock);
@@ -48,12 +52,14 @@ bool PacketRing::hasPacket() const
     return m_processingCursor != m_writePos;
 }
 
-bool PacketRing::takePacket(uint8_t *out)
+bool PacketRing::takePacket(uint8_t *out, int64_t *pushedNs)
 {
     std::lock_guard lock(m_processingLock);
     if (m_processingCursor == m_writePos)
         return false;
     std::memcpy(out, slot(m_processingCursor), m_slotSize);
+    if (pushedNs)
+        *pushedNs = m_pushedNs[m_processingCursor];
     m_processingCursor = next(m_processingCursor);
     return true;
 }

@@ -26,7 +26,8 @@ public:
 
     bool hasPacket() const;
     // Copies the oldest unread slot (slotSize bytes) into out; false when none.
-    bool takePacket(uint8_t *out);
+    // pushedNs, when given, gets the steady-clock time of the slot's push.
+    bool takePacket(uint8_t *out, int64_t *pushedNs = nullptr);
     int unreadCount() const;
     // Packets dropped from the processing cursor because a writer lapped it.
     uint64_t processingLost() const;
@@ -50,6 +51,7 @@ private:
     const uint16_t m_slotCount;
     // calloc: pages the ring never reaches stay untouched and unresident.
     std::unique_ptr<uint8_t[], FreeDeleter> m_storage;
+    std::unique_ptr<int64_t[]> m_pushedNs; // per slot, for the latency to the screen
 
     std::mutex m_writerLock;
     mutable std::mutex m_processingLock;

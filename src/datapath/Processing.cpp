@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstring>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace KtForwardSDK;
@@ -224,7 +225,7 @@ void Processing::run()
             redraw();
         if (m_chartRebuildRequested.load() && m_chartRebuildRequested.exchange(false))
             rebuildChart();
-        if (!m_packetRing.takePacket(packet.data())) {
+        if (!m_packetRing.takePacket(packet.data(), &m_packetPushedNs)) {
             // Counted over all empty passes, not reset by packets.
             if (++idlePasses == 10) {
                 idlePasses = 0;
@@ -276,7 +277,10 @@ void Processing::frameCompleted(const uint8_t *completingPacket)
                 .arg(received));
         return;
     }
+    // The frame became whole with the packet just taken.
+    m_frameLastDatagramNs = m_packetPushedNs;
     fProcessFrame(record, m_frameData.get(), size, settings);
+    m_frameLastDatagramNs = 0;
 }
 
 void Processing::fProcessFrame(packageInfo record, const uint8_t *data, std::size_t size,
@@ -461,6 +465,8 @@ void Processing::fUpdate(const QImage &image, const packageInfo &record,
         publication.picture = SonarPictureComposer::compose(image, record, settings,
                                                             SonarPictureComposer::Display::Main);
     publication.geometry = fUpdateSonarScreenGeometry(image, record, settings);
+    publication.isFrame = m_frameLastDatagramNs != 0;
+    publication.lastDatagramNs = m_frameLastDatagramNs;
     if (settings.screenProjection)
         publication.projection = fUpdateScreenProjectionPixmap(image, record, settings);
     publish(std::move(publication));
@@ -511,6 +517,8 @@ void Processing::publish(Publication publication)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         // A picture the GUI thread has not taken yet is replaced, not queued behind.
+        if (m_publishQueued && m_pending.isFrame)
+            ++m_framesReplaced;
         m_pending = std::move(publication);
         post = !m_publishQueued;
         m_publishQueued = true;
@@ -524,11 +532,18 @@ void Processing::publish(Publication publication)
 void Processing::publishPending()
 {
     Publication publication;
+    uint64_t replaced = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         publication = std::move(m_pending);
         m_pending = Publication();
         m_publishQueued = false;
+        replaced = std::exchange(m_framesReplaced, 0);
+    }
+    if (m_drawTracker) {
+        m_drawTracker->framesReplacedBeforeScene(replaced);
+        if (publication.isFrame)
+            m_drawTracker->nextPictureIsFrame(publication.lastDatagramNs);
     }
     if (publication.geometry) {
         m_hub.setSonarInScreenOriginX(publication.geometry->originX);

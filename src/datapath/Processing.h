@@ -10,6 +10,7 @@
 #include "SectorOverlayLayer.h"
 #include "SonarScreenGeometry.h"
 #include "WhileThread.h"
+#include "core/FrameDrawTracker.h"
 #include "core/RepeatedLogLine.h"
 #include "sdk/packageInfo.h"
 
@@ -54,6 +55,8 @@ public:
 
     // Counters for refused packets, frames and missing packets; set before start().
     void setLinkHealth(LinkHealth *health) { m_health = health ? health : &m_ownHealth; }
+    // GUI thread, before start: told of every frame picture handed to the scene.
+    void setDrawTracker(FrameDrawTracker *tracker) { m_drawTracker = tracker; }
 
 public slots:
     // Frames averaged into one picture, from the next frame on; 0 or less is
@@ -89,6 +92,8 @@ private:
         QImage picture;
         std::optional<QImage> projection;
         std::optional<SonarScreenGeometry> geometry;
+        int64_t lastDatagramNs = 0; // of the frame it shows; 0 for a redraw
+        bool isFrame = false;
     };
 
     // Worker thread.
@@ -149,6 +154,8 @@ private:
     // Worker thread only.
     LinkHealth m_ownHealth; // counts nobody reads unless another is set
     LinkHealth *m_health = &m_ownHealth;
+    int64_t m_packetPushedNs = 0; // when the packet last taken from the ring was pushed
+    int64_t m_frameLastDatagramNs = 0; // of the frame being processed; 0 outside one
     // Per-packet and per-frame faults are logged at most once a second each.
     RepeatedLogLine m_rejectedLog;
     RepeatedLogLine m_damagedJpegLog;
@@ -184,4 +191,7 @@ private:
     KtForwardSDK::packageInfo m_currentRecord{};
     Publication m_pending;
     bool m_publishQueued = false;
+    uint64_t m_framesReplaced = 0; // frames in m_pending replaced before the GUI took them
+
+    FrameDrawTracker *m_drawTracker = nullptr; // GUI thread
 };

@@ -20,6 +20,8 @@ private slots:
     void startActions();
     void refusedWithFiles_data();
     void refusedWithFiles();
+    void rendererWordIsKept_data();
+    void rendererWordIsKept();
     void hubStartsAtTheChosenLevel_data();
     void hubStartsAtTheChosenLevel();
 };
@@ -49,6 +51,7 @@ void tst_UserLevel::arguments()
     QVERIFY2(options.error.isEmpty(), qPrintable(options.error));
     QVERIFY(!options.showHelp);
     QCOMPARE(options.level, level);
+    QCOMPARE(options.renderer, QStringLiteral("auto"));
 }
 
 void tst_UserLevel::refused_data()
@@ -77,6 +80,26 @@ void tst_UserLevel::helpListsTheOption()
     QVERIFY(options.helpText.contains("--user-level"));
     QVERIFY(options.helpText.contains("standard|special|developer"));
     QVERIFY(options.helpText.startsWith("Usage: vantorviewer [options]"));
+    QVERIFY(options.helpText.contains("--renderer <auto|software|opengl>"));
+}
+
+void tst_UserLevel::rendererWordIsKept_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("renderer");
+    QTest::newRow("software") << QStringList { "--renderer", "software" } << "software";
+    QTest::newRow("equals form") << QStringList { "--renderer=opengl" } << "opengl";
+    QTest::newRow("with a level") << QStringList { "--user-level", "special", "--renderer", "auto" }
+                                  << "auto";
+}
+
+void tst_UserLevel::rendererWordIsKept()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, renderer);
+    const auto options = UserLevel::parseArguments(QStringList { "vantorviewer" } + args);
+    QVERIFY2(options.error.isEmpty(), qPrintable(options.error));
+    QCOMPARE(options.renderer, renderer);
 }
 
 // "@" in an argument stands for an existing file made by the test.

@@ -1,4 +1,5 @@
 #include "common/LogCapture.h"
+#include "core/FrameDrawTracker.h"
 #include "core/InformationCenter.h"
 #include "core/LinkHealthText.h"
 #include "core/RepeatedLogLine.h"
@@ -50,6 +51,7 @@ private slots:
     void compactLine_data();
     void compactLine();
     void monitorPublishesRecentLoss();
+    void monitorCountsFramesDrawn();
 };
 
 void tst_LinkHealth::frameLoss_data()
@@ -237,6 +239,50 @@ void tst_LinkHealth::monitorPublishesRecentLoss()
     for (qint64 t = 12500; t <= 30000; t += 500)
         monitor.sample(t);
     QCOMPARE(log.countStartingWith(QStringLiteral("链路：")), 1);
+}
+
+void tst_LinkHealth::monitorCountsFramesDrawn()
+{
+    LinkHealth health;
+    PacketRing ring(uint16_t(kPacketSlotSize), 4);
+    InformationCenter hub;
+    LinkHealthMonitor monitor(health, ring, hub);
+    int64_t nowNs = 0;
+    FrameDrawTracker tracker([&nowNs] { return nowNs; });
+    monitor.setDrawTracker(&tracker);
+    LogCapture log;
+
+    monitor.sample(0);
+    // Ten frames in ten seconds: eight drawn 4 ms after their last datagram,
+    // one replaced in processing, one arriving while the window was hidden.
+    for (int i = 0; i < 8; ++i) {
+        nowNs = int64_t(i) * 1000000000;
+        tracker.nextPictureIsFrame(nowNs);
+        tracker.pictureArrived(true);
+        tracker.picturePainted();
+        nowNs += 4000000;
+        tracker.frameSwapped();
+    }
+    tracker.framesReplacedBeforeScene(1);
+    tracker.nextPictureIsFrame(nowNs);
+    tracker.pictureArrived(false);
+    health.add(LinkHealth::Datagrams, 100);
+    health.add(LinkHealth::FramesCompleted, 10);
+    for (qint64 t = 500; t <= 10000; t += 500)
+        monitor.sample(t);
+
+    QCOMPARE(monitor.total().framesFormed, uint64_t(10));
+    QCOMPARE(monitor.total().framesDrawn, uint64_t(8));
+    QCOMPARE(monitor.total().framesDrawSkipped, uint64_t(2));
+    QVERIFY2(hub.linkHealthTable().contains(QStringLiteral("绘制帧: 8 / 8")),
+        qPrintable(hub.linkHealthTable()));
+    QVERIFY(hub.linkHealthTable().contains(QStringLiteral("成像帧: 10 / 10")));
+    QVERIFY(hub.linkHealthTable().contains(QStringLiteral("跳过绘制: 2 / 2")));
+    // Skipped drawing is no loss on the link: the status line stays empty.
+    QCOMPARE(hub.linkHealthLine(), QString());
+    QCOMPARE(log.countContaining(
+                 QStringLiteral(" 成像 10 绘制 8 跳过绘制 2 延迟 中位 4.0 ms p99 4.0 ms")),
+        1);
 }
 
 QTEST_GUILESS_MAIN(tst_LinkHealth)

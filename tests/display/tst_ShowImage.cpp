@@ -1,5 +1,7 @@
 #include "display/ShowImage.h"
 
+#include "core/FrameDrawTracker.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QQuickWindow>
@@ -15,6 +17,8 @@ private slots:
     void pictureIsBlittedAtLogicalSize();
     void firstPaintReportsWindowPixelRatio();
     void accessorsNotifyOnRealChanges();
+    void sceneShowsThePictureAndCountsIt();
+    void picturesTheSceneNeverDrewAreSkipped();
 };
 
 void tst_ShowImage::initialPictureIsBackground()
@@ -93,6 +97,79 @@ void tst_ShowImage::accessorsNotifyOnRealChanges()
     item.setIsMirrorVec(true);
     item.setIsMirrorVec(true);
     QCOMPARE(mirror.count(), 1);
+}
+
+void tst_ShowImage::sceneShowsThePictureAndCountsIt()
+{
+    QQuickWindow window;
+    window.resize(200, 200);
+    window.setColor(Qt::black);
+    ShowImage item(window.contentItem());
+    item.setSize(QSizeF(200, 200));
+    FrameDrawTracker tracker;
+    item.setDrawTracker(&tracker);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // 150 x 120 device pixels are 100 x 80 item pixels at ratio 1.5.
+    QPixmap red(150, 120);
+    red.fill(Qt::red);
+    const int64_t arrived = FrameDrawTracker::steadyNs();
+    tracker.nextPictureIsFrame(arrived);
+    item.setPixmap(red);
+    QTRY_COMPARE(tracker.drawn(), uint64_t(1));
+    QCOMPARE(tracker.skipped(), uint64_t(0));
+    const FrameDrawTracker::Latency latency = tracker.takeLatency();
+    QCOMPARE(latency.count, std::size_t(1));
+    QVERIFY(latency.medianMs >= 0);
+    QVERIFY(latency.medianMs <= double(FrameDrawTracker::steadyNs() - arrived) / 1e6);
+
+    const QImage shown = window.grabWindow();
+    const double r = shown.width() / 200.0;
+    QCOMPARE(shown.pixelColor(int(5 * r), int(5 * r)), QColor(Qt::red));
+    QCOMPARE(shown.pixelColor(int(95 * r), int(75 * r)), QColor(Qt::red));
+    QCOMPARE(shown.pixelColor(int(105 * r), int(85 * r)), QColor(Qt::black));
+
+    // The next picture replaces the texture: blue where red was.
+    QPixmap blue(150, 120);
+    blue.fill(Qt::blue);
+    tracker.nextPictureIsFrame(FrameDrawTracker::steadyNs());
+    item.setPixmap(blue);
+    QTRY_COMPARE(tracker.drawn(), uint64_t(2));
+    QCOMPARE(window.grabWindow().pixelColor(int(50 * r), int(40 * r)), QColor(Qt::blue));
+    // A redraw that is no frame is drawn without counting.
+    item.setPixmap(red);
+    QTest::qWait(100);
+    QCOMPARE(tracker.formed(), uint64_t(2));
+    QCOMPARE(tracker.drawn(), uint64_t(2));
+}
+
+void tst_ShowImage::picturesTheSceneNeverDrewAreSkipped()
+{
+    QQuickWindow window;
+    window.resize(200, 200);
+    ShowImage item(window.contentItem());
+    item.setSize(QSizeF(200, 200));
+    FrameDrawTracker tracker;
+    item.setDrawTracker(&tracker);
+    QPixmap picture(30, 30);
+    picture.fill(Qt::green);
+
+    // Hidden window: skipped at once.
+    tracker.nextPictureIsFrame(FrameDrawTracker::steadyNs());
+    item.setPixmap(picture);
+    QCOMPARE(tracker.skipped(), uint64_t(1));
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Two frames before the scene could draw: the first never reaches the screen.
+    for (int i = 0; i < 2; ++i) {
+        tracker.nextPictureIsFrame(FrameDrawTracker::steadyNs());
+        item.setPixmap(picture);
+    }
+    QTRY_COMPARE(tracker.drawn(), uint64_t(1));
+    QCOMPARE(tracker.skipped(), uint64_t(2));
+    QCOMPARE(tracker.formed(), uint64_t(3));
 }
 
 int main(int argc, char **argv)

@@ -4,6 +4,7 @@ scripts/netns-run), which CTest sets up."""
 
 import faulthandler
 import os
+import shlex
 import subprocess
 import tempfile
 import time
@@ -211,6 +212,8 @@ class App(Process):
         # same directory finds them and nothing reaches the real user's.
         env = dict(os.environ, DISPLAY=display_name, QT_QPA_PLATFORM="xcb",
                    XDG_CONFIG_HOME=os.path.join(self.workdir, "config"))
+        # VV_VIEWER_ARGS: options for every viewer of a run (e.g. "--renderer opengl").
+        args = [*args, *shlex.split(os.environ.get("VV_VIEWER_ARGS", ""))]
         super().__init__([binary, *args], os.path.join(self.workdir, "app.log"),
                          cwd=self.workdir, env=env)
 

@@ -46,6 +46,10 @@ class MainWindowTest(unittest.TestCase):
     def test_connect_show_live_image_and_close(self):
         window = self.xvfb.wait_window("Vantorviewer")
         self.app.wait_log("qml: 状态： 未连接")
+        # Xvfb has only Mesa's rasteriser: left to itself the viewer draws in software.
+        forced = "--renderer opengl" in os.environ.get("VV_VIEWER_ARGS", "")
+        self.app.wait_log("渲染器：opengl（--renderer opengl）" if forced
+                          else "渲染器：software（auto, ")
         before = os.path.join(self.out, "mainwindow-before.png")
         self.assertEqual(self.xvfb.wait_pixel(window, 20, 300, BACKGROUND, before), BACKGROUND)
         # Before a connection the sector is empty and there is no status box.

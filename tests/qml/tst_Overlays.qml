@@ -201,5 +201,44 @@ Item {
             c_hub.sigUpdateAvoidCollisionMsgs("")
             compare(c_table.m_targets.length, 0)
         }
+
+        function markCentres() {
+            var centres = []
+            for (var i = 0; i < c_marks.children.length; ++i) {
+                var mark = c_marks.children[i]
+                if (mark.border === undefined)
+                    continue
+                centres.push([mark.x + mark.width / 2, mark.y + mark.height / 2])
+            }
+            return centres
+        }
+
+        // Apex (320, 400), 10 pixels a metre: x to the right, y up the fan.
+        function test_targetMarksSitAtTheirTargets_data() {
+            return [
+                { tag: "straight", mirror: false, centres: [[335, 422.5], [420, 395]] },
+                { tag: "mirrored left-right", mirror: true, centres: [[305, 422.5], [220, 395]] }
+            ]
+        }
+        function test_targetMarksSitAtTheirTargets(data) {
+            c_hub.isMirrorHor = data.mirror
+            c_hub.mirrorHorChanged()
+            c_hub.sigUpdateAvoidCollisionMsgs("1.50,-2.25,7;10.00,0.50,255")
+            compare(markCentres(), data.centres)
+            for (var i = 0; i < c_marks.children.length; ++i) {
+                var mark = c_marks.children[i]
+                if (mark.border === undefined)
+                    continue
+                compare(mark.border.color, Qt.color("#f0f8ff"))
+                fuzzyCompare(mark.width, 0.01 * 640 + 2, 1e-9)
+                fuzzyCompare(mark.height, 0.01 * 480 + 2, 1e-9)
+            }
+            // The apex moving moves the marks with it.
+            c_hub.sonarInScreenOriginX = 300
+            compare(markCentres()[0][0], data.centres[0][0] - 20)
+            c_hub.sonarInScreenOriginX = 320
+            c_hub.sigUpdateAvoidCollisionMsgs("")
+            compare(markCentres().length, 0)
+        }
     }
 }

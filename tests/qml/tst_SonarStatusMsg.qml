@@ -16,11 +16,13 @@ TestCase {
         property string dstIp: "10.77.0.2"
         property bool isReadingFile: false
         property int frameSerialNum: 7
+        property int statusFrameSerialNum: 7
         property int m_userStatus: 2
         property int packType: 0
         property bool sumDemodulation: false
         property int sumPointValue: 0
         property double utcTime: 0
+        property double statusUtcTime: 0
         property string linkHealthLine: ""
         property string linkHealthTable: ""
         property bool hasFrame: true

@@ -1,0 +1,128 @@
+#!/usr/bin/python3
+"""Cost of the running viewer: the real window under Xvfb inside a private
+network namespace, the simulated head streaming 512 x 1000 16-bit beam frames
+straight to the data port. Per frame rate it prints the whole process's CPU
+(every thread, from /proc), CPU per frame, frames formed/drawn/skipped and the
+latency from a frame's last datagram to its presentation (median/p99), taken
+from the viewer's link-health log lines.
+
+    bench/window_load.py [--build build] [--rates 20,50] [--spans 2]
+                         [--renderer auto|software|opengl] [--viewer-args ...]
+
+It re-runs itself inside scripts/netns-run; nothing leaves the machine.
+"""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+LOG_LINE = re.compile(
+    r"链路：(\d+) 秒 .*?帧 (\d+) .*?(?: 成像 (\d+) 绘制 (\d+) 跳过绘制 (\d+))?"
+    r"(?: 延迟 中位 ([\d.]+) ms p99 ([\d.]+) ms)?$")
+
+
+def cpu_seconds(pid):
+    """User and system time of every thread of the process so far."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    ticks = os.sysconf("SC_CLK_TCK")
+    return (int(fields[11]) + int(fields[12])) / ticks
+
+
+def log_lines(path):
+    with open(path, encoding="utf-8", errors="replace") as f:
+        return [m for m in (LOG_LINE.search(l) for l in f) if m]
+
+
+def wait_log_lines(path, count, timeout, proc):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if len(log_lines(path)) >= count:
+            return True
+        if proc.poll() is not None:
+            return False
+        time.sleep(0.02)
+    return False
+
+
+def measure(args, rate, xvfb_name, binaries):
+    from e2elib import App, Process
+    work = tempfile.mkdtemp(prefix="vv-bench-")
+    viewer_args = (["--renderer", args.renderer] if args.renderer else []) + args.viewer_args.split()
+    app = App(binaries["viewer"], xvfb_name, workdir=work, args=viewer_args)
+    sim = None
+    try:
+        app.wait_log("接收声纳udp 数据的端口：", timeout=30)
+        sim = Process([binaries["sim"], "--bind", os.environ["VV_PEER_IP"], "--stream-to",
+                       os.environ["VV_HOST_IP"] + ":5008", "--autostart", "--beam-bits", "16",
+                       "--beams", "512", "--samples", "1000", "--period", str(1.0 / rate)],
+                      os.path.join(work, "sonar-sim.log"))
+        sim.wait_log("sonar-sim ready")
+        # The first log line closes the warm-up span; the next ones are measured.
+        if not wait_log_lines(app.log_path, 1, 40, app.proc):
+            raise RuntimeError(f"no link-health line from the viewer:\n{app.text()[-2000:]}")
+        start_cpu, start_t = cpu_seconds(app.proc.pid), time.monotonic()
+        if not wait_log_lines(app.log_path, 1 + args.spans, 12 * args.spans + 10, app.proc):
+            raise RuntimeError(f"viewer stopped logging:\n{app.text()[-2000:]}")
+        cpu, wall = cpu_seconds(app.proc.pid) - start_cpu, time.monotonic() - start_t
+        spans = log_lines(app.log_path)[1:1 + args.spans]
+        completed = sum(int(m.group(2)) for m in spans)
+        counted = all(m.group(3) for m in spans)
+        formed = sum(int(m.group(3) or 0) for m in spans)
+        drawn = sum(int(m.group(4) or 0) for m in spans)
+        skipped = sum(int(m.group(5) or 0) for m in spans)
+        medians = [float(m.group(6)) for m in spans if m.group(6)]
+        p99s = [float(m.group(7)) for m in spans if m.group(7)]
+        renderer = next((l.split("渲染器：", 1)[1].strip() for l in app.text().splitlines()
+                         if "渲染器：" in l), os.environ.get("QT_QUICK_BACKEND", "default"))
+        load = open("/proc/loadavg").read().split()[:3]
+        print(f"{rate} fps  renderer {renderer}  load {' '.join(load)}")
+        print(f"  CPU {100 * cpu / wall:.1f} % of one core over {wall:.1f} s, "
+              f"{1000 * cpu / max(completed, 1):.2f} ms per frame received ({completed} frames)")
+        if counted:
+            print(f"  frames formed {formed}, drawn {drawn} "
+                  f"({100 * drawn / max(formed, 1):.1f} %), skipped {skipped}")
+        if medians:
+            print(f"  latency last datagram -> drawn: median {max(medians):.1f} ms, "
+                  f"p99 {max(p99s):.1f} ms (worst of {len(medians)} spans)")
+        sys.stdout.flush()
+    finally:
+        if sim:
+            sim.kill()
+        app.kill()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build", default=os.path.join(ROOT, "build"))
+    parser.add_argument("--rates", default="20,50")
+    parser.add_argument("--spans", type=int, default=2, help="10-second spans measured per rate")
+    parser.add_argument("--renderer", default="auto",
+                        help="passed as --renderer; empty for a viewer without the option")
+    parser.add_argument("--viewer-args", default="")
+    args = parser.parse_args()
+    if os.environ.get("VV_NETNS") != "1":
+        os.execv(os.path.join(ROOT, "scripts", "netns-run"),
+                 [os.path.join(ROOT, "scripts", "netns-run"), sys.executable] + sys.argv)
+    sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+    import faulthandler
+    from e2elib import Xvfb
+    # The tests' hang guard would end a long measurement.
+    faulthandler.cancel_dump_traceback_later()
+    binaries = {"viewer": os.path.join(args.build, "src", "app", "vantorviewer"),
+                "sim": os.path.join(args.build, "tools", "sonar-sim", "sonar-sim")}
+    xvfb = Xvfb("1920x1080x24")
+    try:
+        for rate in (int(r) for r in args.rates.split(",")):
+            measure(args, rate, xvfb.name, binaries)
+    finally:
+        xvfb.close()
+
+
+if __name__ == "__main__":
+    main()
