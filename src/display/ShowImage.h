@@ -2,17 +2,16 @@
 
 #include <QMetaObject>
 #include <QPixmap>
-#include <QQuickItem>
+#include <QQuickPaintedItem>
 
 class FrameDrawTracker;
 
 // The scene item that shows the finished sonar picture. The pipeline renders
 // every picture at device resolution; the item only keeps the latest one and
-// hands it to the scene graph as the texture of one image node at its
-// top-left corner (no painting of its own: under the software renderer the
-// picture is drawn straight from the pipeline's pooled image), and it reports
-// the window's device pixel ratio so that the pipeline can render for it.
-class ShowImage : public QQuickItem {
+// blits it at its top-left corner, and it reports the window's device pixel
+// ratio so that the pipeline can render for it.
+class ShowImage : public QQuickPaintedItem
+{
     Q_OBJECT
     Q_PROPERTY(int packType READ packType WRITE setPackType NOTIFY packTypeChanged FINAL)
     Q_PROPERTY(bool isMirrorHor READ isMirrorHor WRITE setIsMirrorHor NOTIFY isMirrorHorChanged FINAL)
@@ -30,8 +29,7 @@ class ShowImage : public QQuickItem {
 public:
     explicit ShowImage(QQuickItem *parent = nullptr);
 
-    // Draws the picture as the scene shows it: top-left, at the logical size.
-    void paint(QPainter *painter) const;
+    void paint(QPainter *painter) override;
 
     int packType() const { return m_packType; }
     bool isMirrorHor() const { return m_isMirrorHor; }
@@ -81,16 +79,13 @@ signals:
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
-    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *) override;
 
 private:
     bool windowShowing() const;
-    QRect logicalRect() const;
     void followWindow(QQuickWindow *window);
 
     FrameDrawTracker *m_drawTracker = nullptr;
     QMetaObject::Connection m_swapConnection;
-    bool m_pictureChanged = true; // the scene graph has not taken m_picture yet
     bool m_isDemodulation = false;
     double m_pixelRatio = 1.0;
     int m_packType = 0;
