@@ -102,9 +102,9 @@ private slots:
         QTest::addColumn<QString>("free");
         QTest::newRow("none") << QStringList { "r.DB", "r_x.DB", "rr_1.DB", "r_1.db" }
                               << QStringList {} << "r-2.DB";
-        QTest::newRow("numbered in order") << QStringList { "r_10.DB", "r_2.DB", "r_1.DB" }
-                                           << QStringList { "r_1.DB", "r_2.DB", "r_10.DB" }
-                                           << "r-2.DB";
+        QTest::newRow("numbered in order")
+            << QStringList { "r_10.DB", "r_2.DB", "r_1.DB" }
+            << QStringList { "r_1.DB", "r_2.DB", "r_10.DB" } << "r-2.DB";
         // A free name has neither its file nor a continuation of it.
         QTest::newRow("free names taken") << QStringList { "r_3.DB", "r-2.DB", "r-3_1.DB" }
                                           << QStringList { "r_3.DB" } << "r-4.DB";
