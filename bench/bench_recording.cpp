@@ -83,8 +83,13 @@ void BM_RecordFromRing(benchmark::State &state)
         packets += uint64_t(20) * batch;
         lost += ring.recorderLost();
         save.stopSaving();
+        // The recorder never writes over an earlier recording's files: each
+        // round starts from an empty folder, as the first did.
+        state.PauseTiming();
+        for (const QString &file : QDir(benchDir()).entryList({ QStringLiteral("record*.DB") }))
+            QFile::remove(benchDir() + QLatin1Char('/') + file);
+        state.ResumeTiming();
     }
-    QFile::remove(path);
     state.counters["packets/s"] = benchmark::Counter(double(packets), benchmark::Counter::kIsRate);
     state.counters["MB/s"]
         = benchmark::Counter(double(packets) * kRecord / 1e6, benchmark::Counter::kIsRate);

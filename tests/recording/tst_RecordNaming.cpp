@@ -92,6 +92,39 @@ private slots:
         QCOMPARE(RecordNaming::existingSeries(dir.filePath("r.DB")),
             (QStringList { dir.filePath("r.DB"), dir.filePath("r_1.DB"), dir.filePath("r_2.DB") }));
     }
+
+    // Names an earlier recording under the same name left behind, and the
+    // first series name that has nothing of one.
+    void leftoversAndFreeSeriesName_data()
+    {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QStringList>("leftovers");
+        QTest::addColumn<QString>("free");
+        QTest::newRow("none") << QStringList { "r.DB", "r_x.DB", "rr_1.DB", "r_1.db" }
+                              << QStringList {} << "r-2.DB";
+        QTest::newRow("numbered in order")
+            << QStringList { "r_10.DB", "r_2.DB", "r_1.DB" }
+            << QStringList { "r_1.DB", "r_2.DB", "r_10.DB" } << "r-2.DB";
+        // A free name has neither its file nor a continuation of it.
+        QTest::newRow("free names taken") << QStringList { "r_3.DB", "r-2.DB", "r-3_1.DB" }
+                                          << QStringList { "r_3.DB" } << "r-4.DB";
+    }
+    void leftoversAndFreeSeriesName()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(QStringList, leftovers);
+        QFETCH(QString, free);
+        QTemporaryDir dir;
+        for (const QString &name : existing) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QStringList expected;
+        for (const QString &name : leftovers)
+            expected << dir.filePath(name);
+        QCOMPARE(RecordNaming::leftoverContinuations(dir.filePath("r.DB")), expected);
+        QCOMPARE(RecordNaming::freeSeriesPath(dir.filePath("r.DB")), dir.filePath(free));
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_RecordNaming)
