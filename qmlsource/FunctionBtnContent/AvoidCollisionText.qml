@@ -45,6 +45,9 @@ Rectangle {
                     text: modelData
                     color: "yellow"
                     font.pixelSize: Math.max(1, c_table.height / 15)
+                    // A narrow table makes the titles smaller, never cut.
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 8
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
@@ -83,6 +86,8 @@ Rectangle {
                         text: modelData
                         color: "white"
                         font.pixelSize: Math.max(1, c_table.height / 15)
+                        fontSizeMode: Text.HorizontalFit
+                        minimumPixelSize: 8
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                     }

@@ -87,7 +87,22 @@ TextLayoutReport::TextLayoutReport(
     , m_path(std::move(path))
     , m_timer(new QTimer(this))
 {
-    connect(m_timer, &QTimer::timeout, this, &TextLayoutReport::writeNow);
+    // Written once a frame has been drawn: item positions are settled then
+    // (layouts run just before a frame), so a report never shows a column
+    // half laid out.
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        m_pending = true;
+        if (m_window)
+            m_window->update();
+    });
+    if (m_window) {
+        connect(m_window, &QQuickWindow::frameSwapped, this, [this] {
+            if (m_pending) {
+                m_pending = false;
+                writeNow();
+            }
+        }, Qt::QueuedConnection);
+    }
     m_timer->start(intervalMs);
 }
 

@@ -30,8 +30,9 @@ public:
     static QVector<QPair<int, int>> overlaps(const QVector<Entry> &entries, double tolerance = 1.0);
     static QByteArray toJson(const QVector<Entry> &entries, QSizeF windowSize);
 
-    // Rewrites `path` every `intervalMs` with the report of the window's
-    // texts; started only when the environment asks for it (see main).
+    // Rewrites `path` about every `intervalMs`, after the next frame, with
+    // the report of the window's texts; started only when the environment
+    // asks for it (see main).
     TextLayoutReport(QQuickWindow *window, QString path, int intervalMs, QObject *parent = nullptr);
     bool writeNow();
 
@@ -39,4 +40,5 @@ private:
     QPointer<QQuickWindow> m_window;
     QString m_path;
     QTimer *m_timer;
+    bool m_pending = false;
 };

@@ -47,6 +47,7 @@ private slots:
     void findsOverlapsOnly_data();
     void findsOverlapsOnly();
     void writesJsonFileWhole();
+    void writesAfterAFrameOnItsOwn();
 
 private:
     QVector<TextLayoutReport::Entry> entries() const;
@@ -160,6 +161,17 @@ void tst_TextLayoutReport::writesJsonFileWhole()
     QCOMPARE(pairs.size(), 1);
     const QSet<QString> names { all[pairs[0].first].objectName, all[pairs[0].second].objectName };
     QCOMPARE(names, (QSet<QString> { QStringLiteral("plain"), QStringLiteral("overlapsPlain") }));
+}
+
+void tst_TextLayoutReport::writesAfterAFrameOnItsOwn()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("texts.json"));
+    TextLayoutReport report(m_window.get(), path, 50);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 5000);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("texts")).toArray().size(), 5);
 }
 
 QTEST_MAIN(tst_TextLayoutReport)

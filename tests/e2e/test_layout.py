@@ -106,6 +106,13 @@ class LayoutTest(unittest.TestCase):
         raise AssertionError(f"no text {text!r} in the window: "
                              f"{[t['text'] for t in self.texts(0)]}")
 
+    def wait_gone(self, text, timeout=10):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if all(t["text"].strip() != text for t in self.texts(0.3)):
+                return
+        self.fail(f"{text!r} stays in the window")
+
     def click_text(self, window, text):
         t = self.find(text)
         click(self.xvfb.name, window, int(t["x"] + t["width"] / 2), int(t["y"] + t["height"] / 2))
@@ -183,9 +190,9 @@ class LayoutTest(unittest.TestCase):
                     row = self.find(OBSTACLES[language])
                     click(self.xvfb.name, window, size[0] - 50, int(row["y"] + row["height"] / 2))
                     self.find(STRENGTH[language])
-            # Close the panel again with its close mark.
+            # Close the panel again with its close mark, and let it slide away.
             self.click_text(window, "✖")
-            time.sleep(0.8)
+            self.wait_gone("✖")
             if level != "standard":
                 move(self.xvfb.name, window, size[0] // 2, size[1] - 60)
                 self.shot(window, tag + "-obstacles")
