@@ -71,6 +71,14 @@ int main(int argc, char *argv[])
         }
         if (early.error.isEmpty() && early.listSonars)
             return listSonars(argc, argv, early.json);
+        // Other refused arguments may be Qt's own (-platform ...), which only
+        // the application takes out; a search for sonars never has those.
+        if (!early.error.isEmpty()
+            && (arguments.contains(QStringLiteral("--list-sonars"))
+                || arguments.contains(QStringLiteral("--json")))) {
+            std::fprintf(stderr, "%s\n%s", qPrintable(early.error), qPrintable(early.helpText));
+            return 2;
+        }
     }
 
     auto *app = new QApplication(argc, argv);

@@ -1,8 +1,8 @@
 """What the viewer says when finding a sonar goes wrong, against the
 simulated head: `vantorviewer --list-sonars` with no sonar, with one on this
 PC's subnet and with one on another subnet (the head in a namespace of its
-own behind d1, answering from 10.88.0.2); and, in the window, a search that
-finds nothing and a head whose data never reaches the data port."""
+own behind d1, answering from 10.88.0.2). The window's reports are in
+test_finding_window.py."""
 
 import json
 import os
@@ -10,11 +10,10 @@ import subprocess
 import time
 import unittest
 
-from e2elib import App, Process, Xvfb, artifact_dir, click, move
+from e2elib import Process, artifact_dir
 
 VIEWER = os.environ["VV_VIEWER"]
 SIM = os.environ["VV_SIM"]
-CONNECT = (int(10 + 1024 * 0.05 / 2), int(5 + 1024 * 0.05 / 2))
 OTHER_SUBNET = ("sonar 10.88.0.2 answered, but this PC has no address in 10.88.0.0/24: "
                 "give it one, e.g. 10.88.0.100/24")
 
@@ -102,28 +101,13 @@ class FindingTest(unittest.TestCase):
         sonars = json.loads(text)["sonars"]
         self.assertEqual([(s["address"], s["inLocalSubnet"], s.get("suggestedHostAddress"))
                           for s in sonars], [("10.88.0.2", False, "10.88.0.100/24")])
-
-    def test_window_reports(self):
-        xvfb = Xvfb()
-        self.procs.append(xvfb)
-        xvfb.kill = xvfb.close
-        # Nothing answers: the first search cycle names what it searched.
-        app = App(VIEWER, xvfb.name)
-        self.procs.append(app)
-        window = xvfb.wait_window("Vantorviewer")
-        time.sleep(1.5)
-        click(xvfb.name, window, *CONNECT)
-        app.wait_log("3 秒内没有声纳应答。已搜索（接口 地址 → 广播地址）：", timeout=15)
-        self.assertIn("d0 10.77.0.1/24 → 10.77.0.255", app.text())
-
-        # A head that connects and starts but whose data never arrives.
-        self.head("finding-silent-sim.log", "--bind", "10.77.0.2", "--name", "VTSIM-MUTE",
-                  "--fault-drop", "1")
-        app.wait_log("qml: 提示： 已连接：VTSIM-MUTE", timeout=25)
-        app.wait_log("启动后 5 秒内 UDP 5008 端口没有收到声纳数据：请在防火墙中放行 UDP 5008（数据）、"
-                     "TCP 5007（命令）和 UDP 9001（搜索）", timeout=15)
-        move(xvfb.name, window, 600, 400)
-        xvfb.screenshot(window, os.path.join(self.out, "finding-data-port-silent.png"))
+        # Bad usage is refused without a display, and the version needs none either.
+        for args, status in ((["--list-sonars", "--bogus"], 2), (["--json"], 2),
+                             (["--list-sonars", "extra.DB"], 2), (["--version"], 0)):
+            done = subprocess.run([VIEWER, *args], capture_output=True, text=True, timeout=30,
+                                  env={k: v for k, v in os.environ.items() if k != "DISPLAY"})
+            self.assertEqual(done.returncode, status, (args, done.stderr))
+        self.assertRegex(done.stdout, r"^vantorviewer \d+\.\d+")
 
 
 if __name__ == "__main__":

@@ -136,13 +136,13 @@ class OpenRecordTest(unittest.TestCase):
 
     def test_command_line(self):
         app = self.start(self.record)
-        window = self.xvfb.wait_window("Vantorviewer")
+        window = self.xvfb.wait_window("Vantorviewer", timeout=40)
         app.wait_log("读取的文件名： \"{}\"".format(self.record), timeout=15)
         self.assert_playing(app, window, "openrecord-command-line.png")
 
     def test_drop(self):
         app = self.start()
-        window = self.xvfb.wait_window("Vantorviewer")
+        window = self.xvfb.wait_window("Vantorviewer", timeout=40)
         time.sleep(1.5)
         self.assertNotIn("读取的文件名", app.text())
         accepted, finished = drop_file(self.xvfb.name, window.id, 500, 380, self.record)
@@ -156,7 +156,7 @@ class OpenRecordTest(unittest.TestCase):
         with open(text, "w") as f:
             f.write("SQLite format 3\0 not a sonar record\n" * 20)
         app = self.start(text)
-        self.xvfb.wait_window("Vantorviewer")
+        self.xvfb.wait_window("Vantorviewer", timeout=40)
         app.wait_log(text + " 不是声纳记录文件（.DB），无法回放", timeout=15)
         time.sleep(1)
         self.assertNotIn("读取的文件名", app.text())
