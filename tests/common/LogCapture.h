@@ -7,19 +7,24 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <mutex>
 
 // Collects the debug log while it lives (from any thread) and passes every
-// message on to the previous handler, so test output keeps the log.
+// message on to the previous handler, so test output keeps the log. A worker
+// may still log while the capture is destroyed: one lock orders the handler's
+// use of the capture against its installation and removal.
 class LogCapture
 {
 public:
     LogCapture()
     {
+        std::lock_guard<std::recursive_mutex> lock(s_installLock);
         s_instance = this;
         m_previous = qInstallMessageHandler(&LogCapture::handle);
     }
     ~LogCapture()
     {
+        std::lock_guard<std::recursive_mutex> lock(s_installLock);
         qInstallMessageHandler(m_previous);
         s_instance = nullptr;
     }
@@ -53,6 +58,7 @@ public:
 private:
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
+        std::lock_guard<std::recursive_mutex> installed(s_installLock);
         if (LogCapture *self = s_instance) {
             {
                 QMutexLocker lock(&self->m_mutex);
@@ -63,6 +69,7 @@ private:
         }
     }
 
+    inline static std::recursive_mutex s_installLock; // a handler may log again
     inline static LogCapture *s_instance = nullptr;
     QtMessageHandler m_previous = nullptr;
     mutable QMutex m_mutex;
