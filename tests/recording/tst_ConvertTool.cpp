@@ -429,10 +429,11 @@ void tst_ConvertTool::lyingHeaderCostsLittle()
     QVERIFY2(run.out.contains(QStringLiteral("49 frames written")), qPrintable(run.out));
     QVERIFY2(run.out.contains(QStringLiteral("1 packets refused")), qPrintable(run.out));
     QCOMPARE(QDir(dir.filePath(QStringLiteral("outImage"))).entryList(QDir::Files).size(), 49);
-    // The largest of this test's children: one lying datagram took over 1 GB.
+    // The largest of this test's children (videos included): one lying
+    // datagram took 1.1 to 1.7 GB; the bound leaves room for a sanitizer build.
     rusage usage {};
     QCOMPARE(::getrusage(RUSAGE_CHILDREN, &usage), 0);
-    QVERIFY2(usage.ru_maxrss < 400 * 1024, qPrintable(QString::number(usage.ru_maxrss)));
+    QVERIFY2(usage.ru_maxrss < 800 * 1024, qPrintable(QString::number(usage.ru_maxrss)));
 }
 
 void tst_ConvertTool::outputNamesNeverCollide_data()
