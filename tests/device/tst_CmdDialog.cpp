@@ -438,7 +438,7 @@ void tst_CmdDialog::settingFrames_data()
     QTest::newRow("verAngle(180)")
         << cmd(VerticalAngle, f32(180.0f)) << QStringList { "设置垂直开角：180" };
     QTest::newRow("trx25DDirectionAngle(90)")
-        << cmd(DirectionAngle25D, f32(90.0f)) << QStringList { "设置trx25DDirectionAngle：90" };
+        << cmd(DirectionAngle25D, f32(90.0f)) << QStringList { "设置2.5D朝向：90" };
     QTest::newRow("ipAndPortSetting(192.168.1.100,65535)")
         << bytes({ 67, 77, 68, 0, 100, 1, 168, 192, 255, 255 })
         << QStringList { "设置接收ip和端口成功", "接收ip：192.168.1.100 接收端口：65535" };
@@ -577,8 +577,8 @@ void tst_CmdDialog::invalidTextsSendNothing_data()
         { "speedSetting(abc)", "设置声速失败", "soundSpeed" },
         { "delaySetting(-3)", "设置同步延迟失败", "syncDelay" },
         { "verAngle(99999)", "设置垂直开角失败", "verticalAngle" },
-        { "trx25DDirectionAngle(400)", "设置trx25DDirectionAngle失败", "direction25D" },
-        { "trx25DDirectionAngle(abc)", "设置trx25DDirectionAngle失败", "direction25D" },
+        { "trx25DDirectionAngle(400)", "设置2.5D朝向失败", "direction25D" },
+        { "trx25DDirectionAngle(abc)", "设置2.5D朝向失败", "direction25D" },
         { "luminSetting(296)", "设置亮度失败", "brightness" },
         { "distResSetting(0)", "设置距离分辨率失败", "distReso" },
         { "angleResSetting(0)", "设置角度分辨率失败", "angle" },
