@@ -173,6 +173,9 @@ ApplicationWindow {
         SonarStatusMsg {
             id: c_ConnectStatusMsg
             objectName: "c_ConnectStatusMsg"
+            // Above the pointer read-out, whose hover handler would otherwise
+            // keep the box's link-health tool tip from opening.
+            z: 2
             x: -8
             y: c_functionBtn.y + c_functionBtn.height + 10
             m_leftPadding: 18

@@ -78,11 +78,16 @@ struct Station {
     std::unique_ptr<MainWindow> mainWindow;
 };
 
+// The tips of a loss; the search's own report of an empty network (which
+// may come while the station searches again) is not one of them.
 QStringList texts(const QSignalSpy &spy)
 {
     QStringList out;
-    for (const QList<QVariant> &arguments : spy)
-        out << arguments.at(0).toString();
+    for (const QList<QVariant> &arguments : spy) {
+        const QString tip = arguments.at(0).toString();
+        if (!tip.contains(QStringLiteral("没有声纳应答")))
+            out << tip;
+    }
     return out;
 }
 

@@ -399,10 +399,10 @@ void tst_MainWindow::liveFrameReachesImageItem()
     QCOMPARE(item->maxDist(), 10.0);
     QTRY_VERIFY(hub->screenActualRatio() > 40);
 
-    // Averaged with the empty buffer: 100 on the orange palette, 6 m out and
+    // Averaged with the empty buffer: 100 on the orange palette, 5 m out and
     // 15 degrees left of the centre line (clear of rings and bearing lines).
     const QImage picture = item->picture().toImage();
-    const double r = 6 * hub->screenActualRatio();
+    const double r = 5 * hub->screenActualRatio();
     const double a = -15 * M_PI / 180;
     const QPoint at(int(hub->sonarInScreenOriginX() + r * std::sin(a)),
                     int(hub->sonarInScreenOriginY() - r * std::cos(a)));
@@ -680,7 +680,9 @@ void tst_MainWindow::unbindableHostAddressFallsBackWithTip()
     MainWindow mainWindow(&scene.root);
     QTRY_COMPARE(log.countStartingWith(kPortLine.arg(5008).arg(QString())), 1);
 
-    // Connected, but no interface carries the host address any more.
+    // Connected to the head at 127.0.0.1, but no interface carries the host
+    // address any more.
+    scene.hub->setDstIp(QStringLiteral("127.0.0.1"));
     scene.hub->setHostIp(QStringLiteral("192.0.2.77"));
     scene.hub->f_setConnectStatusConnected();
     QTRY_VERIFY(

@@ -69,12 +69,19 @@ void tst_Reconnect::standardUserReconnectsWhenHeadReturns()
     // The head goes away: the next heartbeat fails, the user is told and
     // the station searches again; "connected" is no longer shown.
     tips.clear();
+    // The search's own report of an empty network may come in between.
+    const auto lossTips = [&tips] {
+        QStringList out;
+        for (const QList<QVariant> &tip : tips)
+            if (!tip.at(0).toString().contains(QStringLiteral("没有声纳应答")))
+                out << tip.at(0).toString();
+        return out;
+    };
     sim.reset();
     QTRY_VERIFY_WITH_TIMEOUT(searches.count() >= 1, 8000);
     QVERIFY(searches.last().at(0).toBool());
     QVERIFY(hub->f_connectStatusIsTryConnect(hub->connectStatus()));
-    QCOMPARE(tips.count(), 1);
-    QCOMPARE(tips.at(0).at(0).toString(), QStringLiteral("与声纳的连接已断开，正在重新搜索"));
+    QCOMPARE(lossTips(), QStringList { QStringLiteral("与声纳的连接已断开，正在重新搜索") });
 
     // The head comes back: the station connects to it without being asked.
     sim = std::make_unique<SimProcess>();
@@ -83,7 +90,7 @@ void tst_Reconnect::standardUserReconnectsWhenHeadReturns()
     // Connected, then searching, then connected again.
     QVERIFY(statuses.count() >= connectsBefore + 2);
     QVERIFY(cmd->connectOrNot());
-    QCOMPARE(tips.count(), 1);
+    QCOMPARE(lossTips().count(), 1);
     QDir::setCurrent(previous);
 }
 

@@ -212,6 +212,14 @@ class App(Process):
         # same directory finds them and nothing reaches the real user's.
         env = dict(os.environ, DISPLAY=display_name, QT_QPA_PLATFORM="xcb",
                    XDG_CONFIG_HOME=os.path.join(self.workdir, "config"))
+        # The documents folder is the working directory too: recordings made
+        # through the dialogs land in `recordings`, not in the real user's.
+        os.makedirs(env["XDG_CONFIG_HOME"], exist_ok=True)
+        user_dirs = os.path.join(env["XDG_CONFIG_HOME"], "user-dirs.dirs")
+        if not os.path.exists(user_dirs):
+            with open(user_dirs, "w") as f:
+                f.write(f'XDG_DOCUMENTS_DIR="{self.workdir}"\n')
+        self.recordings = os.path.join(self.workdir, "Vantorviewer")
         # VV_VIEWER_ARGS: options for every viewer of a run (e.g. "--renderer opengl").
         args = [*args, *shlex.split(os.environ.get("VV_VIEWER_ARGS", ""))]
         super().__init__([binary, *args], os.path.join(self.workdir, "app.log"),

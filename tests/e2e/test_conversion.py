@@ -34,8 +34,8 @@ SETTINGS = 7
 LIST_TOP = 6 + HEIGHT * 0.055 + (HEIGHT * 0.945 - 12) * 0.08 + 10
 TO_MP4, TO_EVD = 6, 7
 # The scene's file dialog, centred on the content area: its list (the
-# working directory's "config" folder, then the record) and its Open button.
-SECOND_ENTRY = (400, 340)
+# recordings folder holds just the record) and its Open button.
+FIRST_ENTRY = (400, 300)
 OPEN = (658, 561)
 EVD_START = b'<FileInfo Type="EVD" FormatVersion="2.0" Writer="VantorView/'
 
@@ -80,10 +80,11 @@ class ConversionTest(unittest.TestCase):
         self.assertEqual(os.environ.get("VV_NETNS"), "1", "run through scripts/netns-run")
         self.out = artifact_dir()
         self.workdir = tempfile.mkdtemp(prefix="vv-e2e-convert-")
-        # The settings folder exists from the start, so the record is the
-        # dialog's second entry whatever the viewer writes first.
-        os.makedirs(os.path.join(self.workdir, "config"))
-        self.record = os.path.join(self.workdir, "e2e-convert.DB")
+        # The dialogs open in the recordings folder (the viewer's documents
+        # folder is its working directory here): the record is its first entry.
+        self.folder = os.path.join(self.workdir, "Vantorviewer")
+        os.makedirs(self.folder)
+        self.record = os.path.join(self.folder, "e2e-convert.DB")
         write_record(self.record)
         self.xvfb = Xvfb("1920x1200x24")
         self.app = App(VIEWER, self.xvfb.name, workdir=self.workdir,
@@ -103,7 +104,7 @@ class ConversionTest(unittest.TestCase):
         name = self.xvfb.name
         click(name, window, *row_button(row))
         time.sleep(1)
-        click(name, window, *SECOND_ENTRY)
+        click(name, window, *FIRST_ENTRY)
         time.sleep(0.3)
         self.shot(window, "conversion-dialog.png")
         click(name, window, *OPEN)
@@ -121,7 +122,7 @@ class ConversionTest(unittest.TestCase):
         self.shot(window, "conversion-panel.png")
 
         self.convert(window, TO_EVD, "DB 转 evd 结束")
-        evd = os.path.join(self.workdir, "e2e-convert.evd")
+        evd = os.path.join(self.folder, "e2e-convert.evd")
         self.assertTrue(os.path.exists(evd), self.app.text()[-3000:])
         with open(evd, "rb") as f:
             content = f.read()
@@ -131,7 +132,7 @@ class ConversionTest(unittest.TestCase):
 
         self.convert(window, TO_MP4, "DB 转 mp4 结束")
         self.shot(window, "conversion-done.png")
-        mp4 = os.path.join(self.workdir, "e2e-convert.mp4")
+        mp4 = os.path.join(self.folder, "e2e-convert.mp4")
         self.assertTrue(os.path.exists(mp4), self.app.text()[-3000:])
         probe = subprocess.run(
             ["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
@@ -148,7 +149,7 @@ class ConversionTest(unittest.TestCase):
         self.assertEqual(int(fields["nb_read_frames"]), FRAMES, probe.stdout)
         # The record itself is untouched, and nothing else was written beside it.
         self.assertEqual(os.path.getsize(self.record), FRAMES * 2 * RECORD_SIZE)
-        self.assertEqual(sorted(f for f in os.listdir(self.workdir) if f.startswith("e2e-")),
+        self.assertEqual(sorted(f for f in os.listdir(self.folder) if f.startswith("e2e-")),
                          ["e2e-convert.DB", "e2e-convert.evd", "e2e-convert.mp4"])
 
 

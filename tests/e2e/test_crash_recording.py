@@ -15,7 +15,7 @@ import time
 import unittest
 
 from e2elib import App, Process, Xvfb, artifact_dir, click, keys, move, type_text
-from test_recording import CONNECT, FILE_NAME, OPEN, PLAYBACK, RECORD, SECOND_ENTRY, frame_numbers
+from test_recording import CONNECT, FILE_NAME, OPEN, PLAYBACK, RECORD, FIRST_ENTRY, frame_numbers
 
 VIEWER = os.environ["VV_VIEWER"]
 SIM = os.environ["VV_SIM"]
@@ -67,7 +67,7 @@ class CrashRecordingTest(unittest.TestCase):
         os.kill(self.app.proc.pid, signal.SIGKILL)
         killed = time.time()
         self.app.proc.wait()
-        path = os.path.join(self.app.workdir, "e2e-crash.DB")
+        path = os.path.join(self.app.recordings, "e2e-crash.DB")
         self.assertTrue(os.path.exists(path), self.app.text()[-3000:])
         size = os.path.getsize(path)
 
@@ -105,7 +105,7 @@ class CrashRecordingTest(unittest.TestCase):
         time.sleep(1.5)
         click(name, window, *PLAYBACK)
         time.sleep(1)
-        click(name, window, *SECOND_ENTRY)
+        click(name, window, *FIRST_ENTRY)
         time.sleep(0.3)
         click(name, window, *OPEN)
         self.again.wait_log("回放文件总帧数：", timeout=15)

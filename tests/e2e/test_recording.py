@@ -38,8 +38,8 @@ CONNECT, TRANSMIT, RECORD, PLAYBACK = button(0), button(1), button(2), button(3)
 # The scene's file dialog, centred on the 1024 x 740 content area.
 FILE_NAME = (455, 528)
 OPEN = (658, 561)
-# Its list: the working directory's "config" folder, then the record.
-SECOND_ENTRY = (400, 340)
+# Its list: the recordings folder, where the dialog starts, holds just the record.
+FIRST_ENTRY = (400, 300)
 # The playback bar: the content area's width, 72 high at its bottom (740).
 BAR = (0, 668, 1024, 72)
 # Its buttons (previous, play/pause, next, speed), 39 high and wide, 12
@@ -117,7 +117,7 @@ class RecordingTest(unittest.TestCase):
         click(name, window, *RECORD)
         stopped = time.time()
         self.app.wait_log("qml: 提示： 保存数据完成", timeout=10)
-        path = os.path.join(self.app.workdir, "e2e-record.DB")
+        path = os.path.join(self.app.recordings, "e2e-record.DB")
         self.assertTrue(os.path.exists(path), self.app.text()[-3000:])
 
         # Disconnect: the head stops and says how many frames it sent.
@@ -154,7 +154,7 @@ class RecordingTest(unittest.TestCase):
         self.assertLess(colour_share(before_bar, *SLIDER_TRACK, PROGRESS, "10%"), 0.005)
         click(name, window, *PLAYBACK)
         time.sleep(1)
-        click(name, window, *SECOND_ENTRY)
+        click(name, window, *FIRST_ENTRY)
         time.sleep(0.3)
         self.shot(window, "recording-open-dialog.png")
         click(name, window, *OPEN)
