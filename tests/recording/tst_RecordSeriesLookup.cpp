@@ -21,10 +21,10 @@ constexpr int kRecord = int(KtForwardSDK::kPacketSlotSize);
 // One file's content in a small language: "f7" frame 7 (two packets, its
 // time 100 ms a frame), "z3" three zero-filled records, "c900" the first
 // 900 bytes of one more record (a write cut short).
-QByteArray content(const QString &spec)
+QByteArray content(const QString &layout)
 {
     QByteArray bytes;
-    for (const QString &item : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString &item : layout.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const int n = item.mid(1).toInt();
         if (item.startsWith(QLatin1Char('f'))) {
             EvdFixtures::Frame f;
