@@ -233,10 +233,10 @@ void MainWindow::connectProcessing()
     // restored values belong.
     connect(m_processing.get(), &Processing::sig_packageInfo, this,
         [this](const KtForwardSDK::packageInfo &info) {
-            if (FrameWatch::isFrameRecord(info)) {
-                m_informationCenter->f_updatePackageInfo(info);
-                m_statusFrameThrottle->offer(info.frameSerialNum, info.utcTime);
-            }
+            if (!FrameWatch::isFrameRecord(info))
+                return;
+            m_informationCenter->f_updatePackageInfo(info);
+            m_statusFrameThrottle->offer(info.frameSerialNum, info.utcTime);
             if (m_frameWatch)
                 m_frameWatch->recordShown(info);
         });
