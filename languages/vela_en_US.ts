@@ -481,6 +481,10 @@
         <translation>Saving the data failed:</translation>
     </message>
     <message>
+        <source>%1 已存在，未改动该文件；本次录制改存为 %2</source>
+        <translation>%1 already exists and is left untouched; this recording is saved as %2</translation>
+    </message>
+    <message>
         <source>%1 已有旧的续存文件（%2），本次录制改存为 %3</source>
         <translation>%1 has continuation files left from an earlier recording (%2); this recording is saved as %3</translation>
     </message>

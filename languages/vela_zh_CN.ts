@@ -481,6 +481,10 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>%1 已存在，未改动该文件；本次录制改存为 %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>%1 已有旧的续存文件（%2），本次录制改存为 %3</source>
         <translation type="unfinished"></translation>
     </message>

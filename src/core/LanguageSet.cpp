@@ -1,6 +1,7 @@
 #include "LanguageSet.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QQmlEngine>
 #include <QSettings>
 
@@ -31,6 +32,27 @@ LanguageSet::~LanguageSet()
 {
     if (m_installed)
         QCoreApplication::removeTranslator(&m_translator);
+    installQtTexts(kEnglish);
+}
+
+void LanguageSet::installQtTexts(const QString &language)
+{
+    if (m_qtInstalled) {
+        QCoreApplication::removeTranslator(&m_qtTranslator);
+        QCoreApplication::removeTranslator(&m_dialogTranslator);
+        m_qtInstalled = false;
+    }
+    // Qt's texts are English at the source: only Chinese needs catalogues.
+    if (language != kChinese || !m_application)
+        return;
+    const QString qtCatalogues = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!m_qtTranslator.load(QStringLiteral("qtbase_zh_CN"), qtCatalogues))
+        qDebug() << "加载翻译文件失败：" << qtCatalogues + QStringLiteral("/qtbase_zh_CN.qm");
+    if (!m_dialogTranslator.load(QStringLiteral(":/languages/qtdialogs_zh_CN.qm")))
+        qDebug() << "加载翻译文件失败：" << QStringLiteral("qtdialogs_zh_CN");
+    QCoreApplication::installTranslator(&m_qtTranslator);
+    QCoreApplication::installTranslator(&m_dialogTranslator);
+    m_qtInstalled = true;
 }
 
 void LanguageSet::setLanguage(const QString &language)
@@ -46,6 +68,7 @@ void LanguageSet::setLanguage(const QString &language)
     if (m_installed)
         QCoreApplication::removeTranslator(&m_translator);
     m_installed = m_application && QCoreApplication::installTranslator(&m_translator);
+    installQtTexts(m_currentLanguage);
     if (m_engine)
         m_engine->retranslate();
     saveLanguageSetting();

@@ -10,7 +10,9 @@ class QQmlEngine;
 
 // Switches the interface between Simplified Chinese (the source texts) and
 // English while the application runs, and remembers the choice for the next
-// start. One translator is reused for every switch.
+// start. One translator is reused for every switch. In Chinese, Qt's own
+// texts (the file dialogs' buttons and labels) are Chinese too: Qt's
+// catalogue from the system, and ours for what it lacks.
 class LanguageSet : public QObject {
     Q_OBJECT
 public:
@@ -31,8 +33,13 @@ signals:
 private:
     QCoreApplication *m_application;
     QQmlEngine *m_engine;
+    void installQtTexts(const QString &language);
+
     QTranslator m_translator;
+    QTranslator m_qtTranslator;
+    QTranslator m_dialogTranslator;
     QString m_currentLanguage;
     QStringList m_languages;
     bool m_installed = false;
+    bool m_qtInstalled = false;
 };

@@ -57,20 +57,35 @@ FileSave::~FileSave()
     stop();
 }
 
-bool FileSave::openFile(const QString &path, bool exclusive)
+bool FileSave::openFile(const QString &path)
 {
     m_file.close();
     m_file.setFileName(path);
     // Unbuffered: each frame goes to the file in the one write that carries it.
-    // Only the first file, which the user chose (and the save dialog asked
-    // before replacing), may replace one; NewOnly never follows a link.
-    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered
-        | (exclusive ? QIODevice::NewOnly : QIODevice::Truncate);
-    if (!m_file.open(mode)) {
+    // NewOnly never replaces a file and never follows a link.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered | QIODevice::NewOnly)) {
         qDebug() << "保存文件失败" << path << m_file.errorString();
         return false;
     }
     return true;
+}
+
+QString FileSave::tipForMovedRecording(const QString &path)
+{
+    const QFileInfo chosen(path);
+    if (chosen.exists() || chosen.isSymLink())
+        return tr("%1 已存在，未改动该文件；本次录制改存为 %2")
+            .arg(path, RecordNaming::freeSeriesPath(path));
+    const QStringList leftovers = RecordNaming::leftoverContinuations(path);
+    if (leftovers.isEmpty())
+        return {};
+    QStringList names;
+    for (const QString &leftover : leftovers.mid(0, 3))
+        names << QFileInfo(leftover).fileName();
+    if (leftovers.size() > 3)
+        names << QStringLiteral("…");
+    return tr("%1 已有旧的续存文件（%2），本次录制改存为 %3")
+        .arg(path, names.join(QStringLiteral(", ")), RecordNaming::freeSeriesPath(path));
 }
 
 void FileSave::startSaving(const QString &inFileName)
@@ -83,23 +98,16 @@ void FileSave::startSaving(const QString &inFileName)
     QString path = localPathFromFileUrl(inFileName);
     // A worker that ended by itself is joined before its file is reused.
     stop();
-    // Readers would take older files named like this recording's continuations
-    // for its own: the recording goes to a name that has none.
-    const QStringList leftovers = RecordNaming::leftoverContinuations(path);
-    QString movedTip;
-    if (!leftovers.isEmpty()) {
-        const QString free = RecordNaming::freeSeriesPath(path);
-        QStringList names;
-        for (const QString &leftover : leftovers.mid(0, 3))
-            names << QFileInfo(leftover).fileName();
-        if (leftovers.size() > 3)
-            names << QStringLiteral("…");
-        movedTip = tr("%1 已有旧的续存文件（%2），本次录制改存为 %3")
-                       .arg(path, names.join(QStringLiteral(", ")), free);
+    // A file of that name is left untouched (the save dialog's "replace" is
+    // not taken as leave to destroy it), and readers would take older files
+    // named like this recording's continuations for its own: either way the
+    // recording goes to a free series name.
+    const QString movedTip = tipForMovedRecording(path);
+    if (!movedTip.isEmpty()) {
         qDebug().noquote() << "保存文件：" << movedTip;
-        path = free;
+        path = RecordNaming::freeSeriesPath(path);
     }
-    if (!openFile(path, !movedTip.isEmpty())) {
+    if (!openFile(path)) {
         qDebug() << "保存文件失败";
         return;
     }
@@ -172,13 +180,18 @@ void FileSave::workerEnded(quint64 generation)
         finish(true);
 }
 
+qint64 FileSave::writeToFile(const char *data, qint64 bytes)
+{
+    return m_file.write(data, bytes);
+}
+
 bool FileSave::writeBuffered()
 {
     if (m_bufferedRecords == 0)
         return true;
     const qint64 bytes = qint64(m_bufferedRecords) * m_recordSize;
     errno = 0;
-    const qint64 written = m_file.write(reinterpret_cast<const char *>(m_frameBuffer.get()), bytes);
+    const qint64 written = writeToFile(reinterpret_cast<const char *>(m_frameBuffer.get()), bytes);
     const int writeError = errno;
     m_bufferedRecords = 0;
     if (written != bytes) {
@@ -221,7 +234,7 @@ bool FileSave::rollOver()
     m_bytesInFile = 0;
     m_writebackFrom = 0;
     const QString next = RecordNaming::continuationPath(m_firstPath, m_continuation);
-    if (openFile(next, true)) {
+    if (openFile(next)) {
         publishProgressFile(next);
         return true;
     }
@@ -230,7 +243,7 @@ bool FileSave::rollOver()
     const QFileInfo taken(next);
     if ((taken.isFile() || taken.isSymLink()) && !taken.isDir()) {
         const QString free = RecordNaming::freeSeriesPath(m_firstPath);
-        if (openFile(free, true)) {
+        if (openFile(free)) {
             m_firstPath = free;
             m_continuation = 0;
             publishProgressFile(free);

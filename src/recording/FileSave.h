@@ -28,12 +28,12 @@ class PacketRing;
 // cannot write ends by itself and tells the GUI thread through a queued call.
 //
 // Files. A recording never truncates, appends to or adopts a file it did not
-// create: continuation files are created exclusively. When files named like
-// continuations of the chosen name are left from an earlier recording, or a
-// continuation name is taken at a roll-over, the recording moves to a free
-// series name (RecordNaming::freeSeriesPath) and a tip names both. A write
-// that fails (disk full, medium gone) cuts the file back to its last whole
-// record and ends the recording with a tip that names the reason.
+// create: every file is created exclusively. When the chosen name is taken,
+// when files named like continuations of it are left from an earlier
+// recording, or a continuation name is taken at a roll-over, the recording
+// moves to a free series name (RecordNaming::freeSeriesPath) and a tip names
+// both. A write that fails (disk full, medium gone) cuts the file back to its
+// last whole record and ends the recording with a tip that names the reason.
 class FileSave : public QObject, public WhileThread {
     Q_OBJECT
 public:
@@ -63,12 +63,18 @@ signals:
 
 protected:
     void run() override;
+    // Every write of recorded bytes goes through here (a slow medium is
+    // modelled by overriding it).
+    virtual qint64 writeToFile(const char *data, qint64 bytes);
 
 private:
     enum class Outcome { Saved, WriteFailed, ContinuationFailed };
 
-    // exclusive: create the file, failing if the name is taken.
-    bool openFile(const QString &path, bool exclusive);
+    // Creates the file, failing if the name is taken.
+    bool openFile(const QString &path);
+    // The tip when the chosen name is taken or has leftover continuations
+    // (the recording then goes to a free series name); empty otherwise.
+    static QString tipForMovedRecording(const QString &path);
     // Adds the packet in m_packet to the recording; false when a write failed.
     bool record();
     bool writeBuffered();

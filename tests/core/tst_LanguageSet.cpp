@@ -34,6 +34,8 @@ private slots:
     void indexAndName_data();
     void indexAndName();
     void translatorIsInstalledOnce();
+    void qtOwnTextsFollowTheLanguage_data();
+    void qtOwnTextsFollowTheLanguage();
 
 private:
     QString storedLanguage() const
@@ -358,6 +360,36 @@ void tst_LanguageSet::translatorIsInstalledOnce()
     // Gone with its owner: had it been installed more than once, a copy of the
     // pointer would stay behind and still translate (or crash).
     QCOMPARE(QCoreApplication::translate("GammaSlider", "对比度"), QStringLiteral("对比度"));
+}
+
+// The file dialogs are Qt's: their buttons come from Qt's catalogue, their
+// labels from ours; in English both are Qt's source texts.
+void tst_LanguageSet::qtOwnTextsFollowTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("cancel");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("Chinese") << QStringLiteral("zh_CN") << QStringLiteral("取消")
+                             << QStringLiteral("文件名");
+    QTest::newRow("English") << QStringLiteral("en_US") << QStringLiteral("Cancel")
+                             << QStringLiteral("File name");
+}
+
+void tst_LanguageSet::qtOwnTextsFollowTheLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, cancel);
+    QFETCH(QString, fileName);
+    {
+        LanguageSet languages(QCoreApplication::instance(), nullptr);
+        // Switched there and back, so that a stale catalogue would show.
+        languages.setLanguage(language == QLatin1String("zh_CN") ? QStringLiteral("en_US")
+                                                                 : QStringLiteral("zh_CN"));
+        languages.setLanguage(language);
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);
+        QCOMPARE(QCoreApplication::translate("FileDialog", "File name"), fileName);
+    }
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }
 
 QTEST_GUILESS_MAIN(tst_LanguageSet)

@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -29,6 +30,25 @@
 #include <unistd.h>
 
 using namespace RecordFixtures;
+
+namespace {
+// A recorder whose medium stalls until released.
+class StalledFileSave : public FileSave {
+public:
+    using FileSave::FileSave;
+    std::atomic<bool> stalled { true };
+    std::atomic<int> writes { 0 };
+
+protected:
+    qint64 writeToFile(const char *data, qint64 bytes) override
+    {
+        ++writes;
+        while (stalled.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return FileSave::writeToFile(data, bytes);
+    }
+};
+} // namespace
 
 class tst_FileSave : public QObject {
     Q_OBJECT
@@ -338,38 +358,27 @@ private slots:
         QVERIFY(series.notes.empty());
     }
 
-    // The ring laps a recorder that cannot write for a while (a pipe nobody
-    // reads): the packets lost are counted and the end says so, not "saved".
+    // The ring laps a recorder that cannot write for a while (a medium that
+    // stalls): the packets lost are counted and the end says so, not "saved".
     void lappedRecorderReportsTheLoss()
     {
         PacketRing ring(uint16_t(kRecord), uint16_t(64));
-        FileSave save(ring, *m_hub);
+        StalledFileSave save(ring, *m_hub);
         QSignalSpy tips(m_hub.get(), &InformationCenter::sigTipsCMD);
         QSignalSpy ended(&save, &FileSave::sigRecordingEnded);
-        const QString pipe = path("pipe.DB");
-        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-        const int reader = ::open(QFile::encodeName(pipe).constData(), O_RDONLY | O_NONBLOCK);
-        QVERIFY(reader >= 0);
-        emit m_hub->sigSaveFile(url(pipe));
+        emit m_hub->sigSaveFile(url(path("stalled.DB")));
         QVERIFY(m_hub->isSavingFile());
         const auto pushTo = [&ring](const std::vector<QByteArray> &datagrams) {
             for (const QByteArray &d : datagrams)
                 ring.push(reinterpret_cast<const uint8_t *>(d.constData()), std::size_t(d.size()));
         };
-        // Frame 1 (116,000 bytes) fills the pipe's 64 KiB and the write blocks.
+        // Frame 2's first packet makes the recorder write frame 1, which stalls.
         pushTo(frames({ { 1, 20 }, { 2, 1 } }));
-        QVERIFY(QTest::qWaitFor([&] { return !ring.hasRecorderPacket(); }, 5000));
-        QTest::qWait(50);
+        QVERIFY(QTest::qWaitFor([&] { return save.writes.load() > 0; }, 5000));
         pushTo(frames({ { 3, 100 }, { 4, 100 } }));
         QVERIFY(ring.recorderLost() >= 100);
-        std::thread drain([reader] {
-            ::fcntl(reader, F_SETFL, 0);
-            char buffer[65536];
-            while (::read(reader, buffer, sizeof buffer) > 0) { }
-        });
+        save.stalled.store(false);
         emit m_hub->sigStopSaveFile();
-        drain.join();
-        ::close(reader);
         const quint64 lost = ring.recorderLost();
         QVERIFY(lost >= 100);
         QCOMPARE(ended.count(), 1);
@@ -378,6 +387,48 @@ private slots:
         const QString last = tips.last().at(0).toString();
         QVERIFY2(last.contains(QString::number(lost)) && last != QStringLiteral("保存数据完成"),
             qPrintable(last));
+    }
+
+    // The chosen name is taken (a file, a dangling link, a pipe): the save
+    // dialog's "replace" does not destroy it; the recording goes to a free
+    // series name and the tip names both.
+    void chosenNameTakenIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("file") << QStringLiteral("file");
+        QTest::newRow("dangling link") << QStringLiteral("link");
+        QTest::newRow("pipe") << QStringLiteral("pipe");
+    }
+    void chosenNameTakenIsLeftAlone()
+    {
+        QFETCH(QString, kind);
+        const QString chosen = path("c.DB");
+        const QByteArray old("an earlier survey");
+        if (kind == QLatin1String("file"))
+            QVERIFY(writeFile(chosen, old));
+        else if (kind == QLatin1String("link"))
+            QVERIFY(QFile::link(path("victim"), chosen));
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(chosen).constData(), 0600), 0);
+        FileSave save(*m_ring, *m_hub);
+        QSignalSpy tips(m_hub.get(), &InformationCenter::sigTipsCMD);
+        emit m_hub->sigSaveFile(url(chosen));
+        QVERIFY(m_hub->isSavingFile());
+        push(frames({ { 1, 2 }, { 2, 1 } }));
+        emit m_hub->sigStopSaveFile();
+
+        const QString moved = path("c-2.DB");
+        QCOMPARE(readFile(moved), join(frames({ { 1, 2 }, { 2, 1 } })));
+        if (kind == QLatin1String("file"))
+            QCOMPARE(readFile(chosen), old);
+        else if (kind == QLatin1String("link"))
+            QVERIFY(!QFile::exists(path("victim")));
+        else
+            QCOMPARE(QFileInfo(chosen).size(), 0);
+        QVERIFY(std::any_of(tips.begin(), tips.end(), [&](const QVariantList &tip) {
+            const QString text = tip.at(0).toString();
+            return text.contains(chosen) && text.contains(moved);
+        }));
     }
 
     // A disk that fills (a 64 KiB tmpfs in a mount namespace of the test's
