@@ -41,8 +41,13 @@ Item {
     function f_initial(key) { return undefined }
     // Why a text cannot be sent as the setting `key`, or "": the command
     // layer's rule, so that the panel refuses exactly what it would refuse.
+    // Reading the rules' revision asks again when the limits change (the
+    // largest range follows the work mode) while a text is being typed.
     function f_inputProblem(key, text) {
-        return m_cmd && m_cmd.settingProblem ? m_cmd.settingProblem(key, String(text)) : ""
+        if (!m_cmd || !m_cmd.settingProblem)
+            return ""
+        void m_cmd.settingRulesRevision
+        return m_cmd.settingProblem(key, String(text))
     }
     function f_rowKeys() {
         var keys = []

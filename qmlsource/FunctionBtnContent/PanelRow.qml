@@ -18,12 +18,24 @@ Item {
     readonly property bool m_labelled: m_kind !== "action"
     // Rows with several fields give their label only the room it needs.
     readonly property bool m_compound: m_kind === "tvg" || m_kind === "address" || m_kind === "phase"
+    // A switch needs only its own width: its label takes the rest of the row.
     readonly property real m_labelWidth: !m_labelled ? 0
         : m_compound ? Math.min(width * 0.42, c_metrics.f_width(c_label.text, m_fontSize) + 6)
+        : m_kind === "switch" ? width - m_rowHeight * 2 - 12
+        : m_kind === "combo" ? Math.max(width * 0.42, width - f_widestOption() - 68)
         : width * 0.42
     readonly property real m_areaWidth: width - m_labelWidth - 4
 
     objectName: "row_" + m_key
+
+    // The width of the longest entry of a drop-down row, at the row's size.
+    function f_widestOption() {
+        const options = m_list ? m_list.f_options(m_key) : []
+        let widest = 0
+        for (let i = 0; i < options.length; ++i)
+            widest = Math.max(widest, c_metrics.f_width(options[i], m_fontSize))
+        return widest
+    }
     height: m_rowHeight
     enabled: m_list ? m_list.f_rowEnabled(m_key) : true
 
@@ -36,14 +48,14 @@ Item {
         text: c_row.m_list ? c_row.m_list.f_label(c_row.m_key) : ""
         font.pixelSize: c_row.m_fontSize
         // A long label takes a second line before it gets smaller, and never
-        // gets smaller than can be read.
+        // gets smaller than can be read. No ellipsis: with one, the text
+        // would count as fitting and never get smaller.
         fontSizeMode: Text.Fit
         wrapMode: Text.WordWrap
         maximumLineCount: 2
         minimumPixelSize: 12
         lineHeight: 0.9
         verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
         color: "#102a43"
         opacity: c_row.enabled ? 1 : 0.5
     }

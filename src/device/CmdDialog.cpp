@@ -143,7 +143,12 @@ QString CmdDialog::settingProblem(const QString &key, const QString &text) const
 
 void CmdDialog::setMaxRange(float metres)
 {
+    const double before = m_rules.maxRange();
     m_rules.setMaxRange(double(metres));
+    if (m_rules.maxRange() != before) {
+        ++m_settingRulesRevision;
+        emit settingRulesChanged();
+    }
 }
 
 bool CmdDialog::accepted(const QString &key, const QString &text, const QString &failureText)

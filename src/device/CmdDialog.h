@@ -27,6 +27,9 @@ class KtForwardCMD;
 class CmdDialog : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isUpdateApp READ isUpdateApp WRITE setIsUpdateApp NOTIFY isUpdateAppChanged)
+    // Counts changes of the settings' limits (the largest range follows the
+    // work mode): a binding that asks settingProblem reads it to be asked again.
+    Q_PROPERTY(int settingRulesRevision READ settingRulesRevision NOTIFY settingRulesChanged)
 public:
     // Firmware images are framed with an eight-byte header whose total
     // length must stay within 10 MiB.
@@ -65,6 +68,7 @@ public:
     // empty text when it can: the scene asks this before it offers to send.
     Q_INVOKABLE QString settingProblem(const QString &key, const QString &text) const;
     const SettingRules &settingRules() const { return m_rules; }
+    int settingRulesRevision() const { return m_settingRulesRevision; }
     // A firmware image is being written to the head.
     bool isUploading() const;
     // The head was told to start and has not been told to stop since (nor
@@ -98,6 +102,7 @@ signals:
     void sigUpdateProgress(qint64 inSent, qint64 inTotal);
     void sigUpdateFinished(bool inComplete);
     void headStartedChanged(bool started);
+    void settingRulesChanged();
 
 public slots:
     void setIsPlus(bool newIsPlus);
@@ -208,6 +213,7 @@ private:
     deviceSettingStatus m_status {};
     float m_pendingRange = 0.0f;
     SettingRules m_rules;
+    int m_settingRulesRevision = 0;
     std::unique_ptr<DeviceDialogs> m_dialogs;
     std::unique_ptr<FirmwareUpload> m_upload;
     KtForwardSDK::KfCMDInfo m_uploadCode = KtForwardSDK::AppUpgrade;

@@ -33,7 +33,7 @@ void collect(QQuickItem *item, QRectF clip, double opacity, QVector<TextLayoutRe
         // An input shows its placeholder only while empty; neither counts as a label then.
         const QRectF drawn = item->mapRectToScene(item->boundingRect()).intersected(clip);
         if (!text.trimmed().isEmpty() && drawn.width() > 0 && drawn.height() > 0)
-            out.append({ text, item->objectName(), drawn });
+            out.append({ text, item->objectName(), drawn, item->property("truncated").toBool() });
     }
     for (QQuickItem *child : item->childItems())
         collect(child, clip, opacity, out);
@@ -73,7 +73,8 @@ QByteArray TextLayoutReport::toJson(const QVector<Entry> &entries, QSizeF window
         texts.append(QJsonObject { { QStringLiteral("text"), e.text },
             { QStringLiteral("objectName"), e.objectName }, { QStringLiteral("x"), e.rect.x() },
             { QStringLiteral("y"), e.rect.y() }, { QStringLiteral("width"), e.rect.width() },
-            { QStringLiteral("height"), e.rect.height() } });
+            { QStringLiteral("height"), e.rect.height() },
+            { QStringLiteral("truncated"), e.truncated } });
     }
     const QJsonObject report { { QStringLiteral("width"), windowSize.width() },
         { QStringLiteral("height"), windowSize.height() }, { QStringLiteral("texts"), texts } };

@@ -20,6 +20,7 @@ public:
         QString text;
         QString objectName;
         QRectF rect; // the drawn text, clipped by every clipping ancestor
+        bool truncated = false; // elided or cut at its line count
     };
 
     // Every text item under root that is visible, not transparent, holds text

@@ -14,7 +14,7 @@
 #include <memory>
 
 // A scene of labels in known places: plain, nested, hidden, transparent,
-// clipped away, half clipped, an input and an empty text.
+// clipped away, half clipped, an input, an empty text and an elided one.
 static const char *kScene = R"(
 import QtQuick
 Window {
@@ -34,6 +34,10 @@ Window {
     TextInput { objectName: "input"; x: 10; y: 250; text: "5008"; font.pixelSize: 20 }
     Text { objectName: "empty"; x: 10; y: 150; text: "  " }
     Text { objectName: "overlapsPlain"; x: 30; y: 25; text: "over"; font.pixelSize: 20 }
+    Text {
+        objectName: "elided"; x: 100; y: 270; width: 60; elide: Text.ElideRight
+        text: "Collision Avoidance Display:"; font.pixelSize: 20
+    }
 }
 )";
 
@@ -100,6 +104,12 @@ void tst_TextLayoutReport::reportsVisibleTextsInSceneCoordinates()
     QVERIFY(nested);
     QCOMPARE(nested->rect.topLeft(), QPointF(105, 106));
 
+    // A label cut with "…" says so; one shown whole does not.
+    const auto *elided = find(all, QStringLiteral("elided"));
+    QVERIFY(elided);
+    QVERIFY(elided->truncated);
+    QVERIFY(!plain->truncated);
+
     const auto *input = find(all, QStringLiteral("input"));
     QVERIFY(input);
     QCOMPARE(input->text, QStringLiteral("5008"));
@@ -116,7 +126,7 @@ void tst_TextLayoutReport::leavesOutHiddenTransparentEmptyAndClipped()
     const auto all = entries();
     for (const char *name : { "hiddenParent", "transparent", "clippedAway", "empty" })
         QVERIFY2(!find(all, QLatin1String(name)), name);
-    QCOMPARE(all.size(), 5);
+    QCOMPARE(all.size(), 6);
 }
 
 void tst_TextLayoutReport::findsOverlapsOnly_data()
@@ -154,7 +164,12 @@ void tst_TextLayoutReport::writesJsonFileWhole()
     const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
     QCOMPARE(json.value(QStringLiteral("width")).toDouble(), 400.0);
     const QJsonArray texts = json.value(QStringLiteral("texts")).toArray();
-    QCOMPARE(texts.size(), 5);
+    QCOMPARE(texts.size(), 6);
+    int truncated = 0;
+    for (const QJsonValue &text : texts)
+        if (text.toObject().value(QStringLiteral("truncated")).toBool())
+            ++truncated;
+    QCOMPARE(truncated, 1);
     // "over" lies on "plain": the report shows it for the tests to find.
     const auto all = entries();
     const auto pairs = TextLayoutReport::overlaps(all);
@@ -171,7 +186,7 @@ void tst_TextLayoutReport::writesAfterAFrameOnItsOwn()
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 5000);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("texts")).toArray().size(), 5);
+    QCOMPARE(QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("texts")).toArray().size(), 6);
 }
 
 QTEST_MAIN(tst_TextLayoutReport)

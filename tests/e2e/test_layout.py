@@ -151,6 +151,13 @@ class LayoutTest(unittest.TestCase):
         pairs = [p for p in overlapping(self.texts(0.7)) if key(p) in first] if first else []
         self.assertFalse(pairs, what + ": " + "; ".join(describe(p) for p in pairs))
 
+    def check_labels_whole(self, what):
+        """Every settings row's label is shown whole (wrapped or smaller,
+        never cut with an ellipsis)."""
+        cut = [t["text"] for t in self.texts()
+               if t.get("objectName", "").startswith("label_") and t.get("truncated")]
+        self.assertFalse(cut, what + ": labels cut short: " + ", ".join(map(repr, cut)))
+
     def shot(self, window, name):
         self.xvfb.screenshot(window, os.path.join(self.out, name + ".png"))
 
@@ -177,6 +184,7 @@ class LayoutTest(unittest.TestCase):
             if level == "standard":
                 self.shot(window, tag + "-panel")
                 self.check_no_overlap(tag + "-panel")
+                self.check_labels_whole(tag + "-panel")
             else:
                 for index, label in enumerate(TABS[language]):
                     self.click_text(window, label)
@@ -184,6 +192,7 @@ class LayoutTest(unittest.TestCase):
                     time.sleep(0.8)
                     self.shot(window, f"{tag}-tab{index}")
                     self.check_no_overlap(f"{tag}-tab{index}")
+                    self.check_labels_whole(f"{tag}-tab{index}")
                 if size == SIZES[0]:
                     # The obstacle display's switch, at the right end of its
                     # row on the display tab: the table stays on from here.

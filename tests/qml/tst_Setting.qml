@@ -65,6 +65,7 @@ Item {
         id: c_cmdComponent
         QtObject {
             function settingProblem(inKey, inText) { return c_rules.settingProblem(inKey, inText) }
+            readonly property int settingRulesRevision: c_rules.settingRulesRevision
             property bool isUpdateApp: false
             property bool m_updateAccepted: true
             function maxSetting(t) { c_log.add("maxSetting " + t) }
@@ -299,6 +300,27 @@ Item {
             compare(input.text, "50")
             panel.m_hub.maxDist = 45
             compare(input.text, "45")
+        }
+
+        // The largest range changes (another work mode) while a range is typed:
+        // the field's verdict follows at once, both ways.
+        // Every test starts from the default largest range.
+        function cleanup() { c_rules.setMaxRange(0) }
+
+        function test_rangeLimitFollowsTheWorkMode() {
+            var panel = makePanel(2)
+            var list = panel.m_standardUserSetting
+            var input = control(list, "input_range")
+            c_rules.setMaxRange(150)
+            input.forceActiveFocus()
+            input.text = "100"
+            verify(control(list, "set_range").enabled)
+            c_rules.setMaxRange(60)
+            verify(!control(list, "set_range").enabled)
+            compare(String(input.color), "#ff0000")
+            c_rules.setMaxRange(120)
+            verify(control(list, "set_range").enabled)
+            input.focus = false
         }
 
         function test_refusedValueIsNotSentAndHubValueComesBack_data() {
