@@ -2,7 +2,7 @@
 """Cost of the running viewer: the real window under Xvfb inside a private
 network namespace, the simulated head streaming 512 x 1000 16-bit beam frames
 straight to the data port. Per frame rate it prints the whole process's CPU
-(every thread, from /proc), CPU per frame, frames formed/drawn/skipped and the
+(every thread, from /proc, and the busiest threads by name), CPU per frame, frames formed/drawn/skipped and the
 latency from a frame's last datagram to its presentation (median/p99), taken
 from the viewer's link-health log lines.
 
@@ -32,6 +32,22 @@ def cpu_seconds(pid):
         fields = f.read().rsplit(")", 1)[1].split()
     ticks = os.sysconf("SC_CLK_TCK")
     return (int(fields[11]) + int(fields[12])) / ticks
+
+
+def thread_seconds(pid):
+    """CPU seconds so far per thread name (threads of one name added up)."""
+    ticks = os.sysconf("SC_CLK_TCK")
+    out = {}
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/comm") as f:
+                name = f.read().strip()
+            with open(f"/proc/{pid}/task/{tid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        out[name] = out.get(name, 0.0) + (int(fields[11]) + int(fields[12])) / ticks
+    return out
 
 
 def log_lines(path):
@@ -67,9 +83,11 @@ def measure(args, rate, xvfb_name, binaries):
         if not wait_log_lines(app.log_path, 1, 40, app.proc):
             raise RuntimeError(f"no link-health line from the viewer:\n{app.text()[-2000:]}")
         start_cpu, start_t = cpu_seconds(app.proc.pid), time.monotonic()
+        start_threads = thread_seconds(app.proc.pid)
         if not wait_log_lines(app.log_path, 1 + args.spans, 12 * args.spans + 10, app.proc):
             raise RuntimeError(f"viewer stopped logging:\n{app.text()[-2000:]}")
         cpu, wall = cpu_seconds(app.proc.pid) - start_cpu, time.monotonic() - start_t
+        end_threads = thread_seconds(app.proc.pid)
         spans = log_lines(app.log_path)[1:1 + args.spans]
         completed = sum(int(m.group(2)) for m in spans)
         counted = all(m.group(3) for m in spans)
@@ -84,6 +102,9 @@ def measure(args, rate, xvfb_name, binaries):
         print(f"{rate} fps  renderer {renderer}  load {' '.join(load)}")
         print(f"  CPU {100 * cpu / wall:.1f} % of one core over {wall:.1f} s, "
               f"{1000 * cpu / max(completed, 1):.2f} ms per frame received ({completed} frames)")
+        busiest = sorted(((end_threads[n] - start_threads.get(n, 0.0), n) for n in end_threads),
+                         reverse=True)[:6]
+        print("  by thread: " + ", ".join(f"{n} {100 * c / wall:.1f} %" for c, n in busiest if c > 0))
         if counted:
             print(f"  frames formed {formed}, drawn {drawn} "
                   f"({100 * drawn / max(formed, 1):.1f} %), skipped {skipped}")

@@ -32,6 +32,7 @@ using namespace KtForwardSDK;
 Processing::Processing(PacketRing &packetRing, InformationCenter &informationCenter,
     QObject *parent, std::size_t frameBufferSize)
     : QObject(parent)
+    , WhileThread("vv-processing")
     , m_packetRing(packetRing)
     , m_hub(informationCenter)
     , m_assembler(frameBufferSize)

@@ -36,6 +36,7 @@ void reportSmallReceiveBuffer(int effective)
 
 UdpReceiver::UdpReceiver(PacketRing &packetRing, const QString &localAddress, QObject *parent)
     : QObject(parent)
+    , WhileThread("vv-receiver")
     , m_packetRing(packetRing)
     , m_localAddress(localAddress)
 {

@@ -1,5 +1,7 @@
 #include "WhileThread.h"
 
+#include <pthread.h>
+
 WhileThread::~WhileThread()
 {
     WhileThread::stop();
@@ -15,6 +17,8 @@ void WhileThread::start()
     m_finished.store(false);
     m_runFlag.exchange(true);
     m_thread = std::make_unique<std::thread>([this] {
+        // Named, so that a profile or top -H tells the workers apart.
+        pthread_setname_np(pthread_self(), m_name);
         run();
         m_finished.store(true);
     });

@@ -12,7 +12,8 @@
 class WhileThread
 {
 public:
-    WhileThread() = default;
+    // name: the thread's name as tools show it (15 characters at most).
+    explicit WhileThread(const char *name = "vv-worker") : m_name(name) { }
     WhileThread(const WhileThread &) = delete;
     WhileThread &operator=(const WhileThread &) = delete;
     virtual ~WhileThread();
@@ -36,4 +37,5 @@ private:
     std::mutex m_controlLock; // serialises start() and stop()
     std::unique_ptr<std::thread> m_thread;
     std::atomic<bool> m_finished{true};
+    const char *m_name;
 };

@@ -23,6 +23,7 @@ constexpr int kWaitSliceMs = 50;
 
 TcpReceiver::TcpReceiver(const QString &address, quint16 port, QObject *parent)
     : QObject(parent)
+    , WhileThread("vv-replies")
     , m_replyBuffer(new char[kReplyBufferSize]())
     , m_address(address.toLatin1())
     , m_port(port)

@@ -31,6 +31,7 @@ sockaddr_in ipv4(const QString &address, uint16_t port)
 
 UdpSerchDev::UdpSerchDev(QObject *parent)
     : QObject(parent)
+    , WhileThread("vv-search")
     , m_mainSocket(makeSocket())
     , m_destination(QStringLiteral("255.255.255.255"))
 {

@@ -27,6 +27,7 @@ constexpr auto kCatchUp = std::chrono::milliseconds(250);
 
 FileRead::FileRead(PacketRing &packetRing, InformationCenter &informationCenter, QObject *parent)
     : QObject(parent)
+    , WhileThread("vv-playback")
     , m_ring(packetRing)
     , m_hub(informationCenter)
     , m_frameBuffer(new uint8_t[std::size_t(kFrameBufferRecords) * RecordSeries::kRecordSize])

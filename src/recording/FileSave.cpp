@@ -36,6 +36,7 @@ uint32_t frameSerialOf(const uint8_t *record)
 FileSave::FileSave(PacketRing &packetRing, InformationCenter &informationCenter, QObject *parent,
     qint64 rollOverBytes)
     : QObject(parent)
+    , WhileThread("vv-recorder")
     , m_ring(packetRing)
     , m_hub(informationCenter)
     , m_rollOverBytes(rollOverBytes > 0 ? rollOverBytes : kRollOverBytes)
