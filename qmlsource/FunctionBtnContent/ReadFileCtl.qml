@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
@@ -112,9 +113,15 @@ Rectangle {
             f_goto(frame)
     }
     function f_exportClip() {
-        if (m_canMark && !m_marks.exporting)
-            c_clipDialog.open()
+        if (!m_canMark || m_marks.exporting)
+            return
+        // The clip goes beside its recording unless the user picks another folder.
+        if (m_marks.recordingFolder)
+            c_clipDialog.currentFolder = m_marks.recordingFolder()
+        c_clipDialog.open()
     }
+    readonly property real m_trackLeft: c_slider.x
+    readonly property real m_trackMiddle: c_slider.y + c_slider.height / 2
     // Where frame n lies on the slider's track.
     function f_trackX(inFrame) {
         return c_slider.leftPadding + (totalFrame > 0 ? inFrame / totalFrame : 0) * c_slider.availableWidth
@@ -201,8 +208,9 @@ Rectangle {
         objectName: "c_bookmarkTicks"
         model: c_readFileCtl.m_marks && c_readFileCtl.m_hasFrames ? c_readFileCtl.m_marks.bookmarkFrames : []
         Rectangle {
-            x: c_slider.x + c_readFileCtl.f_trackX(modelData) - width / 2
-            y: c_slider.y + c_slider.height / 2 - 9
+            required property int modelData
+            x: c_readFileCtl.m_trackLeft + c_readFileCtl.f_trackX(modelData) - width / 2
+            y: c_readFileCtl.m_trackMiddle - 9
             width: 3
             height: 8
             color: "#f5c542"
@@ -343,14 +351,13 @@ Rectangle {
 
     FileDialog {
         id: c_clipDialog
-        Component.onCompleted: if (typeof recordingsFolder !== "undefined") currentFolder = recordingsFolder
         title: qsTr("导出片段")
         acceptLabel: qsTr("保存")
         rejectLabel: qsTr("取消")
         fileMode: FileDialog.SaveFile
         nameFilters: PublicFunction.f_dbNameFilters(qsTr("DB文件 (*.DB)")).concat([qsTr("MP4文件 (*.mp4)")])
         defaultSuffix: selectedNameFilter.index === 1 ? "mp4" : "DB"
-        onAccepted: c_readFileCtl.m_marks.exportClip(selectedFile.toString())
+        onAccepted: c_readFileCtl.m_marks.exportClip(String(selectedFile))
     }
 
     // Ends the playback, as the playback button does.

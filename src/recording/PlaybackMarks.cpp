@@ -262,6 +262,12 @@ int PlaybackMarks::nextBookmark() const
     return -1;
 }
 
+QUrl PlaybackMarks::recordingFolder() const
+{
+    return m_playPath.isEmpty() ? QUrl()
+                                : QUrl::fromLocalFile(QFileInfo(m_playPath).absolutePath());
+}
+
 bool PlaybackMarks::exportClip(const QString &fileUrl)
 {
     if (m_playPath.isEmpty())

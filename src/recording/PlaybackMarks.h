@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QVariantList>
 
 #include <atomic>
@@ -69,6 +70,8 @@ public:
     // The clip from mark in (or the first frame) to mark out (or the last) into the file
     // the save dialog chose (a file URL or a path).
     Q_INVOKABLE bool exportClip(const QString &fileUrl);
+    // The folder of the recording that plays, for the save dialog.
+    Q_INVOKABLE QUrl recordingFolder() const;
 
 signals:
     void marksChanged();
