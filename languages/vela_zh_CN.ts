@@ -639,6 +639,10 @@
         <source>取消</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>添加书签</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>GammaSlider</name>
