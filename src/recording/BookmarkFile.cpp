@@ -1,6 +1,7 @@
 #include "BookmarkFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -117,16 +118,24 @@ BookmarkFile::Loaded BookmarkFile::fromJson(const QByteArray &bytes)
 
 BookmarkFile::Loaded BookmarkFile::load(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists())
+    const QFileInfo info(path);
+    if (!info.exists())
         return {};
+    // A FIFO would block the reader, a directory cannot be read.
+    if (!info.isFile()) {
+        Loaded loaded;
+        loaded.exists = true;
+        loaded.error = QStringLiteral("not a regular file");
+        return loaded;
+    }
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         Loaded loaded;
         loaded.exists = true;
         loaded.error = QStringLiteral("cannot be read (%1)").arg(file.errorString());
         return loaded;
     }
-    // A FIFO or device reports size 0; reading one byte more than allowed tells.
+    // Reading one byte more than allowed tells a file that is too large.
     const QByteArray bytes = file.read(kMaxFileBytes + 1);
     if (bytes.size() > kMaxFileBytes) {
         Loaded loaded;

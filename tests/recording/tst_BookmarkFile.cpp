@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 class tst_BookmarkFile : public QObject {
     Q_OBJECT
 private slots:
@@ -13,6 +15,7 @@ private slots:
     void damagedFileIsReported_data();
     void damagedFileIsReported();
     void missingFileIsNoError();
+    void notARegularFileIsRefused();
     void saveReplacesWholeFile();
     void textIsCleaned();
 };
@@ -89,6 +92,17 @@ void tst_BookmarkFile::missingFileIsNoError()
     QVERIFY(loaded.ok());
     QVERIFY(!loaded.exists);
     QVERIFY(loaded.marks.empty());
+}
+
+void tst_BookmarkFile::notARegularFileIsRefused()
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("a.DB.marks.json"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QCOMPARE(BookmarkFile::load(fifo).error, QStringLiteral("not a regular file"));
+    const QString folder = dir.filePath(QStringLiteral("b.DB.marks.json"));
+    QVERIFY(QDir().mkdir(folder));
+    QCOMPARE(BookmarkFile::load(folder).error, QStringLiteral("not a regular file"));
 }
 
 void tst_BookmarkFile::saveReplacesWholeFile()
