@@ -63,6 +63,7 @@ private slots:
     void damagedFileKeepsPlaybackAndIsNotOverwritten();
     void exportsTheClipBetweenTheMarks();
     void exportsAVideoClip();
+    void failedExportSaysWhy();
 
 private:
     // Opens a recording as playback would and waits until its frames are read.
@@ -218,6 +219,18 @@ void tst_PlaybackMarks::exportsAVideoClip()
     QCOMPARE(
         QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
         (QStringList { QStringLiteral("v.DB"), QStringLiteral("v.mp4") }));
+}
+
+void tst_PlaybackMarks::failedExportSaysWhy()
+{
+    const QString path = writeRecording(m_dir.filePath(QStringLiteral("f.DB")));
+    QVERIFY(play(path));
+    QSignalSpy tipsSpy(m_hub.get(), &InformationCenter::sigTipsCMD);
+    const QString target = m_dir.filePath(QStringLiteral("no such folder/clip.DB"));
+    QVERIFY(m_marks->exportClip(QUrl::fromLocalFile(target).toString()));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_marks->exporting(), 10000);
+    QCOMPARE(tips(tipsSpy).last(), QStringLiteral("导出片段失败：cannot create ") + target);
+    QVERIFY(!QFileInfo::exists(target));
 }
 
 QTEST_MAIN(tst_PlaybackMarks)
