@@ -3,6 +3,7 @@
 #include "BookmarkFile.h"
 #include "BookmarkPlacement.h"
 #include "ClipExport.h"
+#include "RecordFileCheck.h"
 #include "RecordSeries.h"
 #include "RecordSeriesLookup.h"
 #include "core/FileUrl.h"
@@ -58,6 +59,9 @@ void PlaybackMarks::openRecording(const QString &path)
     closeRecording();
     m_playPath = path;
     loadMarks();
+    // A FIFO or directory would block or fail the reading; playback refuses it too.
+    if (!RecordFileCheck::problem(path).isEmpty())
+        return;
     // The frames' numbers and times place the bookmarks; read apart from
     // playback, which keeps its own index.
     const quint64 generation = ++m_generation;

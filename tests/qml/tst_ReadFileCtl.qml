@@ -237,6 +237,18 @@ Item {
             verify(!popup.opened)
         }
 
+        // Escape drops the bookmark and leaves the playback alone.
+        function test_bookmarkDropped() {
+            var bar = markedBar()
+            keyClick(Qt.Key_B)
+            var popup = findChild(bar, "c_bookmarkPopup")
+            tryVerify(function() { return popup.opened })
+            keyClick(Qt.Key_Escape)
+            tryVerify(function() { return !popup.opened })
+            compare(c_marks.calls, ["hold"])
+            compare(c_hub.calls, [])
+        }
+
         function test_ticksAndClipBand() {
             var bar = markedBar()
             var ticks = findChild(bar, "c_bookmarkTicks")
