@@ -643,6 +643,10 @@
         <source>取消</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>添加书签</source>
+        <translation>Add bookmark</translation>
+    </message>
 </context>
 <context>
     <name>GammaSlider</name>
@@ -878,6 +882,46 @@
     <message>
         <source>文件中没有帧</source>
         <translation>The file holds no frames</translation>
+    </message>
+    <message>
+        <source>入点</source>
+        <translation>Mark in</translation>
+    </message>
+    <message>
+        <source>出点</source>
+        <translation>Mark out</translation>
+    </message>
+    <message>
+        <source>添加书签</source>
+        <translation>Add bookmark</translation>
+    </message>
+    <message>
+        <source>导出片段</source>
+        <translation>Export clip</translation>
+    </message>
+    <message>
+        <source>书签说明（可留空）</source>
+        <translation>Bookmark text (may stay empty)</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>DB文件 (*.DB)</source>
+        <translation>DB files (*.DB)</translation>
+    </message>
+    <message>
+        <source>MP4文件 (*.mp4)</source>
+        <translation>MP4 files (*.mp4)</translation>
     </message>
 </context>
 <context>
@@ -1553,6 +1597,53 @@
     <message>
         <source>提示</source>
         <translation>Tips</translation>
+    </message>
+</context>
+<context>
+    <name>PlaybackMarks</name>
+    <message>
+        <source>书签文件已损坏，回放不受影响；修复或删除该文件后才能使用书签：</source>
+        <translation>The bookmark file is damaged; playback goes on, but bookmarks need the file mended or removed: </translation>
+    </message>
+    <message>
+        <source>书签文件已损坏，书签未保存：</source>
+        <translation>The bookmark file is damaged; the bookmark was not saved: </translation>
+    </message>
+    <message>
+        <source>书签保存失败：</source>
+        <translation>Saving the bookmark failed: </translation>
+    </message>
+    <message>
+        <source>已添加书签：</source>
+        <translation>Bookmark added: </translation>
+    </message>
+    <message>
+        <source>入点：</source>
+        <translation>Mark in: </translation>
+    </message>
+    <message>
+        <source>出点：</source>
+        <translation>Mark out: </translation>
+    </message>
+    <message>
+        <source>正在导出片段</source>
+        <translation>A clip is being exported</translation>
+    </message>
+    <message>
+        <source>导出片段失败：</source>
+        <translation>Exporting the clip failed: </translation>
+    </message>
+    <message>
+        <source>帧索引尚未完成</source>
+        <translation>the frames are still being indexed</translation>
+    </message>
+    <message>
+        <source>导出片段开始</source>
+        <translation>Clip export started</translation>
+    </message>
+    <message>
+        <source>导出片段完成：</source>
+        <translation>Clip exported: </translation>
     </message>
 </context>
 </TS>

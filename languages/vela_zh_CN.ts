@@ -643,6 +643,10 @@
         <source>取消</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>添加书签</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>GammaSlider</name>
@@ -877,6 +881,46 @@
     </message>
     <message>
         <source>文件中没有帧</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>入点</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>出点</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>添加书签</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>导出片段</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>书签说明（可留空）</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DB文件 (*.DB)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MP4文件 (*.mp4)</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1552,6 +1596,53 @@
     </message>
     <message>
         <source>提示</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PlaybackMarks</name>
+    <message>
+        <source>书签文件已损坏，回放不受影响；修复或删除该文件后才能使用书签：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>书签文件已损坏，书签未保存：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>书签保存失败：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>已添加书签：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>入点：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>出点：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>正在导出片段</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>导出片段失败：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>帧索引尚未完成</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>导出片段开始</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>导出片段完成：</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

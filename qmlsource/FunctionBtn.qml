@@ -28,6 +28,8 @@ Row {
     property var m_video: null
     property var m_footer: null
     property var m_rootWindow: null
+    // The playback bar, which also takes bookmarks of the live picture.
+    property var m_readFileCtl: null
     property bool m_isSettingsOpen: false
 
     // The connection dialog is to be shown (true) or hidden (false).
@@ -461,5 +463,18 @@ Row {
                 c_displaySettings.colorTable = inTable
             }
         }
+    }
+
+    // A bookmark of the live picture while recording (the playback bar has its own
+    // button); last in the row, it shows only then.
+    IconBtnStyle {
+        id: c_liveBookmarkBtn
+        objectName: "c_liveBookmarkBtn"
+        height: parent.height
+        visible: c_functionBtn.m_isSavingFile && !c_functionBtn.m_isReadingFile
+            && c_functionBtn.m_readFileCtl !== null
+        m_icon: Qt.resolvedUrl("image/bookmark.svg")
+        m_toolTip: qsTr("添加书签") + " (B)"
+        onClicked: c_functionBtn.m_readFileCtl.f_bookmark()
     }
 }

@@ -154,6 +154,7 @@ ApplicationWindow {
             m_video: c_CppOpenCVCreateVideo
             m_footer: c_mainWindowFooter
             m_rootWindow: root
+            m_readFileCtl: c_readFileCtl
             m_isSettingsOpen: root.isSettingsOpen
             onSigToggleSettings: root.f_setSettingsOpen(!root.isSettingsOpen)
             onSigShowConnectDialog: (inShow) => c_connectToSonar.visible = inShow

@@ -16,6 +16,7 @@
 #include "device/Reconnection.h"
 #include "recording/FileRead.h"
 #include "recording/FileSave.h"
+#include "recording/PlaybackMarks.h"
 #include "recording/FileWriteEchoView.h"
 #include "recording/RecordVideoExport.h"
 #include "device/SearchDev.h"
@@ -94,6 +95,9 @@ MainWindow::MainWindow(QObject *rootObject, QObject *parent)
     if (m_informationCenter) {
         m_fileSave = std::make_unique<FileSave>(*m_packetRing, *m_informationCenter);
         m_fileRead = std::make_unique<FileRead>(*m_packetRing, *m_informationCenter);
+        m_playbackMarks = std::make_unique<PlaybackMarks>(*m_informationCenter);
+        if (auto *bar = findSceneObject<QObject>(m_rootObject, QStringLiteral("c_readFileCtl")))
+            bar->setProperty("m_marks", QVariant::fromValue<QObject *>(m_playbackMarks.get()));
         connectEvdExport();
     }
     connectProcessing();
@@ -117,6 +121,7 @@ MainWindow::~MainWindow()
     // Playback first, so the recorder writes the last played frame too.
     m_fileRead.reset();
     m_fileSave.reset();
+    m_playbackMarks.reset();
     if (m_dataReceiver)
         m_dataReceiver->stop();
     if (m_processing)

@@ -17,6 +17,7 @@ class FileWriteEchoView;
 class FrameDrawTracker;
 class StatusFrameThrottle;
 class RecordVideoExport;
+class PlaybackMarks;
 class DataReceiverHost;
 class InformationCenter;
 class IniInfo;
@@ -81,6 +82,8 @@ private:
     // Started by their own handlers when a recording or a playback begins.
     std::unique_ptr<FileSave> m_fileSave;
     std::unique_ptr<FileRead> m_fileRead;
+    // Marks and bookmarks of the playback bar (given to it as m_marks).
+    std::unique_ptr<PlaybackMarks> m_playbackMarks;
     std::unique_ptr<FileWriteEchoView> m_fileWriteEchoView;
     std::unique_ptr<RecordVideoExport> m_recordVideoExport;
     std::unique_ptr<DataReceiverHost> m_dataReceiver;

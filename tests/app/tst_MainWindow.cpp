@@ -11,6 +11,7 @@
 #include "display/DemodulationCurve.h"
 #include "display/ProjectionScreen.h"
 #include "display/ShowImage.h"
+#include "recording/PlaybackMarks.h"
 
 #include <QApplication>
 #include <QDir>
@@ -97,11 +98,14 @@ struct Scene
         ini->setObjectName(QStringLiteral("c_cppIniInfo"));
         cmd = new CmdDialog(content);
         cmd->setObjectName(QStringLiteral("c_cppCmdDialog"));
+        readFileCtl = new QObject(content);
+        readFileCtl->setObjectName(QStringLiteral("c_readFileCtl"));
     }
     QObject root;
     InformationCenter *hub;
     IniInfo *ini;
     CmdDialog *cmd;
+    QObject *readFileCtl; // the playback bar, given its marks by MainWindow
 };
 
 } // namespace
@@ -583,6 +587,12 @@ void tst_MainWindow::recordAndPlayBack()
     }
     QVERIFY(sendTo(5008, sent));
     QTRY_VERIFY(hub->frameSerialNum() >= 12);
+    // A bookmark of the live picture, found again when the recording plays.
+    auto *marks = qobject_cast<PlaybackMarks *>(
+        scene.readFileCtl->property("m_marks").value<QObject *>());
+    QVERIFY(marks);
+    const int markedFrame = int(hub->frameSerialNum()) - 11;
+    QVERIFY(marks->addBookmark(QStringLiteral("live")));
     QTest::qWait(100);
     emit hub->sigStopSaveFile();
     QVERIFY(!hub->isSavingFile());
@@ -594,6 +604,7 @@ void tst_MainWindow::recordAndPlayBack()
     emit hub->sigReadFileRate(4.0);
     emit hub->sigReadFile(QUrl::fromLocalFile(live).toString());
     QVERIFY(hub->isReadingFile());
+    QTRY_COMPARE(marks->bookmarkFrames(), (QVariantList { markedFrame }));
     const QString again = m_dir->filePath(QStringLiteral("again.DB"));
     emit hub->sigSaveFile(QUrl::fromLocalFile(again).toString());
     // Played-back frames reach processing as live ones do.

@@ -42,10 +42,11 @@ OPEN = (658, 561)
 FIRST_ENTRY = (400, 300)
 # The playback bar: the content area's width, 72 high at its bottom (740).
 BAR = (0, 668, 1024, 72)
-# Its buttons (previous, play/pause, next, speed), 39 high and wide, 12
-# apart, centred below the frame slider.
+# Its buttons (previous, play/pause, next, speed, mark in, mark out,
+# bookmark, export clip), 39 high and wide, 12 apart, centred below the
+# frame slider.
 BAR_BUTTONS_Y = 668 + 29 + 20
-PAUSE = (int(512 - 2 * 39 - 1.5 * 12 + 39 + 12 + 19), BAR_BUTTONS_Y)
+PAUSE = (int(512 - 4 * 39 - 3.5 * 12 + 39 + 12 + 19), BAR_BUTTONS_Y)
 NEXT = (PAUSE[0] + 39 + 12, BAR_BUTTONS_Y)
 # The frame slider's track, green as far as the playback has come.
 SLIDER_TRACK = (12, 681, 1000, 2)
@@ -113,7 +114,13 @@ class RecordingTest(unittest.TestCase):
             click(name, window, *OPEN)
         self.app.wait_log("保存文件：", timeout=10)
         started = time.time()
-        time.sleep(RECORD_SECONDS)
+        # A bookmark of the live picture: B, then Enter without a text.
+        time.sleep(RECORD_SECONDS / 2)
+        move(name, window, 900, 300)
+        keys(name, "b")
+        time.sleep(0.4)
+        keys(name, "Return")
+        time.sleep(max(0.0, RECORD_SECONDS - (time.time() - started)))
         click(name, window, *RECORD)
         stopped = time.time()
         self.app.wait_log("qml: 提示： 保存数据完成", timeout=10)
@@ -187,6 +194,27 @@ class RecordingTest(unittest.TestCase):
         time.sleep(0.6)
         stepped = self.shot(window, "recording-playback-stepped.png")
         self.assertGreater(regions_differ(still, stepped, *FAN), 1000)
+
+        # A bookmark of the frame shown, with a text; the inspector finds
+        # both marks on frames of the file (the live one, stored with frame
+        # -1, by its number and time).
+        keys(name, "b")
+        time.sleep(0.4)
+        type_text(name, "e2e mark")
+        keys(name, "Return")
+        self.app.wait_log("qml: 提示： 已添加书签：#", timeout=5)
+        self.shot(window, "recording-playback-bookmark.png")
+        with open(path + ".marks.json", encoding="utf-8") as f:
+            stored = json.load(f)["marks"]
+        self.assertEqual([m["text"] for m in stored], ["", "e2e mark"], stored)
+        listed = subprocess.run([INSPECT, "--json", path], capture_output=True, text=True,
+                                timeout=30)
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        marks = json.loads(listed.stdout)["recordings"][0]["bookmarks"]
+        self.assertEqual(len(marks), 2, listed.stdout + listed.stderr)
+        self.assertTrue(all(0 <= m["frame"] < total["frames"] for m in marks), marks)
+        # Once placed, the live mark is stored with the index it was found at.
+        self.assertEqual(sorted(m["frame"] for m in stored), [m["frame"] for m in marks])
 
         # The playback button stops it and the bar goes.
         click(name, window, *PLAYBACK)

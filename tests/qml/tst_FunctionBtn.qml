@@ -434,5 +434,28 @@ Item {
             compare(again.m_hub.isMirrorVec, vec)
             compare(again.m_hub.colorTable, table)
         }
+    
+        // While recording live the row offers a bookmark; during playback the bar does.
+        function test_liveBookmarkButton_data() {
+            return [
+                { tag: "recording", saving: true, reading: false, shown: true },
+                { tag: "recording a playback", saving: true, reading: true, shown: false },
+                { tag: "idle", saving: false, reading: false, shown: false }
+            ]
+        }
+        function test_liveBookmarkButton(data) {
+            var row = makeRow(2, 2)
+            var bar = { asked: 0, f_bookmark: function () { this.asked += 1 } }
+            row.m_readFileCtl = bar
+            row.m_hub.isSavingFile = data.saving
+            row.m_hub.isReadingFile = data.reading
+            var btn = findChild(row, "c_liveBookmarkBtn")
+            compare(btn.visible, data.shown)
+            if (!data.shown)
+                return
+            waitForRendering(row)
+            mouseClick(btn)
+            compare(bar.asked, 1)
+        }
     }
 }

@@ -30,6 +30,35 @@ Item {
         }
     }
 
+    // What the bar asks of the marks (PlaybackMarks): calls are recorded;
+    // bookmarks stand at frames 2 and 7 of a file whose current frame is 4.
+    QtObject {
+        id: c_marks
+        property int markIn: -1
+        property int markOut: -1
+        property var bookmarkFrames: [2, 7]
+        property bool exporting: false
+        property real exportProgress: 0
+        property var calls: []
+        function setMarkIn() { calls = calls.concat(["in"]) }
+        function setMarkOut() { calls = calls.concat(["out"]) }
+        function holdBookmarkFrame() { calls = calls.concat(["hold"]); return true }
+        function addBookmark(inText) { calls = calls.concat(["add:" + inText]); return true }
+        function previousBookmark() { return 2 }
+        function nextBookmark() { return 7 }
+    }
+
+    Component {
+        id: c_markedBarComponent
+        ReadFileCtl {
+            width: c_root.width
+            height: 72
+            y: c_root.height - height
+            m_hub: c_hub
+            m_marks: c_marks
+        }
+    }
+
     Component {
         id: c_hubComponent
         CppInformationCenter {}
@@ -162,6 +191,78 @@ Item {
             compare(frameText(bar), "6 / 13")
             hub.isReadingFile = false
             verify(!bar.visible)
+        }
+    
+        function markedBar() {
+            c_marks.calls = []
+            c_marks.markIn = -1
+            c_marks.markOut = -1
+            var bar = createTemporaryObject(c_markedBarComponent, c_root)
+            bar.setSliderLength("9")
+            bar.f_setCurrentFrame("4")
+            c_hub.calls = []
+            return bar
+        }
+
+        function test_markKeys_data() {
+            return [
+                { tag: "I marks in", key: Qt.Key_I, marks: ["in"], hub: [] },
+                { tag: "O marks out", key: Qt.Key_O, marks: ["out"], hub: [] },
+                { tag: "[ goes to the previous bookmark", key: Qt.Key_BracketLeft, marks: [], hub: ["pause:true", "goto:2"] },
+                { tag: "] goes to the next bookmark", key: Qt.Key_BracketRight, marks: [], hub: ["pause:true", "goto:7"] }
+            ]
+        }
+        function test_markKeys(data) {
+            markedBar()
+            keyClick(data.key)
+            compare(c_marks.calls, data.marks)
+            compare(c_hub.calls, data.hub)
+        }
+
+        // B takes the frame at once; the text follows. While the text field
+        // has the focus the letters are text, not marks.
+        function test_bookmarkWithText() {
+            var bar = markedBar()
+            keyClick(Qt.Key_B)
+            var popup = findChild(bar, "c_bookmarkPopup")
+            tryVerify(function() { return popup.opened })
+            compare(c_marks.calls, ["hold"])
+            keyClick(Qt.Key_I)
+            keyClick(Qt.Key_O)
+            keyClick(Qt.Key_B)
+            keyClick(Qt.Key_BracketLeft)
+            keyClick(Qt.Key_Return)
+            compare(c_marks.calls, ["hold", "add:iob["])
+            compare(c_hub.calls, [])
+            verify(!popup.opened)
+        }
+
+        // Escape drops the bookmark and leaves the playback alone.
+        function test_bookmarkDropped() {
+            var bar = markedBar()
+            keyClick(Qt.Key_B)
+            var popup = findChild(bar, "c_bookmarkPopup")
+            tryVerify(function() { return popup.opened })
+            keyClick(Qt.Key_Escape)
+            tryVerify(function() { return !popup.opened })
+            compare(c_marks.calls, ["hold"])
+            compare(c_hub.calls, [])
+        }
+
+        function test_ticksAndClipBand() {
+            var bar = markedBar()
+            var ticks = findChild(bar, "c_bookmarkTicks")
+            compare(ticks.count, 2)
+            // Frame 7 of 0..9 lies at 7/9 of the track.
+            verify(ticks.itemAt(1).x > ticks.itemAt(0).x)
+            var band = findChild(bar, "c_clipBand")
+            verify(!band.visible)
+            c_marks.markIn = 3
+            verify(band.visible)
+            // Open at the end: the band runs to the last frame.
+            compare(Math.round(band.x + band.width), Math.round(band.parent.width))
+            c_marks.markOut = 6
+            fuzzyCompare(band.width, band.parent.width * 3 / 9, 1)
         }
     }
 }

@@ -6,6 +6,8 @@
 // which removes what it started, and exit with 130 and 143.
 
 #include "Version.h"
+#include "recording/ClipSource.h"
+#include "recording/ClipWriter.h"
 #include "recording/EvdConversion.h"
 #include "recording/FrameImageExport.h"
 #include "recording/RecordFileCheck.h"
@@ -19,11 +21,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -209,6 +213,95 @@ Outcome toImages(const QStringList &series, const QString &outDir, const QString
     return { true, summary };
 }
 
+struct ClipEnds {
+    std::optional<ClipRange::End> from;
+    std::optional<ClipRange::End> until;
+};
+
+// Writes frames first..last of the recording `source` (opened from `file`)
+// as a record file at `wanted`; progress on a line of its own.
+ClipWriter::Result writeClip(
+    ClipSource &source, const QString &file, int64_t first, int64_t last, const QString &wanted)
+{
+    const qint64 bytes = [&] {
+        qint64 n = 0;
+        for (int64_t k = first; k <= last; ++k)
+            n += source.frames()[std::size_t(k)].records * RecordSeries::kRecordSize;
+        return n;
+    }();
+    ProgressLine line(QFileInfo(file).fileName() + QStringLiteral(" (clip)"), bytes);
+    ClipWriter writer;
+    const auto r = writer.write(
+        source.series(), source.frames(), first, last, wanted,
+        [&line, frames = qint64(0)](qint64 done, qint64) mutable { line.update(done, ++frames); },
+        &g_running);
+    line.end();
+    return r;
+}
+
+// A clip of `file`: chosen, written as a record file and, unless that is
+// the format asked for, converted like a whole recording from a temporary
+// copy in the output folder (removed afterwards).
+Outcome toClip(
+    const QString &file, const ClipEnds &ends, const QString &format, const QString &outDir)
+{
+    ClipSource source;
+    if (!source.open(file))
+        return { false, source.error() };
+    for (const RecordSeriesNote &note : source.notes())
+        std::fprintf(stderr, "%s: warning: %s\n", qPrintable(file),
+            qPrintable(RecordSeriesLookup::text(note)));
+    if (!source.marksError().isEmpty())
+        std::fprintf(stderr,
+            "%s: warning: the bookmark file %s is damaged (%s): its bookmarks are not used; "
+            "mend or remove it to use them\n",
+            qPrintable(file), qPrintable(source.marksPath()), qPrintable(source.marksError()));
+    for (const Bookmark &mark : source.unplacedMarks())
+        std::fprintf(stderr, "%s: warning: no frame has number %u and time %llu of a bookmark\n",
+            qPrintable(file), mark.frameNumber, (unsigned long long)mark.timeMs);
+    const ClipRange::Selection selection = source.select(ends.from, ends.until);
+    if (!selection.ok())
+        return { false, selection.error };
+    const QString clipPath = outputIn(outDir, file,
+        QFileInfo(ClipWriter::outputPathFor(file, selection.first, selection.last)).fileName());
+    const QString range = QStringLiteral("frames #%1 to #%2 (%3 frames)")
+                              .arg(selection.first)
+                              .arg(selection.last)
+                              .arg(selection.frames());
+    if (format == QLatin1String("db")) {
+        const auto r = writeClip(source, file, selection.first, selection.last, clipPath);
+        if (!r.ok())
+            return { false, ClipWriter::failureText(r) };
+        QString why;
+        if (!source.writeClipMarks(selection.first, selection.last, r.output, &why))
+            std::fprintf(stderr, "%s: warning: %s\n", qPrintable(file), qPrintable(why));
+        return { true,
+            QStringLiteral("%1 -> %2: %3, %4 records").arg(file, r.output, range).arg(r.records) };
+    }
+    QTemporaryDir staging(QFileInfo(clipPath).path() + QStringLiteral("/.clip-XXXXXX"));
+    if (!staging.isValid())
+        return { false,
+            QStringLiteral("cannot create a folder in %1").arg(QFileInfo(clipPath).path()) };
+    const auto r = writeClip(source, file, selection.first, selection.last,
+        staging.filePath(QFileInfo(clipPath).fileName()));
+    if (!r.ok())
+        return { false, ClipWriter::failureText(r) };
+    const QStringList series { r.output };
+    ProgressLine line(QFileInfo(clipPath).fileName(), RecordFrameReader::totalBytes(series));
+    const auto progress = [&line](qint64 bytes, qint64 frames) { line.update(bytes, frames); };
+    Outcome outcome;
+    if (format == QLatin1String("evd"))
+        outcome = toEvd(series, outDir, clipPath, progress);
+    else if (format == QLatin1String("mp4"))
+        outcome = toMp4(series, outDir, clipPath, progress);
+    else
+        outcome = toImages(series, outDir, clipPath, format, progress);
+    line.end();
+    if (outcome.ok)
+        outcome.text = QStringLiteral("%1, %2: %3").arg(file, range, outcome.text);
+    return outcome;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -234,20 +327,34 @@ int main(int argc, char *argv[])
         "complete; a name that is taken then gets \" (1)\", \" (2)\", ... before its extension,\n"
         "and no file is overwritten. A directory or other non-regular FILE is refused.\n"
         "Exit status: 0 every file converted; 1 a file failed; 2 bad usage;\n"
-        "130 or 143 stopped by SIGINT or SIGTERM (nothing of the unfinished output is left)."));
+        "130 or 143 stopped by SIGINT or SIGTERM (nothing of the unfinished output is left).\n"
+        "With --from or --until, or --to db, only a clip is converted: the frames between\n"
+        "the two ends, both included, named FILE-clip-FIRST-LAST.<ext>. An end is a frame\n"
+        "index counted from 0 over the whole recording (#120), a time from the first frame\n"
+        "(65.5, 1:05.5 or 1:01:05.5) or a bookmark counted from 1 (mark:2). --to db writes the\n"
+        "clip as a record file of whole records, with the bookmarks that fall in it."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption to(QStringLiteral("to"),
         QStringLiteral("Output format: evd, mp4 (1024x768 pictures as the viewer\n"
                        "draws them), png or jpg (one image per frame into\n"
-                       "outImage/, named after the frame number)."),
+                       "outImage/, named after the frame number), or db (a clip\n"
+                       "as a record file)."),
         QStringLiteral("FORMAT"));
     const QCommandLineOption out(QStringLiteral("out"),
         QStringLiteral("Directory for the outputs (it must exist)."), QStringLiteral("DIR"));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
         QStringLiteral("Also print the exporter's log (skipped frames) and the\n"
                        "video encoder library's own messages."));
+    const QCommandLineOption from(QStringLiteral("from"),
+        QStringLiteral("First frame of a clip: #INDEX, a time (1:05.5) or mark:N."),
+        QStringLiteral("T"));
+    const QCommandLineOption until(QStringLiteral("until"),
+        QStringLiteral("Last frame of a clip (included): #INDEX, a time or mark:N."),
+        QStringLiteral("T"));
     parser.addOption(to);
+    parser.addOption(from);
+    parser.addOption(until);
     parser.addOption(out);
     parser.addOption(verbose);
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Record files to convert."),
@@ -271,12 +378,25 @@ int main(int argc, char *argv[])
         return kUsage;
     }
     const QStringList formats { QStringLiteral("evd"), QStringLiteral("mp4"), QStringLiteral("png"),
-        QStringLiteral("jpg") };
+        QStringLiteral("jpg"), QStringLiteral("db") };
     if (!formats.contains(format)) {
-        std::fprintf(
-            stderr, "unknown output format '%s' (known: evd, mp4, png, jpg)\n", qPrintable(format));
+        std::fprintf(stderr, "unknown output format '%s' (known: evd, mp4, png, jpg, db)\n",
+            qPrintable(format));
         return kUsage;
     }
+    ClipEnds ends;
+    for (const auto &[option, end] : { std::pair { &from, &ends.from }, { &until, &ends.until } }) {
+        if (!parser.isSet(*option))
+            continue;
+        QString problem;
+        *end = ClipRange::parse(parser.value(*option), &problem);
+        if (!*end) {
+            std::fprintf(stderr, "--%s: %s\n", qPrintable(option->names().constFirst()),
+                qPrintable(problem));
+            return kUsage;
+        }
+    }
+    const bool clip = ends.from || ends.until || format == QLatin1String("db");
     QString outDir;
     if (parser.isSet(out)) {
         outDir = parser.value(out);
@@ -296,6 +416,18 @@ int main(int argc, char *argv[])
                 std::fprintf(stderr, "  name the record files in it, e.g. %s/*.DB\n",
                     qPrintable(QDir::cleanPath(file)));
             status = kFailed;
+            continue;
+        }
+        if (clip) {
+            const Outcome outcome = toClip(file, ends, format, outDir);
+            if (outcome.ok) {
+                std::printf("%s\n", qPrintable(outcome.text));
+            } else if (g_running.load()) {
+                std::fprintf(
+                    stderr, "%s: failed: %s\n", qPrintable(file), qPrintable(outcome.text));
+                status = kFailed;
+            }
+            std::fflush(stdout);
             continue;
         }
         const RecordSeriesLookup::Result lookup = RecordSeriesLookup::follow(file);

@@ -4,8 +4,11 @@
 // and sizes, the time they span and the packets, frame numbers and time
 // missing between them.
 
-#include "recording/RecordFileCheck.h"
 #include "Version.h"
+#include "recording/BookmarkFile.h"
+#include "recording/BookmarkPlacement.h"
+#include "recording/ClipRange.h"
+#include "recording/RecordFileCheck.h"
 #include "recording/RecordIndex.h"
 #include "recording/RecordSeries.h"
 #include "recording/RecordSeriesLookup.h"
@@ -88,6 +91,54 @@ QJsonObject summaryJson(const RecordStatistics::Summary &s)
     };
 }
 
+// Time of a frame from the first frame, or "-" when the frames carry none.
+QString sinceFirstText(const std::vector<TimelineFrame> &timeline, uint64_t timeMs)
+{
+    if (timeline.empty() || timeline.front().timeMs == 0 || timeMs < timeline.front().timeMs)
+        return QStringLiteral("-");
+    return ClipRange::timeText(int64_t(timeMs - timeline.front().timeMs));
+}
+
+QJsonArray framesJson(const std::vector<TimelineFrame> &timeline)
+{
+    QJsonArray list;
+    for (std::size_t i = 0; i < timeline.size(); ++i)
+        list.append(QJsonObject { { "index", double(i) }, { "number", double(timeline[i].number) },
+            { "timeMs", double(timeline[i].timeMs) } });
+    return list;
+}
+
+QJsonArray marksJson(const std::vector<Bookmark> &marks)
+{
+    QJsonArray list;
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        list.append(QJsonObject { { "mark", double(i + 1) },
+            { "frame", double(marks[i].frameIndex) }, { "number", double(marks[i].frameNumber) },
+            { "timeMs", double(marks[i].timeMs) }, { "text", marks[i].text } });
+    return list;
+}
+
+void printMarks(QTextStream &out, const std::vector<Bookmark> &marks,
+    const std::vector<TimelineFrame> &timeline)
+{
+    out << "bookmarks:                " << marks.size() << "\n";
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        const Bookmark &m = marks[i];
+        out << "  mark:" << (i + 1) << " #" << m.frameIndex << " number " << m.frameNumber << " at "
+            << sinceFirstText(timeline, m.timeMs);
+        if (!m.text.isEmpty())
+            out << " \"" << m.text << "\"";
+        out << "\n";
+    }
+}
+
+void printFrames(QTextStream &out, const std::vector<TimelineFrame> &timeline)
+{
+    for (std::size_t i = 0; i < timeline.size(); ++i)
+        out << "frame #" << i << " number " << timeline[i].number << " time " << timeline[i].timeMs
+            << " at " << sinceFirstText(timeline, timeline[i].timeMs) << "\n";
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -104,13 +155,19 @@ int main(int argc, char *argv[])
         "before) and in total; zero-filled records and the bytes of a cut final record are\n"
         "counted apart from the frames, and warnings (on stderr, and under \"warnings\" in JSON)\n"
         "say where a file is cut and where and why the continuation files stop being read.\n"
+        "Bookmarks kept beside a record file (FILE.marks.json) are listed, counted from 1 in\n"
+        "frame order as --from mark:N of vantorviewer-convert counts them; a damaged bookmark\n"
+        "file is a warning. --frames lists every frame: index (from 0), number and time.\n"
         "Exit status: 0 every file was read (warnings or not); 1 a file could not be opened or\n"
         "read; 2 bad usage."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption json(
         QStringLiteral("json"), QStringLiteral("Print JSON instead of text."));
+    const QCommandLineOption framesOption(QStringLiteral("frames"),
+        QStringLiteral("Also list every frame: index, frame number and time."));
     parser.addOption(json);
+    parser.addOption(framesOption);
     parser.addPositionalArgument(
         QStringLiteral("FILE"), QStringLiteral("Record files to read."), QStringLiteral("FILE..."));
     if (!parser.parse(QCoreApplication::arguments())) {
@@ -152,10 +209,13 @@ int main(int argc, char *argv[])
         }
         RecordStatistics stats(series);
         std::vector<RecordFrame> frames;
+        std::vector<TimelineFrame> timeline;
         const auto result = RecordIndex::build(
             series, frames, {},
-            [&stats](const uint8_t *record, const RecordFrame &frame, bool starts) {
+            [&stats, &timeline](const uint8_t *record, const RecordFrame &frame, bool starts) {
                 stats.add(record, frame, starts);
+                if (starts)
+                    timeline.push_back(RecordTimeline::entry(record, frame));
             },
             [&stats](int f) { stats.addZeroRecord(f); });
         stats.finish();
@@ -170,17 +230,41 @@ int main(int argc, char *argv[])
             err << "warning: " << text << "\n";
             warnings.append(text);
         }
+        const QString marksPath = BookmarkFile::pathFor(file);
+        const BookmarkFile::Loaded loaded = BookmarkFile::load(marksPath);
+        const BookmarkPlacement::Result marks = BookmarkPlacement::place(loaded.marks, timeline);
+        QStringList markWarnings;
+        if (!loaded.ok())
+            markWarnings << QStringLiteral(
+                "the bookmark file %1 is damaged (%2): its bookmarks are "
+                "not listed; mend or remove it")
+                                .arg(marksPath, loaded.error);
+        for (const Bookmark &m : marks.unplaced)
+            markWarnings << QStringLiteral("no frame has number %1 and time %2 of a bookmark in %3")
+                                .arg(m.frameNumber)
+                                .arg(m.timeMs)
+                                .arg(marksPath);
+        for (const QString &text : markWarnings) {
+            err << "warning: " << text << "\n";
+            warnings.append(text);
+        }
         err.flush();
         if (parser.isSet(json)) {
             QJsonArray parts;
             for (const auto &s : stats.files())
                 parts.append(summaryJson(s));
-            recordings.append(QJsonObject { { "files", parts },
-                { "total", summaryJson(stats.total()) }, { "warnings", warnings } });
+            QJsonObject recording { { "files", parts }, { "total", summaryJson(stats.total()) },
+                { "bookmarks", marksJson(marks.placed) }, { "warnings", warnings } };
+            if (parser.isSet(framesOption))
+                recording.insert(QStringLiteral("frameList"), framesJson(timeline));
+            recordings.append(recording);
         } else {
             for (const auto &s : stats.files())
                 printText(out, QStringLiteral("file"), s);
             printText(out, QStringLiteral("total"), stats.total());
+            printMarks(out, marks.placed, timeline);
+            if (parser.isSet(framesOption))
+                printFrames(out, timeline);
         }
     }
     if (parser.isSet(json))

@@ -1,0 +1,159 @@
+#include "BookmarkFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace {
+
+const QLatin1String kFormat("vantorviewer-marks");
+constexpr int kVersion = 1;
+// Integers above 2^53 do not survive a JSON number.
+constexpr double kMaxExactInteger = 9007199254740992.0;
+
+bool integerIn(const QJsonValue &value, double low, double high, double *out)
+{
+    if (!value.isDouble())
+        return false;
+    const double d = value.toDouble();
+    if (!std::isfinite(d) || d != std::floor(d) || d < low || d > high)
+        return false;
+    *out = d;
+    return true;
+}
+
+} // namespace
+
+QString BookmarkFile::pathFor(const QString &recordPath)
+{
+    return recordPath + QStringLiteral(".marks.json");
+}
+
+QString BookmarkFile::cleanText(const QString &text)
+{
+    QString t = text;
+    for (QChar &c : t) {
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    }
+    return t.trimmed().left(kMaxTextLength);
+}
+
+QByteArray BookmarkFile::toJson(const std::vector<Bookmark> &marks)
+{
+    QJsonArray list;
+    for (const Bookmark &m : marks)
+        list.append(
+            QJsonObject { { "frame", double(m.frameIndex) }, { "number", double(m.frameNumber) },
+                { "timeMs", double(m.timeMs) }, { "text", cleanText(m.text) } });
+    return QJsonDocument(
+        QJsonObject { { "format", kFormat }, { "version", kVersion }, { "marks", list } })
+        .toJson(QJsonDocument::Indented);
+}
+
+BookmarkFile::Loaded BookmarkFile::fromJson(const QByteArray &bytes)
+{
+    Loaded loaded;
+    loaded.exists = true;
+    QJsonParseError parseError {};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        loaded.error = QStringLiteral("not JSON (%1 at byte %2)")
+                           .arg(parseError.errorString())
+                           .arg(parseError.offset);
+        return loaded;
+    }
+    const QJsonObject root = doc.object();
+    if (!doc.isObject() || root.value(QLatin1String("format")).toString() != kFormat) {
+        loaded.error = QStringLiteral("not a bookmark file (no \"format\": \"%1\")").arg(kFormat);
+        return loaded;
+    }
+    if (root.value(QLatin1String("version")).toInt(-1) != kVersion) {
+        loaded.error
+            = QStringLiteral("unknown version (this program reads version %1)").arg(kVersion);
+        return loaded;
+    }
+    const QJsonValue marks = root.value(QLatin1String("marks"));
+    if (!marks.isArray()) {
+        loaded.error = QStringLiteral("no \"marks\" list");
+        return loaded;
+    }
+    const QJsonArray list = marks.toArray();
+    if (list.size() > kMaxMarks) {
+        loaded.error
+            = QStringLiteral("%1 marks, more than the %2 allowed").arg(list.size()).arg(kMaxMarks);
+        return loaded;
+    }
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QJsonObject o = list.at(i).toObject();
+        Bookmark b;
+        double frame = 0, number = 0, time = 0;
+        const QJsonValue text = o.value(QLatin1String("text"));
+        if (!list.at(i).isObject()
+            || !integerIn(o.value(QLatin1String("frame")), -1, kMaxExactInteger, &frame)
+            || !integerIn(o.value(QLatin1String("number")), 0, 4294967295.0, &number)
+            || !integerIn(o.value(QLatin1String("timeMs")), 0, kMaxExactInteger, &time)
+            || !(text.isUndefined() || text.isString())) {
+            loaded.error = QStringLiteral("mark %1 is damaged (it needs whole numbers \"frame\", "
+                                          "\"number\" and \"timeMs\", and a \"text\")")
+                               .arg(i + 1);
+            loaded.marks.clear();
+            return loaded;
+        }
+        b.frameIndex = int64_t(frame);
+        b.frameNumber = uint32_t(number);
+        b.timeMs = uint64_t(time);
+        b.text = cleanText(text.toString());
+        loaded.marks.push_back(b);
+    }
+    return loaded;
+}
+
+BookmarkFile::Loaded BookmarkFile::load(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    // A FIFO would block the reader, a directory cannot be read.
+    if (!info.isFile()) {
+        Loaded loaded;
+        loaded.exists = true;
+        loaded.error = QStringLiteral("not a regular file");
+        return loaded;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Loaded loaded;
+        loaded.exists = true;
+        loaded.error = QStringLiteral("cannot be read (%1)").arg(file.errorString());
+        return loaded;
+    }
+    // Reading one byte more than allowed tells a file that is too large.
+    const QByteArray bytes = file.read(kMaxFileBytes + 1);
+    if (bytes.size() > kMaxFileBytes) {
+        Loaded loaded;
+        loaded.exists = true;
+        loaded.error = QStringLiteral("larger than %1 bytes").arg(kMaxFileBytes);
+        return loaded;
+    }
+    return fromJson(bytes);
+}
+
+bool BookmarkFile::save(const QString &path, const std::vector<Bookmark> &marks, QString *error)
+{
+    QSaveFile file(path);
+    const QByteArray bytes = toJson(marks);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}

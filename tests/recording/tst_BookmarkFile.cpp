@@ -1,0 +1,132 @@
+#include "RecordFixtures.h"
+#include "recording/BookmarkFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+class tst_BookmarkFile : public QObject {
+    Q_OBJECT
+private slots:
+    void roundTrip();
+    void damagedFileIsReported_data();
+    void damagedFileIsReported();
+    void missingFileIsNoError();
+    void notARegularFileIsRefused();
+    void saveReplacesWholeFile();
+    void textIsCleaned();
+};
+
+void tst_BookmarkFile::roundTrip()
+{
+    QTemporaryDir dir;
+    const QString path = BookmarkFile::pathFor(dir.filePath(QStringLiteral("声呐 run.DB")));
+    QVERIFY(path.endsWith(QStringLiteral("声呐 run.DB.marks.json")));
+    const std::vector<Bookmark> marks {
+        { 0, 1, 0, QString() },
+        { 120, 4711, 1700000012345ull, QStringLiteral("wreck \"A\" 沉船") },
+        { -1, 4294967295u, 9007199254740991ull, QStringLiteral("set while recording") },
+    };
+    QString error;
+    QVERIFY2(BookmarkFile::save(path, marks, &error), qPrintable(error));
+    const auto loaded = BookmarkFile::load(path);
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+    QVERIFY(loaded.exists);
+    QCOMPARE(loaded.marks, marks);
+    // Nothing but the file itself is left in the folder (no temporary file).
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+void tst_BookmarkFile::damagedFileIsReported_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("says");
+
+    const QByteArray head = R"({"format":"vantorviewer-marks","version":1,"marks":)";
+    QTest::newRow("cut short") << head + R"([{"frame":1,"num)"
+                               << "not JSON";
+    QTest::newRow("empty") << QByteArray() << "not JSON";
+    QTest::newRow("other JSON") << QByteArray(R"({"a":1})") << "not a bookmark file";
+    QTest::newRow("array") << QByteArray("[]") << "not a bookmark file";
+    QTest::newRow("newer version")
+        << QByteArray(R"({"format":"vantorviewer-marks","version":2,"marks":[]})")
+        << "unknown version";
+    QTest::newRow("marks not a list") << head + "{}}"
+                                      << "no \"marks\" list";
+    QTest::newRow("frame not a number")
+        << head + R"([{"frame":"1","number":1,"timeMs":0,"text":""}]})"
+        << "mark 1 is damaged";
+    QTest::newRow("fractional number")
+        << head + R"([{"frame":1,"number":1,"timeMs":0},{"frame":2,"number":1.5,"timeMs":0}]})"
+        << "mark 2 is damaged";
+    QTest::newRow("number beyond 32 bits")
+        << head + R"([{"frame":1,"number":4294967296,"timeMs":0}]})"
+        << "mark 1 is damaged";
+    QTest::newRow("frame below -1") << head + R"([{"frame":-2,"number":1,"timeMs":0}]})"
+                                    << "mark 1 is damaged";
+    QTest::newRow("text not a string") << head + R"([{"frame":1,"number":1,"timeMs":0,"text":5}]})"
+                                       << "mark 1 is damaged";
+    QTest::newRow("too large") << QByteArray(BookmarkFile::kMaxFileBytes + 1, ' ') << "larger than";
+}
+
+void tst_BookmarkFile::damagedFileIsReported()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("run.DB.marks.json"));
+    QVERIFY(RecordFixtures::writeFile(path, bytes));
+    const auto loaded = BookmarkFile::load(path);
+    QVERIFY(loaded.exists);
+    QVERIFY2(loaded.error.startsWith(says), qPrintable(loaded.error));
+    QVERIFY(loaded.marks.empty());
+}
+
+void tst_BookmarkFile::missingFileIsNoError()
+{
+    QTemporaryDir dir;
+    const auto loaded = BookmarkFile::load(dir.filePath(QStringLiteral("none.DB.marks.json")));
+    QVERIFY(loaded.ok());
+    QVERIFY(!loaded.exists);
+    QVERIFY(loaded.marks.empty());
+}
+
+void tst_BookmarkFile::notARegularFileIsRefused()
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("a.DB.marks.json"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QCOMPARE(BookmarkFile::load(fifo).error, QStringLiteral("not a regular file"));
+    const QString folder = dir.filePath(QStringLiteral("b.DB.marks.json"));
+    QVERIFY(QDir().mkdir(folder));
+    QCOMPARE(BookmarkFile::load(folder).error, QStringLiteral("not a regular file"));
+}
+
+void tst_BookmarkFile::saveReplacesWholeFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("run.DB.marks.json"));
+    std::vector<Bookmark> many;
+    for (int i = 0; i < 200; ++i)
+        many.push_back(
+            Bookmark { i, uint32_t(i), uint64_t(i), QStringLiteral("long text %1").arg(i) });
+    QString error;
+    QVERIFY(BookmarkFile::save(path, many, &error));
+    const std::vector<Bookmark> one { { 3, 3, 3, QStringLiteral("only") } };
+    QVERIFY(BookmarkFile::save(path, one, &error));
+    QCOMPARE(BookmarkFile::load(path).marks, one);
+}
+
+void tst_BookmarkFile::textIsCleaned()
+{
+    QCOMPARE(
+        BookmarkFile::cleanText(QStringLiteral("  two\nlines\t ")), QStringLiteral("two lines"));
+    QCOMPARE(BookmarkFile::cleanText(QString(500, QLatin1Char('x'))).size(),
+        BookmarkFile::kMaxTextLength);
+}
+
+QTEST_GUILESS_MAIN(tst_BookmarkFile)
+#include "tst_BookmarkFile.moc"
