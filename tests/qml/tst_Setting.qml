@@ -46,6 +46,7 @@ Item {
             property bool isDemodulatingChart: false
             property bool isShowSonarScale: true
             property bool demodulation: false
+            property string videoCodec: "h264"
             signal sigNoScreen()
             signal sigEvdTransformProcess(real inProcess)
             signal sigEvdTransformFailed(string inMsg)

@@ -396,7 +396,7 @@ void tst_ConvertTool::videoOntoFullDiskFails()
     // The tmpfs exists only in the namespace: list it there before it goes.
     p.start(QStringLiteral("unshare"),
         { QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
-            QStringLiteral("mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 77; "
+            QStringLiteral("mount -t tmpfs -o size=8k tmpfs \"$1\" || exit 77; "
                            "\"$2\" --to mp4 --out \"$1\" \"$3\"; rc=$?; "
                            "echo '--listing--'; ls -A \"$1\"; exit $rc"),
             QStringLiteral("sh"), mountPoint.path(), QStringLiteral(VV_CONVERT_PATH), input });

@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 
 #include <atomic>
+#include <optional>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -167,19 +168,28 @@ Outcome toEvd(const QStringList &series, const QString &outDir, const QString &f
 }
 
 Outcome toMp4(const QStringList &series, const QString &outDir, const QString &file,
-    const RecordFrameReader::Progress &progress)
+    VideoCodec codec, const RecordFrameReader::Progress &progress)
 {
     const QString target = outputIn(
         outDir, file, RecordNaming::withSuffix(QFileInfo(file).fileName(), QStringLiteral(".mp4")));
-    VideoConversion conversion;
+    VideoConversion conversion({}, codec);
     const auto r = conversion.convert(series, target, progress, &g_running);
     if (!r.ok())
         return { false, VideoConversion::failureText(r) };
+    // The video is there, but not what was asked for: say why and what mends it.
+    if (r.fellBack)
+        std::fprintf(stderr,
+            "%s: warning: the %s encoder could not be opened, so %s was written as %s "
+            "(MPEG-4 Part 2), which web browsers do not play; install libavcodec's H.264 "
+            "encoder (libx264), or choose --codec %s\n",
+            qPrintable(file), qPrintable(codec.label()), qPrintable(r.output),
+            qPrintable(r.codec.label()), qPrintable(r.codec.label()));
     return { true,
-        QStringLiteral("%1 -> %2: %3 frames written at %4 frames/s, %5 frames skipped "
-                       "(no picture of their own)%6")
+        QStringLiteral("%1 -> %2: %3 frames written (%4) at %5 frames/s, %6 frames skipped "
+                       "(no picture of their own)%7")
             .arg(file, r.output)
             .arg(r.framesWritten)
+            .arg(r.codec.label())
             .arg(r.framesPerSecond, 0, 'g', 6)
             .arg(r.framesSkipped)
             .arg(refusedText(r.packetsRefused)) };
@@ -242,12 +252,18 @@ int main(int argc, char *argv[])
                        "draws them), png or jpg (one image per frame into\n"
                        "outImage/, named after the frame number)."),
         QStringLiteral("FORMAT"));
+    const QCommandLineOption codecOption(QStringLiteral("codec"),
+        QStringLiteral("Video codec of --to mp4: h264 (the default; plays in web\n"
+                       "browsers) or mp4v (MPEG-4 Part 2). Without an H.264\n"
+                       "encoder the video is written as mp4v, with a warning."),
+        QStringLiteral("CODEC"), QStringLiteral("h264"));
     const QCommandLineOption out(QStringLiteral("out"),
         QStringLiteral("Directory for the outputs (it must exist)."), QStringLiteral("DIR"));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
         QStringLiteral("Also print the exporter's log (skipped frames) and the\n"
                        "video encoder library's own messages."));
     parser.addOption(to);
+    parser.addOption(codecOption);
     parser.addOption(out);
     parser.addOption(verbose);
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Record files to convert."),
@@ -275,6 +291,17 @@ int main(int argc, char *argv[])
     if (!formats.contains(format)) {
         std::fprintf(
             stderr, "unknown output format '%s' (known: evd, mp4, png, jpg)\n", qPrintable(format));
+        return kUsage;
+    }
+    const std::optional<VideoCodec> codec = VideoCodec::parse(parser.value(codecOption));
+    if (!codec) {
+        std::fprintf(stderr, "unknown video codec '%s' (known: %s)\n",
+            qPrintable(parser.value(codecOption)),
+            qPrintable(VideoCodec::labels().join(QStringLiteral(", "))));
+        return kUsage;
+    }
+    if (parser.isSet(codecOption) && format != QLatin1String("mp4")) {
+        std::fprintf(stderr, "--codec applies to --to mp4 only\n");
         return kUsage;
     }
     QString outDir;
@@ -309,7 +336,7 @@ int main(int argc, char *argv[])
         if (format == QLatin1String("evd"))
             outcome = toEvd(series, outDir, file, progress);
         else if (format == QLatin1String("mp4"))
-            outcome = toMp4(series, outDir, file, progress);
+            outcome = toMp4(series, outDir, file, *codec, progress);
         else
             outcome = toImages(series, outDir, file, format, progress);
         line.end();
