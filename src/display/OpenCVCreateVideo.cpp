@@ -47,13 +47,14 @@ bool OpenCVCreateVideo::fCreateVideoCtx(QString inFileName, QQuickWindow *rootWi
         auto target = std::make_unique<ExportFile>(path, &RecordNaming::numbered);
         auto encoder = std::make_unique<VideoEncoder>(m_codec, m_opener);
         if (!target->create()
-            || !encoder->open(target->temporaryPath(), m_frameRate,
-                QSize(rootWin->width(), rootWin->height()))) {
+            || !encoder->open(
+                target->temporaryPath(), m_frameRate, QSize(rootWin->width(), rootWin->height()))) {
             qDebug() << "打开mp4 容器失败" << path;
             return false;
         }
         if (encoder->fellBack())
-            emit sigTipsCMD(tr("H.264 编码器无法打开，窗口录像改用 mp4v 编码：网页浏览器无法播放它"));
+            emit sigTipsCMD(
+                tr("H.264 编码器无法打开，窗口录像改用 mp4v 编码：网页浏览器无法播放它"));
         m_target = std::move(target);
         m_encoder = std::move(encoder);
         m_framesWritten = 0;

@@ -15,7 +15,8 @@ public:
     // The n-th name (n >= 1) to try when the wanted one is taken.
     using Alternative = QString (*)(const QString &wantedPath, int n);
 
-    explicit ExportFile(const QString &wantedPath, Alternative alternative = &ExportFile::alternative);
+    explicit ExportFile(
+        const QString &wantedPath, Alternative alternative = &ExportFile::alternative);
     ~ExportFile();
     ExportFile(const ExportFile &) = delete;
     ExportFile &operator=(const ExportFile &) = delete;

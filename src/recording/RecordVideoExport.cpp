@@ -96,7 +96,8 @@ void RecordVideoExport::run(
                     << result.codec.label();
             if (result.fellBack && !fallbackTold) {
                 fallbackTold = true;
-                emit sigTipsCMD(tr("H.264 编码器无法打开，视频改用 mp4v 编码写入：网页浏览器无法播放它"));
+                emit sigTipsCMD(
+                    tr("H.264 编码器无法打开，视频改用 mp4v 编码写入：网页浏览器无法播放它"));
             }
         } else {
             qWarning() << "DB 转mp4 失败" << VideoConversion::failureText(result);

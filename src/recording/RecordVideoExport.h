@@ -44,8 +44,8 @@ signals:
     void sigExportRunning(bool inRunning);
 
 private:
-    void run(QStringList files, DisplaySettings settings, VideoCodec codec,
-        VideoEncoder::Opener opener);
+    void run(
+        QStringList files, DisplaySettings settings, VideoCodec codec, VideoEncoder::Opener opener);
     void finish();
 
     VideoCodec m_codec;

@@ -94,8 +94,8 @@ bool VideoConversion::openWriter(const QString &path, double fps, QSize size)
         qWarning() << "打开mp4 容器失败" << path;
         return false;
     }
-    qInfo() << "创建编码器 编码器宽：" << m_encoder.frameSize().width()
-            << " 编码器高：" << m_encoder.frameSize().height() << m_encoder.codec().label();
+    qInfo() << "创建编码器 编码器宽：" << m_encoder.frameSize().width() << " 编码器高："
+            << m_encoder.frameSize().height() << m_encoder.codec().label();
     return true;
 }
 

@@ -64,8 +64,8 @@ bool VideoEncoder::write(const QImage &frame)
 {
     if (!isOpen() || frame.size() != m_size || frame.format() != QImage::Format_BGR888)
         return false;
-    const cv::Mat mat(frame.height(), frame.width(), CV_8UC3, const_cast<uchar *>(frame.constBits()),
-        std::size_t(frame.bytesPerLine()));
+    const cv::Mat mat(frame.height(), frame.width(), CV_8UC3,
+        const_cast<uchar *>(frame.constBits()), std::size_t(frame.bytesPerLine()));
     m_writer->write(mat);
     return true;
 }

@@ -847,13 +847,25 @@ void tst_InformationCenter::videoCodecSetting_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("after");
     QTest::addColumn<int>("changes");
-    QTest::newRow("mp4v chosen") << "h264" << "mp4v" << "mp4v" << 1;
-    QTest::newRow("h264 again") << "mp4v" << "h264" << "h264" << 1;
-    QTest::newRow("spelt otherwise") << "mp4v" << "H.264" << "h264" << 1;
-    QTest::newRow("same") << "h264" << "avc1" << "h264" << 0;
+    QTest::newRow("mp4v chosen") << "h264"
+                                 << "mp4v"
+                                 << "mp4v" << 1;
+    QTest::newRow("h264 again") << "mp4v"
+                                << "h264"
+                                << "h264" << 1;
+    QTest::newRow("spelt otherwise") << "mp4v"
+                                     << "H.264"
+                                     << "h264" << 1;
+    QTest::newRow("same") << "h264"
+                          << "avc1"
+                          << "h264" << 0;
     // A stored word from elsewhere (an edited settings file) is refused.
-    QTest::newRow("unknown") << "mp4v" << "hevc" << "mp4v" << 0;
-    QTest::newRow("empty") << "h264" << "" << "h264" << 0;
+    QTest::newRow("unknown") << "mp4v"
+                             << "hevc"
+                             << "mp4v" << 0;
+    QTest::newRow("empty") << "h264"
+                           << ""
+                           << "h264" << 0;
 }
 
 void tst_InformationCenter::videoCodecSetting()

@@ -279,12 +279,12 @@ void tst_WindowCapture::codecAndFallback_data()
     QTest::addColumn<QString>("fourcc");
     QTest::addColumn<QSize>("videoSize");
     QTest::addColumn<bool>("tipped");
-    QTest::newRow("h264, odd window") << "h264" << true << QSize(161, 121) << "avc1"
-                                      << QSize(162, 122) << false;
+    QTest::newRow("h264, odd window")
+        << "h264" << true << QSize(161, 121) << "avc1" << QSize(162, 122) << false;
     QTest::newRow("mp4v chosen") << "mp4v" << true << QSize(160, 120) << "mp4v" << QSize(160, 120)
                                  << false;
-    QTest::newRow("no h264 encoder") << "h264" << false << QSize(160, 120) << "mp4v"
-                                     << QSize(160, 120) << true;
+    QTest::newRow("no h264 encoder")
+        << "h264" << false << QSize(160, 120) << "mp4v" << QSize(160, 120) << true;
 }
 
 void tst_WindowCapture::codecAndFallback()
@@ -305,12 +305,12 @@ void tst_WindowCapture::codecAndFallback()
     // A word the setting does not know leaves the codec as it was.
     video.setCodec(QStringLiteral("hevc"));
     QCOMPARE(video.codec(), codec);
-    video.setEncoderOpener(
-        [h264Opens](cv::VideoWriter &writer, const QString &path, int code, double fps, QSize size) {
-            if (!h264Opens && code == VideoCodec(VideoCodec::H264).fourcc())
-                return false;
-            return VideoEncoder::openWithFfmpeg(writer, path, code, fps, size);
-        });
+    video.setEncoderOpener([h264Opens](cv::VideoWriter &writer, const QString &path, int code,
+                               double fps, QSize size) {
+        if (!h264Opens && code == VideoCodec(VideoCodec::H264).fourcc())
+            return false;
+        return VideoEncoder::openWithFfmpeg(writer, path, code, fps, size);
+    });
     QSignalSpy tips(&video, &OpenCVCreateVideo::sigTipsCMD);
     QVERIFY(video.fCreateVideoCtx(m_dir->path() + QStringLiteral("/w.DB"), &w.window));
     QCOMPARE(tips.count(), tipped ? 1 : 0);

@@ -30,7 +30,8 @@ inline QMap<QString, QString> stream(const QString &path)
             QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1"), path });
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return values;
-    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+    for (const QString &line :
+        QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq > 0)
             values.insert(line.left(eq), line.mid(eq + 1).trimmed());

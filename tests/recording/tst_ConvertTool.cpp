@@ -322,9 +322,8 @@ void tst_ConvertTool::badUsage_data()
         << QStringList { QStringLiteral("--to"), QStringLiteral("evd"), QStringLiteral("--out"),
                QStringLiteral("/nonexistent/dir"), QStringLiteral("x.DB") };
     QTest::newRow("unknown option") << QStringList { QStringLiteral("--frobnicate") };
-    QTest::newRow("unknown codec")
-        << QStringList { QStringLiteral("--to"), QStringLiteral("mp4"), QStringLiteral("--codec"),
-               QStringLiteral("hevc"), QStringLiteral("x.DB") };
+    QTest::newRow("unknown codec") << QStringList { QStringLiteral("--to"), QStringLiteral("mp4"),
+        QStringLiteral("--codec"), QStringLiteral("hevc"), QStringLiteral("x.DB") };
     QTest::newRow("codec without a video")
         << QStringList { QStringLiteral("--to"), QStringLiteral("evd"), QStringLiteral("--codec"),
                QStringLiteral("mp4v"), QStringLiteral("x.DB") };
@@ -335,9 +334,12 @@ void tst_ConvertTool::videoCodecOption_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("codecName");
     QTest::addColumn<QString>("summary");
-    QTest::newRow("default") << QStringList() << "h264" << "(h264)";
-    QTest::newRow("h264") << QStringList { "--codec", "h264" } << "h264" << "(h264)";
-    QTest::newRow("mp4v") << QStringList { "--codec", "MP4V" } << "mpeg4" << "(mp4v)";
+    QTest::newRow("default") << QStringList() << "h264"
+                             << "(h264)";
+    QTest::newRow("h264") << QStringList { "--codec", "h264" } << "h264"
+                          << "(h264)";
+    QTest::newRow("mp4v") << QStringList { "--codec", "MP4V" } << "mpeg4"
+                          << "(mp4v)";
 }
 
 void tst_ConvertTool::videoCodecOption()

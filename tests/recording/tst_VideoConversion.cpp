@@ -193,8 +193,8 @@ void tst_VideoConversion::videoOfRecording_data()
     QTest::newRow("25 per second") << 0.04f << 25.0 << 5 << int(kBeamData) << h264 << avc1;
     QTest::newRow("zero cycle") << 0.0f << 1.0 << 4 << int(kBeamData) << h264 << avc1;
     QTest::newRow("negative cycle") << -0.5f << 1.0 << 3 << int(kBeamData) << h264 << avc1;
-    QTest::newRow("cycle not a number") << std::nanf("") << 1.0 << 3 << int(kBeamData) << h264
-                                        << avc1;
+    QTest::newRow("cycle not a number")
+        << std::nanf("") << 1.0 << 3 << int(kBeamData) << h264 << avc1;
     QTest::newRow("infinite cycle") << INFINITY << 1.0 << 3 << int(kBeamData) << h264 << avc1;
     QTest::newRow("DOA frames") << 0.2f << 5.0 << 5 << int(kDoaData) << h264 << avc1;
     // Rates the encoder refuses as they stand (a time base beyond 65535):
@@ -204,8 +204,7 @@ void tst_VideoConversion::videoOfRecording_data()
     QTest::newRow("cycle 1e-6 s") << 1e-6f << 600.0 << 3 << int(kBeamData) << h264 << avc1;
     QTest::newRow("cycle 1000 s") << 1000.0f << 0.01 << 3 << int(kBeamData) << h264 << avc1;
     QTest::newRow("mp4v chosen") << 0.1f << 10.0 << 4 << int(kBeamData) << mp4v << mp4v;
-    QTest::newRow("mp4v, cycle 0.013 s") << 0.013f << 76.92 << 3 << int(kBeamData) << mp4v
-                                         << mp4v;
+    QTest::newRow("mp4v, cycle 0.013 s") << 0.013f << 76.92 << 3 << int(kBeamData) << mp4v << mp4v;
 }
 
 void tst_VideoConversion::videoOfRecording()
@@ -245,11 +244,18 @@ void tst_VideoConversion::ffprobeReadsVideo_data()
     QTest::addColumn<QString>("codecName");
     QTest::addColumn<QString>("tag");
     QTest::addColumn<QString>("rate");
-    QTest::newRow("h264, 5 per second") << "h264" << 0.2f << 7 << "h264" << "avc1" << "5/1";
-    QTest::newRow("h264, 2.5 per second") << "h264" << 0.4f << 4 << "h264" << "avc1" << "5/2";
-    QTest::newRow("h264, 29.41 per second") << "h264" << 0.034f << 9 << "h264" << "avc1"
+    QTest::newRow("h264, 5 per second") << "h264" << 0.2f << 7 << "h264"
+                                        << "avc1"
+                                        << "5/1";
+    QTest::newRow("h264, 2.5 per second") << "h264" << 0.4f << 4 << "h264"
+                                          << "avc1"
+                                          << "5/2";
+    QTest::newRow("h264, 29.41 per second") << "h264" << 0.034f << 9 << "h264"
+                                            << "avc1"
                                             << "2941/100";
-    QTest::newRow("mp4v, 5 per second") << "mp4v" << 0.2f << 7 << "mpeg4" << "mp4v" << "5/1";
+    QTest::newRow("mp4v, 5 per second") << "mp4v" << 0.2f << 7 << "mpeg4"
+                                        << "mp4v"
+                                        << "5/1";
 }
 
 // What a browser or phone checks before it plays: codec, pixel format
@@ -285,11 +291,11 @@ void tst_VideoConversion::h264RefusedFallsBackToMp4v()
     QTemporaryDir dir;
     const QString input = dir.filePath(QStringLiteral("run.DB"));
     QVERIFY(RecordFixtures::writeFile(input, recording(3, 0.1f)));
-    const auto noH264 = [](cv::VideoWriter &w, const QString &path, int fourcc, double fps,
-                            QSize size) {
-        return fourcc != VideoCodec(VideoCodec::H264).fourcc()
-            && VideoEncoder::openWithFfmpeg(w, path, fourcc, fps, size);
-    };
+    const auto noH264
+        = [](cv::VideoWriter &w, const QString &path, int fourcc, double fps, QSize size) {
+              return fourcc != VideoCodec(VideoCodec::H264).fourcc()
+                  && VideoEncoder::openWithFfmpeg(w, path, fourcc, fps, size);
+          };
     VideoConversion conversion({}, VideoCodec::H264, noH264);
     const auto result = conversion.convert({ input }, VideoConversion::outputPathFor(input));
     QVERIFY2(result.ok(), qPrintable(VideoConversion::failureText(result)));
@@ -351,8 +357,8 @@ void tst_VideoConversion::exporterTellsOfFallback()
     QStringList texts;
     for (const auto &args : tips)
         texts << args.at(0).toString();
-    const QString tip = QStringLiteral(
-        "H.264 编码器无法打开，视频改用 mp4v 编码写入：网页浏览器无法播放它");
+    const QString tip
+        = QStringLiteral("H.264 编码器无法打开，视频改用 mp4v 编码写入：网页浏览器无法播放它");
     // Once per export, however many of its videos fell back; before the end.
     QCOMPARE(texts.count(tip), tipped ? 1 : 0);
     QCOMPARE(texts.last(), QStringLiteral("DB 转 mp4 结束"));

@@ -55,16 +55,36 @@ void tst_VideoEncoder::parseCodec_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("label"); // empty: refused
     QTest::addColumn<QString>("fourcc");
-    QTest::newRow("h264") << "h264" << "h264" << "avc1";
-    QTest::newRow("upper case") << "H264" << "h264" << "avc1";
-    QTest::newRow("dotted") << "H.264" << "h264" << "avc1";
-    QTest::newRow("four-character code") << "avc1" << "h264" << "avc1";
-    QTest::newRow("blanks") << "  mp4v \n" << "mp4v" << "mp4v";
-    QTest::newRow("mp4v") << "MP4V" << "mp4v" << "mp4v";
-    QTest::newRow("empty") << "" << "" << "";
-    QTest::newRow("other codec") << "hevc" << "" << "";
-    QTest::newRow("prefix only") << "h26" << "" << "";
-    QTest::newRow("trailing text") << "h264x" << "" << "";
+    QTest::newRow("h264") << "h264"
+                          << "h264"
+                          << "avc1";
+    QTest::newRow("upper case") << "H264"
+                                << "h264"
+                                << "avc1";
+    QTest::newRow("dotted") << "H.264"
+                            << "h264"
+                            << "avc1";
+    QTest::newRow("four-character code") << "avc1"
+                                         << "h264"
+                                         << "avc1";
+    QTest::newRow("blanks") << "  mp4v \n"
+                            << "mp4v"
+                            << "mp4v";
+    QTest::newRow("mp4v") << "MP4V"
+                          << "mp4v"
+                          << "mp4v";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
+    QTest::newRow("other codec") << "hevc"
+                                 << ""
+                                 << "";
+    QTest::newRow("prefix only") << "h26"
+                                 << ""
+                                 << "";
+    QTest::newRow("trailing text") << "h264x"
+                                   << ""
+                                   << "";
 }
 
 void tst_VideoEncoder::parseCodec()
@@ -148,7 +168,8 @@ void tst_VideoEncoder::ffprobeReadsWhatWasWritten()
     const auto s = VideoProbe::stream(path);
     QCOMPARE(s.value(QStringLiteral("codec_name")), codecName);
     QCOMPARE(s.value(QStringLiteral("pix_fmt")), QStringLiteral("yuv420p"));
-    QCOMPARE(QSize(s.value(QStringLiteral("width")).toInt(), s.value(QStringLiteral("height")).toInt()),
+    QCOMPARE(
+        QSize(s.value(QStringLiteral("width")).toInt(), s.value(QStringLiteral("height")).toInt()),
         videoSize);
     QCOMPARE(s.value(QStringLiteral("r_frame_rate")), rate);
     QCOMPARE(s.value(QStringLiteral("nb_read_frames")), QString::number(frames));
@@ -161,14 +182,15 @@ void tst_VideoEncoder::fallbackOrder_data()
     QTest::addColumn<bool>("opens");
     QTest::addColumn<QString>("codec");
     QTest::addColumn<int>("width");
-    QTest::newRow("h264 opens, width made even") << "h264" << QStringList() << true << "h264" << 1022;
+    QTest::newRow("h264 opens, width made even")
+        << "h264" << QStringList() << true << "h264" << 1022;
     QTest::newRow("h264 wants a multiple of 8")
         << "h264" << QStringList { "avc1@1022" } << true << "h264" << 1024;
     QTest::newRow("no h264: mp4v") << "h264" << QStringList { "avc1" } << true << "mp4v" << 1022;
     QTest::newRow("no h264, mp4v wants a multiple of 8")
         << "h264" << QStringList { "avc1", "mp4v@1022" } << true << "mp4v" << 1024;
-    QTest::newRow("nothing opens") << "h264" << QStringList { "avc1", "mp4v" } << false << "h264"
-                                   << 0;
+    QTest::newRow("nothing opens")
+        << "h264" << QStringList { "avc1", "mp4v" } << false << "h264" << 0;
     // mp4v has nothing to fall back to: no H.264 behind the user's back.
     QTest::newRow("mp4v refused") << "mp4v" << QStringList { "mp4v" } << false << "mp4v" << 0;
 }

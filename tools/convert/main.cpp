@@ -21,10 +21,10 @@
 #include <QGuiApplication>
 
 #include <atomic>
-#include <optional>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <unistd.h>
 
 namespace {
