@@ -2,12 +2,13 @@
 // 512 beams x 1000 samples 16-bit frames at a 0.1 s ping period.
 //
 //   BM_EvdConversion     whole conversion, record file to EVD file
-//   BM_Mp4Conversion     whole conversion, record file to MP4 video
+//   BM_Mp4Conversion/0   whole conversion, record file to MP4 video, H.264 (the default)
+//   BM_Mp4Conversion/1   the same in mp4v; counter "bytes": the video's size
 //   BM_ReadFrames        the reading and assembling of the frames alone
 //   BM_EvdPing           one frame into an EVD ping (decibels and layout)
 //   BM_EvdFanPing        one fan image of that size resampled into a 768-beam ping
 //   BM_VideoPicture      one frame into its 1024x768 picture (image, colour, overlays, text)
-//   BM_VideoEncode       one picture fitted and encoded (mp4v)
+//   BM_VideoEncode/0, /1 one picture fitted and encoded, H.264 and mp4v
 //
 // Counters: frames/s, and realtime = record duration / conversion time (how
 // many times faster than the sonar made the frames).
@@ -19,12 +20,11 @@
 #include "recording/VideoConversion.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <opencv2/core.hpp>
-#include <opencv2/videoio.hpp>
 
 #include <cmath>
 #include <vector>
@@ -99,17 +99,26 @@ void BM_EvdConversion(benchmark::State &state)
     setCounters(state, kFrames);
 }
 
+VideoCodec codecOf(const benchmark::State &state)
+{
+    return state.range(0) == 0 ? VideoCodec::H264 : VideoCodec::Mp4v;
+}
+
 void BM_Mp4Conversion(benchmark::State &state)
 {
     const QString out = record().dir.filePath(QStringLiteral("bench.mp4"));
-    VideoConversion conversion;
+    VideoConversion conversion({}, codecOf(state));
+    qint64 bytes = 0;
     for (auto _ : state) {
         QFile::remove(out);
         const auto r = conversion.convert({ record().path }, out);
-        if (!r.ok() || r.framesWritten != kFrames)
+        if (!r.ok() || r.framesWritten != kFrames || r.fellBack)
             state.SkipWithError("conversion failed");
+        bytes = QFileInfo(r.output).size();
     }
     setCounters(state, kFrames);
+    state.counters["bytes"] = double(bytes);
+    state.SetLabel(codecOf(state).label().toStdString());
 }
 
 void BM_ReadFrames(benchmark::State &state)
@@ -200,26 +209,30 @@ void BM_VideoEncode(benchmark::State &state)
     former.colouredImage(h, frame.data.data(), frame.data.size(), image);
     const QImage picture = former.videoPicture(image, h);
     const QString out = record().dir.filePath(QStringLiteral("encode.mp4"));
-    cv::VideoWriter writer(QFile::encodeName(out).toStdString(),
-        cv::VideoWriter::fourcc('m', 'p', '4', 'v'), 10.0,
-        cv::Size(picture.width(), picture.height()), true);
-    for (auto _ : state) {
-        const QImage fitted = VideoConversion::fitted(picture, picture.width(), picture.height());
-        writer.write(cv::Mat(fitted.height(), fitted.width(), CV_8UC3,
-            const_cast<uchar *>(fitted.constBits()), std::size_t(fitted.bytesPerLine())));
+    VideoEncoder encoder(codecOf(state));
+    if (!encoder.open(out, 10.0, picture.size()) || encoder.fellBack()) {
+        state.SkipWithError("encoder did not open");
+        return;
     }
+    const QSize size = encoder.frameSize();
+    for (auto _ : state) {
+        if (!encoder.write(VideoConversion::fitted(picture, size.width(), size.height())))
+            state.SkipWithError("frame refused");
+    }
+    encoder.release();
     setCounters(state, 1);
+    state.SetLabel(codecOf(state).label().toStdString());
 }
 
 } // namespace
 
 BENCHMARK(BM_EvdConversion)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Mp4Conversion)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Mp4Conversion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EvdPing)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EvdFanPing)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VideoPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_VideoEncode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VideoEncode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {

@@ -1117,6 +1117,14 @@
         <source>取消</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>视频编码：</source>
+        <translation>Video Codec:</translation>
+    </message>
+    <message>
+        <source>H.264（网页可播放）</source>
+        <translation>H.264 (plays in web browsers)</translation>
+    </message>
 </context>
 <context>
     <name>SonarConfig</name>
@@ -1472,6 +1480,10 @@
         <source>DB 转 mp4 失败：%1</source>
         <translation>DB to mp4 conversion failed: %1</translation>
     </message>
+    <message>
+        <source>H.264 编码器无法打开，视频改用 mp4v 编码写入：网页浏览器无法播放它</source>
+        <translation>The H.264 encoder could not be opened; the video was written as mp4v instead, which web browsers cannot play</translation>
+    </message>
 </context>
 <context>
     <name>SettingRules</name>
@@ -1644,6 +1656,17 @@
     <message>
         <source>导出片段完成：</source>
         <translation>Clip exported: </translation>
+    </message>
+</context>
+<context>
+    <name>OpenCVCreateVideo</name>
+    <message>
+        <source>H.264 编码器无法打开，窗口录像改用 mp4v 编码：网页浏览器无法播放它</source>
+        <translation>The H.264 encoder could not be opened; the window recording is written as mp4v instead, which web browsers cannot play</translation>
+    </message>
+    <message>
+        <source>窗口录像无法保存：%1</source>
+        <translation>The window recording could not be saved: %1</translation>
     </message>
 </context>
 </TS>

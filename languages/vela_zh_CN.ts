@@ -1117,6 +1117,14 @@
         <source>取消</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>视频编码：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>H.264（网页可播放）</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SonarConfig</name>
@@ -1472,6 +1480,10 @@
         <source>DB 转 mp4 失败：%1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>H.264 编码器无法打开，视频改用 mp4v 编码写入：网页浏览器无法播放它</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SettingRules</name>
@@ -1643,6 +1655,17 @@
     </message>
     <message>
         <source>导出片段完成：</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>OpenCVCreateVideo</name>
+    <message>
+        <source>H.264 编码器无法打开，窗口录像改用 mp4v 编码：网页浏览器无法播放它</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>窗口录像无法保存：%1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -302,6 +302,8 @@ ApplicationWindow {
 
         CppOpenCVCreateVideo {
             id: c_CppOpenCVCreateVideo
+            codec: c_cppInformationCenter.videoCodec
+            onSigTipsCMD: (inMsg) => c_cppInformationCenter.sigTipsCMD(inMsg)
         }
 
         CppUdpCommandSender {

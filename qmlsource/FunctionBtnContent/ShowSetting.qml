@@ -16,6 +16,7 @@ PanelList {
         { key: "filter", kind: "selector" },
         { key: "toMp4", kind: "file" },
         { key: "toEvd", kind: "file" },
+        { key: "videoCodec", kind: "combo" },
         { key: "demodulation", kind: "combo", levels: "D" },
         { key: "language", kind: "combo" }
     ]
@@ -31,6 +32,8 @@ PanelList {
     property string m_pendingConversion: ""
     // Choosing the entry already shown changes nothing.
     property int m_demodulationIndex: 1
+    // The codec words the hub takes, in the order of the combo's entries.
+    readonly property var m_videoCodecs: ["h264", "mp4v"]
 
     function f_label(key) {
         switch (key) {
@@ -42,6 +45,7 @@ PanelList {
         case "filter": return qsTr("滤波参数：")
         case "toMp4": return qsTr("DB 转 mp4：")
         case "toEvd": return qsTr("DB 转 evd：")
+        case "videoCodec": return qsTr("视频编码：")
         case "demodulation": return qsTr("解调数据显示方式：")
         case "language": return qsTr("语言：")
         }
@@ -50,6 +54,8 @@ PanelList {
     function f_options(key) {
         switch (key) {
         case "demodulation": return [qsTr("扇形"), qsTr("全屏")]
+        // In the order of m_videoCodecs.
+        case "videoCodec": return [qsTr("H.264（网页可播放）"), "MPEG-4 (mp4v)"]
         case "language": return ["简体中文", "English"]
         }
         return []
@@ -70,6 +76,7 @@ PanelList {
         case "toMp4": return m_mp4Progress < 0 ? undefined : m_mp4Progress
         case "toEvd": return m_evdProgress < 0 ? undefined : m_evdProgress
         case "language": return m_panel ? m_panel.f_languageIndex(m_panel.m_languageRevision) : 0
+        case "videoCodec": return m_hub ? Math.max(0, m_videoCodecs.indexOf(m_hub.videoCodec)) : 0
         }
         return undefined
     }
@@ -110,6 +117,10 @@ PanelList {
                 m_panel.m_showImage.isDemodulation = !m_panel.m_showImage.isDemodulation
             break
         case "language": m_panel.f_chooseLanguage(a, b); break
+        case "videoCodec":
+            m_hub.videoCodec = m_videoCodecs[a]
+            c_displaySettings.videoCodec = m_hub.videoCodec
+            break
         }
     }
 
@@ -117,6 +128,7 @@ PanelList {
         id: c_displaySettings
         category: "Display"
         property bool isShowSonarScale: true
+        property string videoCodec: "h264"
     }
 
     FileDialog {
@@ -147,8 +159,11 @@ PanelList {
     }
 
     Component.onCompleted: {
-        if (m_hub)
-            m_hub.isShowSonarScale = c_displaySettings.isShowSonarScale
+        if (!m_hub)
+            return
+        m_hub.isShowSonarScale = c_displaySettings.isShowSonarScale
+        // The hub refuses a stored word it does not know and keeps H.264.
+        m_hub.videoCodec = c_displaySettings.videoCodec
     }
 
     Connections {

@@ -169,6 +169,8 @@ void MainWindow::connectEvdExport()
         settings.mirrorHorizontal = hub->isMirrorHor();
         settings.mirrorVertical = hub->isMirrorVec();
         settings.scaleOn = hub->isShowSonarScale();
+        // The hub holds only codecs it accepted.
+        video->setCodec(VideoCodec::parse(hub->videoCodec()).value_or(VideoCodec::H264));
         video->fStartMp4Export(files, settings);
     });
     connect(video, &RecordVideoExport::sigDBToMP4ChangedRatio, hub,

@@ -2,6 +2,7 @@
 
 #include "SonarStatusText.h"
 #include "TextFormat.h"
+#include "VideoCodec.h"
 
 #include <QAnyStringView>
 #include <QClipboard>
@@ -496,6 +497,17 @@ void InformationCenter::setColorTable(ColorTable::colorName value)
 {
     if (assign(m_colorTable, value))
         emit colorTableChanged();
+}
+
+void InformationCenter::setVideoCodec(const QString &value)
+{
+    const std::optional<VideoCodec> codec = VideoCodec::parse(value);
+    if (!codec) {
+        qWarning() << "未知的视频编码，保持" << m_videoCodec << value;
+        return;
+    }
+    if (assign(m_videoCodec, codec->label()))
+        emit videoCodecChanged();
 }
 
 void InformationCenter::setArcCount(int value)

@@ -134,6 +134,9 @@ class InformationCenter : public QObject
                NOTIFY screenActualRatioChanged)
     Q_PROPERTY(ColorTable::colorName colorTable READ colorTable WRITE setColorTable
                NOTIFY colorTableChanged)
+    // The codec of the window's MP4 exports and window recording: "h264" or
+    // "mp4v"; any other text is refused and the codec kept (see VideoCodec).
+    Q_PROPERTY(QString videoCodec READ videoCodec WRITE setVideoCodec NOTIFY videoCodecChanged)
     Q_PROPERTY(int arcCount READ arcCount WRITE setArcCount NOTIFY arcCountChanged)
     Q_PROPERTY(int chordCount READ chordCount WRITE setChordCount NOTIFY chordCountChanged)
     Q_PROPERTY(QStringList supportWorkModel READ supportWorkModel WRITE setSupportWorkModel
@@ -274,6 +277,7 @@ public:
     double sonarInScreenOriginY() const { return m_sonarInScreenOriginY; }
     double screenActualRatio() const { return m_screenActualRatio; }
     ColorTable::colorName colorTable() const { return m_colorTable; }
+    QString videoCodec() const { return m_videoCodec; }
     int arcCount() const { return m_arcCount; }
     int chordCount() const { return m_chordCount; }
     QStringList supportWorkModel() const { return m_supportWorkModel; }
@@ -379,6 +383,7 @@ public:
     void setSonarInScreenOriginY(double value);
     void setScreenActualRatio(double value);
     void setColorTable(ColorTable::colorName value);
+    void setVideoCodec(const QString &value);
     void setArcCount(int value);
     void setChordCount(int value);
     void setSupportWorkModel(const QStringList &value);
@@ -518,6 +523,7 @@ signals:
     void sonarInScreenOriginYChanged();
     void screenActualRatioChanged();
     void colorTableChanged();
+    void videoCodecChanged();
     void arcCountChanged();
     void chordCountChanged();
     void supportWorkModelChanged();
@@ -686,6 +692,7 @@ private:
     double m_sonarInScreenOriginY{0};
     double m_screenActualRatio{0};
     ColorTable::colorName m_colorTable{ColorTable::Orange};
+    QString m_videoCodec{QStringLiteral("h264")};
     int m_arcCount{3};
     int m_chordCount{3};
     QStringList m_supportWorkModel;

@@ -1,15 +1,12 @@
 #include "OpenCVCreateVideo.h"
 
 #include "core/FileUrl.h"
+#include "recording/ExportFile.h"
 #include "recording/RecordNaming.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QImage>
 #include <QQuickWindow>
-
-#include <opencv2/core/mat.hpp>
-#include <opencv2/videoio.hpp>
 
 OpenCVCreateVideo::OpenCVCreateVideo(QObject *parent)
     : QObject(parent)
@@ -23,6 +20,19 @@ OpenCVCreateVideo::~OpenCVCreateVideo()
     fReleaseVideoCtx();
 }
 
+void OpenCVCreateVideo::setCodec(const QString &codec)
+{
+    const std::optional<VideoCodec> parsed = VideoCodec::parse(codec);
+    if (!parsed) {
+        qWarning() << "未知的视频编码，保持" << m_codec.label() << codec;
+        return;
+    }
+    if (*parsed == m_codec)
+        return;
+    m_codec = *parsed;
+    emit codecChanged();
+}
+
 QString OpenCVCreateVideo::videoPathFor(const QString &recordFileUrl)
 {
     return RecordNaming::withSuffix(localPathFromFileUrl(recordFileUrl), QStringLiteral(".mp4"));
@@ -32,22 +42,22 @@ bool OpenCVCreateVideo::fCreateVideoCtx(QString inFileName, QQuickWindow *rootWi
 {
     if (!rootWin)
         return false;
-    if (!m_writer) {
-        // A video of an earlier recording under the same name is kept.
-        const QString path = RecordNaming::firstFreePath(videoPathFor(inFileName));
-        const int width = rootWin->width();
-        const int height = rootWin->height();
-        m_writer = std::make_unique<cv::VideoWriter>(
-            QFile::encodeName(path).toStdString(), cv::VideoWriter::fourcc('m', 'p', '4', 'v'),
-            m_frameRate, cv::Size(width, height), true);
-        if (!m_writer->isOpened()) {
+    if (!m_encoder) {
+        const QString path = videoPathFor(inFileName);
+        auto target = std::make_unique<ExportFile>(path, &RecordNaming::numbered);
+        auto encoder = std::make_unique<VideoEncoder>(m_codec, m_opener);
+        if (!target->create()
+            || !encoder->open(
+                target->temporaryPath(), m_frameRate, QSize(rootWin->width(), rootWin->height()))) {
             qDebug() << "打开mp4 容器失败" << path;
-            m_writer->release();
-            m_writer.reset();
             return false;
         }
-        m_videoWidth = width;
-        m_videoHeight = height;
+        if (encoder->fellBack())
+            emit sigTipsCMD(
+                tr("H.264 编码器无法打开，窗口录像改用 mp4v 编码：网页浏览器无法播放它"));
+        m_target = std::move(target);
+        m_encoder = std::move(encoder);
+        m_framesWritten = 0;
     }
     m_window = rootWin;
     m_frameTimer.start();
@@ -68,25 +78,42 @@ QImage OpenCVCreateVideo::fitFrame(const QImage &image, int width, int height)
 
 void OpenCVCreateVideo::fWriteFrame()
 {
-    if (!m_writer || !m_writer->isOpened() || !m_window)
+    if (!m_encoder || !m_encoder->isOpen() || !m_window)
         return;
     const QImage grabbed = m_window->grabWindow();
     if (grabbed.isNull())
         return;
-    const QImage frame = fitFrame(grabbed, m_videoWidth, m_videoHeight);
-    const cv::Mat mat(frame.height(), frame.width(), CV_8UC3, const_cast<uchar *>(frame.constBits()),
-                      std::size_t(frame.bytesPerLine()));
-    m_writer->write(mat);
+    const QSize size = m_encoder->frameSize();
+    if (m_encoder->write(fitFrame(grabbed, size.width(), size.height())))
+        ++m_framesWritten;
+}
+
+void OpenCVCreateVideo::discardVideo()
+{
+    m_encoder.reset();
+    m_target.reset();
 }
 
 void OpenCVCreateVideo::fReleaseVideoCtx()
 {
     qDebug() << "清空编码器";
     m_frameTimer.stop();
-    if (m_writer) {
-        if (m_writer->isOpened())
-            m_writer->release();
-        m_writer.reset();
-    }
     m_window.clear();
+    if (!m_encoder)
+        return;
+    m_encoder->release();
+    // A video without a frame does not play: nothing is kept of it.
+    if (m_framesWritten == 0) {
+        qDebug() << "窗口录像没有帧，不保存" << m_target->wantedPath();
+        discardVideo();
+        return;
+    }
+    const QString published = m_target->publish();
+    if (published.isEmpty()) {
+        qWarning() << "窗口录像无法保存" << m_target->wantedPath();
+        emit sigTipsCMD(tr("窗口录像无法保存：%1").arg(m_target->wantedPath()));
+    } else {
+        qDebug() << "窗口录像保存为" << published;
+    }
+    discardVideo();
 }

@@ -26,8 +26,9 @@ QString randomTag()
 
 } // namespace
 
-ExportFile::ExportFile(const QString &wantedPath)
+ExportFile::ExportFile(const QString &wantedPath, Alternative alternative)
     : m_wanted(wantedPath)
+    , m_alternative(alternative)
 {
 }
 
@@ -109,7 +110,7 @@ QString ExportFile::publish()
     if (m_temporary.isEmpty())
         return QString();
     for (int n = 0; n <= kMaxAlternatives; ++n) {
-        const QString target = n == 0 ? m_wanted : alternative(m_wanted, n);
+        const QString target = n == 0 ? m_wanted : m_alternative(m_wanted, n);
         int error = 0;
         if (moveWithoutReplacing(m_temporary, target, &error)) {
             m_temporary.clear();

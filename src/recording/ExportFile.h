@@ -6,12 +6,17 @@
 // hidden temporary file beside the final name, created exclusively (never
 // through an existing file or a symbolic link); only a finished export
 // publishes it, under the wanted name or, when that is taken, the first free
-// one of "name (1).ext", "name (2).ext", ... chosen at that moment. The
+// one of "name (1).ext", "name (2).ext", ... (or the owner's own numbering)
+// chosen at that moment. The
 // publishing rename never replaces a file. An export that does not publish
 // (failure, cancellation, destruction) leaves nothing behind.
 class ExportFile {
 public:
-    explicit ExportFile(const QString &wantedPath);
+    // The n-th name (n >= 1) to try when the wanted one is taken.
+    using Alternative = QString (*)(const QString &wantedPath, int n);
+
+    explicit ExportFile(
+        const QString &wantedPath, Alternative alternative = &ExportFile::alternative);
     ~ExportFile();
     ExportFile(const ExportFile &) = delete;
     ExportFile &operator=(const ExportFile &) = delete;
@@ -39,4 +44,5 @@ public:
 private:
     QString m_wanted;
     QString m_temporary;
+    Alternative m_alternative;
 };

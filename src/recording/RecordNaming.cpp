@@ -41,19 +41,23 @@ QStringList existingSeries(const QString &firstPath)
     return paths;
 }
 
-QString firstFreePath(const QString &path)
+QString numbered(const QString &path, int n)
 {
-    if (!QFileInfo::exists(path))
-        return path;
-    const QFileInfo info(path);
     // The extension is what follows the last dot of the file name, not of the directory.
-    const QString name = info.fileName();
+    const QString name = QFileInfo(path).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString dir = path.left(path.size() - name.size());
     const QString base = dot > 0 ? name.left(dot) : name;
     const QString ext = dot > 0 ? name.mid(dot) : QString();
+    return dir + base + QLatin1Char('_') + QString::number(n) + ext;
+}
+
+QString firstFreePath(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return path;
     for (int n = 1;; ++n) {
-        const QString candidate = dir + base + QLatin1Char('_') + QString::number(n) + ext;
+        const QString candidate = numbered(path, n);
         if (!QFileInfo::exists(candidate))
             return candidate;
     }

@@ -24,6 +24,9 @@ QString continuationPath(const QString &firstPath, int n);
 // up to the first one missing.
 QStringList existingSeries(const QString &firstPath);
 
+// The n-th numbered name of `path` (n >= 1): "/o/a.mp4" gives "/o/a_n.mp4".
+QString numbered(const QString &path, int n);
+
 // `path` if no file of that name exists, else the first free name with
 // "_1", "_2", ... put before its extension ("/o/a.mp4" -> "/o/a_1.mp4").
 QString firstFreePath(const QString &path);

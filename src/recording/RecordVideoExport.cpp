@@ -41,7 +41,9 @@ void RecordVideoExport::fStartMp4Export(QStringList inFileName, const DisplaySet
         files << localPathFromFileUrl(entry);
     m_busy = true;
     emit sigExportRunning(true);
-    m_thread = std::thread([this, files, settings] { run(files, settings); });
+    m_thread = std::thread([this, files, settings, codec = m_codec, opener = m_opener] {
+        run(files, settings, codec, opener);
+    });
 }
 
 void RecordVideoExport::finish()
@@ -52,7 +54,8 @@ void RecordVideoExport::finish()
     emit sigExportRunning(false);
 }
 
-void RecordVideoExport::run(QStringList files, DisplaySettings settings)
+void RecordVideoExport::run(
+    QStringList files, DisplaySettings settings, VideoCodec codec, VideoEncoder::Opener opener)
 {
     qint64 total = 0;
     for (const QString &file : files) {
@@ -64,7 +67,8 @@ void RecordVideoExport::run(QStringList files, DisplaySettings settings)
             qWarning() << "打开文件失败，DB 转mp4 失败" << file;
         }
     }
-    VideoConversion conversion(settings);
+    VideoConversion conversion(settings, codec, std::move(opener));
+    bool fallbackTold = false;
     qint64 done = 0;
     QStringList failures;
     for (int i = 0; i < files.size() && m_busy.load(); ++i) {
@@ -88,7 +92,13 @@ void RecordVideoExport::run(QStringList files, DisplaySettings settings)
             &m_busy);
         done += QFileInfo(file).size();
         if (result.ok()) {
-            qInfo() << "DB 转 mp4 写入" << result.output << "帧数" << result.framesWritten;
+            qInfo() << "DB 转 mp4 写入" << result.output << "帧数" << result.framesWritten
+                    << result.codec.label();
+            if (result.fellBack && !fallbackTold) {
+                fallbackTold = true;
+                emit sigTipsCMD(
+                    tr("H.264 编码器无法打开，视频改用 mp4v 编码写入：网页浏览器无法播放它"));
+            }
         } else {
             qWarning() << "DB 转mp4 失败" << VideoConversion::failureText(result);
             failures << QFileInfo(file).fileName();

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <opencv2/core.hpp>
 #include <opencv2/videoio.hpp>
 
 #include <algorithm>
@@ -16,8 +15,10 @@
 
 using namespace KtForwardSDK;
 
-VideoConversion::VideoConversion(const DisplaySettings &settings)
+VideoConversion::VideoConversion(
+    const DisplaySettings &settings, VideoCodec codec, VideoEncoder::Opener opener)
     : m_settings(settings)
+    , m_encoder(codec, std::move(opener))
 {
 }
 
@@ -87,25 +88,14 @@ bool VideoConversion::syncToDisk(const ExportFile &target)
     return file.open(QIODevice::ReadOnly) && ::fsync(file.handle()) == 0;
 }
 
-bool VideoConversion::openWriter(const QString &path, double fps, int width, int height)
+bool VideoConversion::openWriter(const QString &path, double fps, QSize size)
 {
-    m_writer = std::make_unique<cv::VideoWriter>();
-    const std::string name = QFile::encodeName(path).toStdString();
-    const int fourcc = cv::VideoWriter::fourcc('m', 'p', '4', 'v');
-    // FFmpeg alone: another backend would only add its own failure messages.
-    if (!m_writer->open(name, cv::CAP_FFMPEG, fourcc, fps, cv::Size(width, height), true)) {
+    if (!m_encoder.open(path, fps, size)) {
         qWarning() << "打开mp4 容器失败" << path;
-        // Some encoders take only widths that are a multiple of 8.
-        width = (width + 7) / 8 * 8;
-        if (!m_writer->open(name, cv::CAP_FFMPEG, fourcc, fps, cv::Size(width, height), true)) {
-            qWarning() << "打开mp4 容器失败" << path;
-            m_writer.reset();
-            return false;
-        }
+        return false;
     }
-    qInfo() << "创建编码器 编码器宽：" << width << " 编码器高：" << height;
-    m_width = width;
-    m_height = height;
+    qInfo() << "创建编码器 编码器宽：" << m_encoder.frameSize().width() << " 编码器高："
+            << m_encoder.frameSize().height() << m_encoder.codec().label();
     return true;
 }
 
@@ -131,11 +121,9 @@ VideoConversion::Result VideoConversion::convert(const QStringList &inputs,
 
     RecordPictureFormer former(m_settings);
     bool writerFailed = false;
+    bool frameRefused = false;
     const auto abandon = [&](Failure f, const QString &path) {
-        if (m_writer) {
-            m_writer->release();
-            m_writer.reset();
-        }
+        m_encoder.release();
         target.discard();
         result.packetsRefused = reader.rejectedPackets();
         return fail(f, path);
@@ -154,32 +142,35 @@ VideoConversion::Result VideoConversion::convert(const QStringList &inputs,
                 ++result.framesSkipped;
                 return true;
             }
-            if (!m_writer) {
+            if (!m_encoder.isOpen()) {
                 result.framesPerSecond = framesPerSecond(record.workCycle);
-                if (!openWriter(target.temporaryPath(), result.framesPerSecond, picture.width(),
-                        picture.height())) {
+                if (!openWriter(target.temporaryPath(), result.framesPerSecond, picture.size())) {
                     writerFailed = true;
                     return false;
                 }
+                result.codec = m_encoder.codec();
+                result.fellBack = m_encoder.fellBack();
             }
-            const QImage frame = fitted(picture, m_width, m_height);
-            const cv::Mat mat(frame.height(), frame.width(), CV_8UC3,
-                const_cast<uchar *>(frame.constBits()), std::size_t(frame.bytesPerLine()));
-            m_writer->write(mat);
+            const QSize frameSize = m_encoder.frameSize();
+            if (!m_encoder.write(fitted(picture, frameSize.width(), frameSize.height()))) {
+                frameRefused = true;
+                return false;
+            }
             ++result.framesWritten;
             return true;
         },
         progress, running);
     if (writerFailed)
         return abandon(Failure::EncoderRefused, outputPath);
+    if (frameRefused)
+        return abandon(Failure::Write, outputPath);
     if (status == RecordFrameReader::Status::Stopped)
         return abandon(Failure::Cancelled, outputPath);
     if (status != RecordFrameReader::Status::Done)
         return abandon(Failure::ReadInput, reader.failedPath());
     if (result.framesWritten == 0)
         return abandon(Failure::NoFrame, inputs.value(0));
-    m_writer->release();
-    m_writer.reset();
+    m_encoder.release();
     // The writer reports no write errors (a full disk included): only a video
     // that opens again with every frame written counts as written.
     if (!holdsFrames(target.temporaryPath(), result.framesWritten) || !syncToDisk(target))

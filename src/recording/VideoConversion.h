@@ -3,6 +3,7 @@
 #include "ConversionFailure.h"
 #include "RecordFrameReader.h"
 #include "RecordPictureFormer.h"
+#include "VideoEncoder.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,12 +11,10 @@
 #include <atomic>
 #include <memory>
 
-namespace cv {
-class VideoWriter;
-}
 class ExportFile;
 
-// Converts one recording into one MP4 video ("mp4v") of 1024 x 768 pictures
+// Converts one recording into one MP4 video (H.264 unless another codec is
+// chosen, see VideoEncoder for the fallback) of 1024 x 768 pictures
 // drawn as the display draws them, at 1 / workCycle frames per second of the
 // first frame, as framesPerSecond() maps it to a rate the encoder takes.
 // Pictures of another size are fitted into the first one's. The video is
@@ -33,11 +32,14 @@ public:
         qint64 framesSkipped = 0; // frames without a picture of their own
         qint64 packetsRefused = 0; // records the frame assembler could not take
         double framesPerSecond = 0;
+        VideoCodec codec; // what the video was written with
+        bool fellBack = false; // the chosen codec's encoder did not open
         bool ok() const { return failure == Failure::None; }
     };
     using Progress = RecordFrameReader::Progress;
 
-    explicit VideoConversion(const DisplaySettings &settings = {});
+    explicit VideoConversion(const DisplaySettings &settings = {},
+        VideoCodec codec = VideoCodec::H264, VideoEncoder::Opener opener = {});
     ~VideoConversion();
 
     static constexpr double kMinFramesPerSecond = 0.01;
@@ -65,12 +67,10 @@ public:
     static QString failureText(const Result &result);
 
 private:
-    bool openWriter(const QString &path, double fps, int width, int height);
+    bool openWriter(const QString &path, double fps, QSize size);
     static bool holdsFrames(const QString &path, qint64 frames);
     static bool syncToDisk(const ExportFile &target);
 
     DisplaySettings m_settings;
-    std::unique_ptr<cv::VideoWriter> m_writer;
-    int m_width = 0;
-    int m_height = 0;
+    VideoEncoder m_encoder;
 };

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QMetaProperty>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -142,6 +143,8 @@ class tst_InformationCenter : public QObject
 {
     Q_OBJECT
 private slots:
+    void videoCodecSetting_data();
+    void videoCodecSetting();
     void defaults_data();
     void defaults();
     void constructionLogsRangeLimitOnce();
@@ -836,6 +839,50 @@ void tst_InformationCenter::workerChangesArriveInGuiThread()
     // From the GUI thread itself the change is immediate.
     postToHub(hub, [](InformationCenter &h) { h.setPauseWindow(true); });
     QVERIFY(hub.pauseWindow());
+}
+
+void tst_InformationCenter::videoCodecSetting_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("changes");
+    QTest::newRow("mp4v chosen") << "h264"
+                                 << "mp4v"
+                                 << "mp4v" << 1;
+    QTest::newRow("h264 again") << "mp4v"
+                                << "h264"
+                                << "h264" << 1;
+    QTest::newRow("spelt otherwise") << "mp4v"
+                                     << "H.264"
+                                     << "h264" << 1;
+    QTest::newRow("same") << "h264"
+                          << "avc1"
+                          << "h264" << 0;
+    // A stored word from elsewhere (an edited settings file) is refused.
+    QTest::newRow("unknown") << "mp4v"
+                             << "hevc"
+                             << "mp4v" << 0;
+    QTest::newRow("empty") << "h264"
+                           << ""
+                           << "h264" << 0;
+}
+
+void tst_InformationCenter::videoCodecSetting()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, text);
+    QFETCH(QString, after);
+    QFETCH(int, changes);
+    InformationCenter hub;
+    QCOMPARE(hub.videoCodec(), QStringLiteral("h264"));
+    hub.setVideoCodec(before);
+    QSignalSpy changed(&hub, &InformationCenter::videoCodecChanged);
+    if (changes == 0 && text != QLatin1String("avc1"))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^未知的视频编码")));
+    hub.setVideoCodec(text);
+    QCOMPARE(hub.videoCodec(), after);
+    QCOMPARE(changed.count(), changes);
 }
 
 QTEST_MAIN(tst_InformationCenter)

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QSignalSpy>
+
 #include <opencv2/videoio.hpp>
 
 namespace {
@@ -43,6 +45,10 @@ private slots:
     void secondCreateKeepsFirstVideo();
     void unopenableVideoIsRefused();
     void existingVideoIsKept();
+    void videoTakesItsNameAtTheEnd();
+    void codecAndFallback_data();
+    void codecAndFallback();
+    void videoWithoutFrameLeavesNothing();
 
 private:
     QTemporaryDir *m_dir = nullptr;
@@ -219,6 +225,116 @@ void tst_WindowCapture::existingVideoIsKept()
     QVERIFY(QFile(m_dir->path() + QStringLiteral("/kept_1.mp4")).size() > 0);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("earlier video"));
+}
+
+namespace {
+
+QStringList entriesIn(const QString &path)
+{
+    return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+QString fourccOf(const QString &path)
+{
+    cv::VideoCapture capture(path.toStdString(), cv::CAP_FFMPEG);
+    const int code = int(capture.get(cv::CAP_PROP_FOURCC));
+    QString text;
+    for (int i = 0; i < 4; ++i)
+        text += QChar(char((code >> (8 * i)) & 0xff));
+    return text;
+}
+
+} // namespace
+
+void tst_WindowCapture::videoTakesItsNameAtTheEnd()
+{
+    ColourWindow w(Qt::green, QSize(160, 120));
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    OpenCVCreateVideo video;
+    QVERIFY(video.fCreateVideoCtx(m_dir->path() + QStringLiteral("/run.DB"), &w.window));
+    QTest::qWait(350);
+    // While it records, the video is a hidden temporary file: a player or a
+    // copy never meets a half-written run.mp4.
+    QVERIFY(!QFile::exists(m_dir->path() + QStringLiteral("/run.mp4")));
+    const QStringList writing = entriesIn(m_dir->path());
+    QCOMPARE(writing.size(), 1);
+    QVERIFY2(writing.first().startsWith(QStringLiteral(".run.partial-"))
+            && writing.first().endsWith(QStringLiteral(".mp4")),
+        qPrintable(writing.first()));
+    // Meanwhile another program takes the name: the video takes the next.
+    QFile taken(m_dir->path() + QStringLiteral("/run.mp4"));
+    QVERIFY(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    video.fReleaseVideoCtx();
+    QCOMPARE(entriesIn(m_dir->path()), (QStringList { "run.mp4", "run_1.mp4" }));
+    QCOMPARE(QFileInfo(taken).size(), 0);
+    QCOMPARE(fourccOf(m_dir->path() + QStringLiteral("/run_1.mp4")), QStringLiteral("avc1"));
+}
+
+void tst_WindowCapture::codecAndFallback_data()
+{
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<bool>("h264Opens");
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QString>("fourcc");
+    QTest::addColumn<QSize>("videoSize");
+    QTest::addColumn<bool>("tipped");
+    QTest::newRow("h264, odd window")
+        << "h264" << true << QSize(161, 121) << "avc1" << QSize(162, 122) << false;
+    QTest::newRow("mp4v chosen") << "mp4v" << true << QSize(160, 120) << "mp4v" << QSize(160, 120)
+                                 << false;
+    QTest::newRow("no h264 encoder")
+        << "h264" << false << QSize(160, 120) << "mp4v" << QSize(160, 120) << true;
+}
+
+void tst_WindowCapture::codecAndFallback()
+{
+    QFETCH(QString, codec);
+    QFETCH(bool, h264Opens);
+    QFETCH(QSize, window);
+    QFETCH(QString, fourcc);
+    QFETCH(QSize, videoSize);
+    QFETCH(bool, tipped);
+    ColourWindow w(Qt::green, window);
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    OpenCVCreateVideo video;
+    QSignalSpy codecChanged(&video, &OpenCVCreateVideo::codecChanged);
+    video.setCodec(codec);
+    QCOMPARE(video.codec(), codec);
+    QCOMPARE(codecChanged.count(), codec == QLatin1String("h264") ? 0 : 1);
+    // A word the setting does not know leaves the codec as it was.
+    video.setCodec(QStringLiteral("hevc"));
+    QCOMPARE(video.codec(), codec);
+    video.setEncoderOpener([h264Opens](cv::VideoWriter &writer, const QString &path, int code,
+                               double fps, QSize size) {
+        if (!h264Opens && code == VideoCodec(VideoCodec::H264).fourcc())
+            return false;
+        return VideoEncoder::openWithFfmpeg(writer, path, code, fps, size);
+    });
+    QSignalSpy tips(&video, &OpenCVCreateVideo::sigTipsCMD);
+    QVERIFY(video.fCreateVideoCtx(m_dir->path() + QStringLiteral("/w.DB"), &w.window));
+    QCOMPARE(tips.count(), tipped ? 1 : 0);
+    if (tipped)
+        QCOMPARE(tips.first().first().toString(),
+            QStringLiteral("H.264 编码器无法打开，窗口录像改用 mp4v 编码：网页浏览器无法播放它"));
+    QTest::qWait(350);
+    video.fReleaseVideoCtx();
+    const QString path = m_dir->path() + QStringLiteral("/w.mp4");
+    QCOMPARE(fourccOf(path), fourcc);
+    cv::VideoCapture capture(path.toStdString(), cv::CAP_FFMPEG);
+    QCOMPARE(QSize(int(capture.get(cv::CAP_PROP_FRAME_WIDTH)),
+                 int(capture.get(cv::CAP_PROP_FRAME_HEIGHT))),
+        videoSize);
+}
+
+void tst_WindowCapture::videoWithoutFrameLeavesNothing()
+{
+    // The recording ends before the first frame was due: no empty video.
+    ColourWindow w(Qt::green, QSize(160, 120));
+    OpenCVCreateVideo video;
+    QVERIFY(video.fCreateVideoCtx(m_dir->path() + QStringLiteral("/short.DB"), &w.window));
+    video.fReleaseVideoCtx();
+    QCOMPARE(entriesIn(m_dir->path()), QStringList());
 }
 
 int main(int argc, char **argv)

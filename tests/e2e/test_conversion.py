@@ -2,8 +2,9 @@
 a developer station converts a generated record of beam-data frames to EVD
 and to MP4 through the rows "DB 转 evd" and "DB 转 mp4" and the scene's file
 dialog; each ends with its tip, and the outputs lie beside the record: the
-EVD file starts with its header and holds a ping per frame, the MP4 is mp4v
-at 1024 x 768 with a frame per frame at the frames' rate. Screenshots:
+EVD file starts with its header and holds a ping per frame, the MP4 is H.264
+(yuv420p, the default codec) at 1024 x 768 with a frame per frame at the
+frames' rate. Screenshots:
 conversion-panel.png, conversion-dialog.png, conversion-done.png."""
 
 import os
@@ -137,13 +138,14 @@ class ConversionTest(unittest.TestCase):
         probe = subprocess.run(
             ["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
              "-show_entries",
-             "stream=codec_name,codec_tag_string,width,height,r_frame_rate,nb_read_frames",
+             "stream=codec_name,codec_tag_string,pix_fmt,width,height,r_frame_rate,nb_read_frames",
              "-of", "default=noprint_wrappers=1", mp4],
             capture_output=True, text=True, timeout=30)
         self.assertEqual(probe.returncode, 0, probe.stderr)
         fields = dict(line.split("=", 1) for line in probe.stdout.split())
-        self.assertEqual(fields["codec_name"], "mpeg4", probe.stdout)
-        self.assertEqual(fields["codec_tag_string"], "mp4v", probe.stdout)
+        self.assertEqual(fields["codec_name"], "h264", probe.stdout)
+        self.assertEqual(fields["codec_tag_string"], "avc1", probe.stdout)
+        self.assertEqual(fields["pix_fmt"], "yuv420p", probe.stdout)
         self.assertEqual((fields["width"], fields["height"]), ("1024", "768"), probe.stdout)
         self.assertEqual(fields["r_frame_rate"], f"{round(1 / WORK_CYCLE)}/1", probe.stdout)
         self.assertEqual(int(fields["nb_read_frames"]), FRAMES, probe.stdout)

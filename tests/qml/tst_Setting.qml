@@ -46,6 +46,7 @@ Item {
             property bool isDemodulatingChart: false
             property bool isShowSonarScale: true
             property bool demodulation: false
+            property string videoCodec: "h264"
             signal sigNoScreen()
             signal sigEvdTransformProcess(real inProcess)
             signal sigEvdTransformFailed(string inMsg)
@@ -221,10 +222,11 @@ Item {
                   labels: [" 指南针校准", " 压力校准", " 保存配置", " 恢复出厂配置", " 授时", " 版本信息",
                            " 升级程序"] },
                 { tag: "special user, display", level: 1, list: "m_showSetting",
-                  labels: ["投屏：", "避碰显示：", "网格：", "滤波参数：", "DB 转 mp4：", "DB 转 evd：", "语言："] },
+                  labels: ["投屏：", "避碰显示：", "网格：", "滤波参数：", "DB 转 mp4：", "DB 转 evd：", "视频编码：",
+                           "语言："] },
                 { tag: "developer, display", level: 0, list: "m_showSetting",
                   labels: ["投屏：", "避碰显示：", "姿态显示：", "折线：", "网格：", "滤波参数：", "DB 转 mp4：",
-                           "DB 转 evd：", "解调数据显示方式：", "语言："] }
+                           "DB 转 evd：", "视频编码：", "解调数据显示方式：", "语言："] }
             ]
         }
         function test_rowsPerLevel(data) {
@@ -754,6 +756,23 @@ Item {
             combo.currentIndex = 1
             combo.activated(1)
             compare(panel.m_hub.demodulation, false)
+        }
+
+        // The codec row shows the hub's codec and sets it: what the window's
+        // exports and its recording are written with.
+        function test_videoCodecRow() {
+            var panel = makePanel(1)
+            waitForRendering(panel)
+            var combo = control(panel.m_showSetting, "combo_videoCodec")
+            compare(combo.count, 2)
+            compare(combo.currentIndex, 0)
+            combo.currentIndex = 1
+            combo.activated(1)
+            compare(panel.m_hub.videoCodec, "mp4v")
+            combo.activated(0)
+            compare(panel.m_hub.videoCodec, "h264")
+            panel.m_hub.videoCodec = "mp4v"
+            tryCompare(combo, "currentIndex", 1)
         }
 
         function test_displaySwitches() {

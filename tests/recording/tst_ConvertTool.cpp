@@ -1,5 +1,6 @@
 #include "EvdFixtures.h"
 #include "RecordFixtures.h"
+#include "VideoProbe.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -123,6 +124,8 @@ private slots:
     void badUsage_data();
     void badUsage();
     void help();
+    void videoCodecOption_data();
+    void videoCodecOption();
     void interruptedExportLeavesNothing_data();
     void interruptedExportLeavesNothing();
     void videoOntoFullDiskFails();
@@ -319,6 +322,48 @@ void tst_ConvertTool::badUsage_data()
         << QStringList { QStringLiteral("--to"), QStringLiteral("evd"), QStringLiteral("--out"),
                QStringLiteral("/nonexistent/dir"), QStringLiteral("x.DB") };
     QTest::newRow("unknown option") << QStringList { QStringLiteral("--frobnicate") };
+    QTest::newRow("unknown codec") << QStringList { QStringLiteral("--to"), QStringLiteral("mp4"),
+        QStringLiteral("--codec"), QStringLiteral("hevc"), QStringLiteral("x.DB") };
+    QTest::newRow("codec without a video")
+        << QStringList { QStringLiteral("--to"), QStringLiteral("evd"), QStringLiteral("--codec"),
+               QStringLiteral("mp4v"), QStringLiteral("x.DB") };
+}
+
+void tst_ConvertTool::videoCodecOption_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("codecName");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("default") << QStringList() << "h264"
+                             << "(h264)";
+    QTest::newRow("h264") << QStringList { "--codec", "h264" } << "h264"
+                          << "(h264)";
+    QTest::newRow("mp4v") << QStringList { "--codec", "MP4V" } << "mpeg4"
+                          << "(mp4v)";
+}
+
+void tst_ConvertTool::videoCodecOption()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, codecName);
+    QFETCH(QString, summary);
+    if (VideoProbe::ffprobe().isEmpty())
+        QSKIP("ffprobe (package ffmpeg) is not installed");
+    QTemporaryDir dir;
+    QByteArray frames;
+    for (uint32_t s = 1; s <= 4; ++s)
+        frames += EvdFixtures::records(beamFrame(s));
+    QVERIFY(RecordFixtures::writeFile(dir.filePath(QStringLiteral("rec.DB")), frames));
+    const Run run = convert(QStringList { QStringLiteral("--to"), QStringLiteral("mp4") } + args
+        + QStringList { dir.filePath(QStringLiteral("rec.DB")) });
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains(QStringLiteral("4 frames written ") + summary), qPrintable(run.out));
+    // No fallback happened: nothing to warn of.
+    QVERIFY2(!run.err.contains(QStringLiteral("warning")), qPrintable(run.err));
+    const auto stream = VideoProbe::stream(dir.filePath(QStringLiteral("rec.mp4")));
+    QCOMPARE(stream.value(QStringLiteral("codec_name")), codecName);
+    QCOMPARE(stream.value(QStringLiteral("pix_fmt")), QStringLiteral("yuv420p"));
+    QCOMPARE(stream.value(QStringLiteral("nb_read_frames")), QStringLiteral("4"));
 }
 
 void tst_ConvertTool::badUsage()
@@ -335,6 +380,7 @@ void tst_ConvertTool::help()
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.out.contains(QStringLiteral("--to")));
     QVERIFY(run.out.contains(QStringLiteral("Exit status")));
+    QVERIFY(run.out.contains(QStringLiteral("--codec")));
 }
 
 void tst_ConvertTool::interruptedExportLeavesNothing_data()
@@ -396,7 +442,7 @@ void tst_ConvertTool::videoOntoFullDiskFails()
     // The tmpfs exists only in the namespace: list it there before it goes.
     p.start(QStringLiteral("unshare"),
         { QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
-            QStringLiteral("mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 77; "
+            QStringLiteral("mount -t tmpfs -o size=8k tmpfs \"$1\" || exit 77; "
                            "\"$2\" --to mp4 --out \"$1\" \"$3\"; rc=$?; "
                            "echo '--listing--'; ls -A \"$1\"; exit $rc"),
             QStringLiteral("sh"), mountPoint.path(), QStringLiteral(VV_CONVERT_PATH), input });

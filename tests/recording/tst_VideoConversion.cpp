@@ -1,5 +1,6 @@
 #include "EvdFixtures.h"
 #include "RecordFixtures.h"
+#include "VideoProbe.h"
 #include "common/SonarFrames.h"
 #include "datapath/ColorPalettes.h"
 #include "datapath/SonarPictureComposer.h"
@@ -159,7 +160,11 @@ class tst_VideoConversion : public QObject {
 private slots:
     void videoOfRecording_data();
     void videoOfRecording();
+    void ffprobeReadsVideo_data();
     void ffprobeReadsVideo();
+    void h264RefusedFallsBackToMp4v();
+    void exporterTellsOfFallback_data();
+    void exporterTellsOfFallback();
     void doaVideoShowsWaterfallAndRulers();
     void doaFrameImagesAreTheWaterfall_data();
     void doaFrameImagesAreTheWaterfall();
@@ -180,19 +185,26 @@ void tst_VideoConversion::videoOfRecording_data()
     QTest::addColumn<double>("fps");
     QTest::addColumn<int>("frames");
     QTest::addColumn<int>("kind");
-    QTest::newRow("10 per second") << 0.1f << 10.0 << 6 << int(kBeamData);
-    QTest::newRow("25 per second") << 0.04f << 25.0 << 5 << int(kBeamData);
-    QTest::newRow("zero cycle") << 0.0f << 1.0 << 4 << int(kBeamData);
-    QTest::newRow("negative cycle") << -0.5f << 1.0 << 3 << int(kBeamData);
-    QTest::newRow("cycle not a number") << std::nanf("") << 1.0 << 3 << int(kBeamData);
-    QTest::newRow("infinite cycle") << INFINITY << 1.0 << 3 << int(kBeamData);
-    QTest::newRow("DOA frames") << 0.2f << 5.0 << 5 << int(kDoaData);
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QString>("fourcc");
+    const QString h264 = QStringLiteral("h264"), avc1 = QStringLiteral("avc1");
+    const QString mp4v = QStringLiteral("mp4v");
+    QTest::newRow("10 per second") << 0.1f << 10.0 << 6 << int(kBeamData) << h264 << avc1;
+    QTest::newRow("25 per second") << 0.04f << 25.0 << 5 << int(kBeamData) << h264 << avc1;
+    QTest::newRow("zero cycle") << 0.0f << 1.0 << 4 << int(kBeamData) << h264 << avc1;
+    QTest::newRow("negative cycle") << -0.5f << 1.0 << 3 << int(kBeamData) << h264 << avc1;
+    QTest::newRow("cycle not a number")
+        << std::nanf("") << 1.0 << 3 << int(kBeamData) << h264 << avc1;
+    QTest::newRow("infinite cycle") << INFINITY << 1.0 << 3 << int(kBeamData) << h264 << avc1;
+    QTest::newRow("DOA frames") << 0.2f << 5.0 << 5 << int(kDoaData) << h264 << avc1;
     // Rates the encoder refuses as they stand (a time base beyond 65535):
     // hundredths of a frame per second, within [0.01, 600].
-    QTest::newRow("cycle 0.015 s") << 0.015f << 66.67 << 3 << int(kBeamData);
-    QTest::newRow("cycle 0.013 s") << 0.013f << 76.92 << 3 << int(kBeamData);
-    QTest::newRow("cycle 1e-6 s") << 1e-6f << 600.0 << 3 << int(kBeamData);
-    QTest::newRow("cycle 1000 s") << 1000.0f << 0.01 << 3 << int(kBeamData);
+    QTest::newRow("cycle 0.015 s") << 0.015f << 66.67 << 3 << int(kBeamData) << h264 << avc1;
+    QTest::newRow("cycle 0.013 s") << 0.013f << 76.92 << 3 << int(kBeamData) << h264 << avc1;
+    QTest::newRow("cycle 1e-6 s") << 1e-6f << 600.0 << 3 << int(kBeamData) << h264 << avc1;
+    QTest::newRow("cycle 1000 s") << 1000.0f << 0.01 << 3 << int(kBeamData) << h264 << avc1;
+    QTest::newRow("mp4v chosen") << 0.1f << 10.0 << 4 << int(kBeamData) << mp4v << mp4v;
+    QTest::newRow("mp4v, cycle 0.013 s") << 0.013f << 76.92 << 3 << int(kBeamData) << mp4v << mp4v;
 }
 
 void tst_VideoConversion::videoOfRecording()
@@ -201,53 +213,157 @@ void tst_VideoConversion::videoOfRecording()
     QFETCH(double, fps);
     QFETCH(int, frames);
     QFETCH(int, kind);
+    QFETCH(QString, codec);
+    QFETCH(QString, fourcc);
     QTemporaryDir dir;
     const QString input = dir.filePath(QStringLiteral("run.DB"));
     QVERIFY(RecordFixtures::writeFile(input, recording(frames, workCycle, uint8_t(kind))));
-    VideoConversion conversion;
+    VideoConversion conversion({}, *VideoCodec::parse(codec));
     const auto result = conversion.convert({ input }, VideoConversion::outputPathFor(input));
     QVERIFY2(result.ok(), qPrintable(VideoConversion::failureText(result)));
+    QCOMPARE(result.codec.label(), codec);
+    QVERIFY(!result.fellBack);
     QCOMPARE(result.output, dir.filePath(QStringLiteral("run.mp4")));
     QCOMPARE(result.framesWritten, qint64(frames));
     const Probe p = probe(result.output);
     QVERIFY(p.opened);
     QCOMPARE(p.width, 1024);
     QCOMPARE(p.height, 768);
-    QCOMPARE(p.fourcc, QStringLiteral("mp4v"));
+    QCOMPARE(p.fourcc, fourcc);
     QVERIFY2(std::fabs(p.fps - fps) < 1e-3, qPrintable(QString::number(p.fps)));
     QCOMPARE(p.framesRead, frames);
     // The picture is drawn, not blank: the fan, its mask and scale, the text.
     QVERIFY(p.meanSpread > 10.0);
 }
 
+void tst_VideoConversion::ffprobeReadsVideo_data()
+{
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<float>("workCycle");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<QString>("codecName");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("rate");
+    QTest::newRow("h264, 5 per second") << "h264" << 0.2f << 7 << "h264"
+                                        << "avc1"
+                                        << "5/1";
+    QTest::newRow("h264, 2.5 per second") << "h264" << 0.4f << 4 << "h264"
+                                          << "avc1"
+                                          << "5/2";
+    QTest::newRow("h264, 29.41 per second") << "h264" << 0.034f << 9 << "h264"
+                                            << "avc1"
+                                            << "2941/100";
+    QTest::newRow("mp4v, 5 per second") << "mp4v" << 0.2f << 7 << "mpeg4"
+                                        << "mp4v"
+                                        << "5/1";
+}
+
+// What a browser or phone checks before it plays: codec, pixel format
+// (yuv420p, the one H.264 profile every decoder has), size, rate, frames.
 void tst_VideoConversion::ffprobeReadsVideo()
 {
-    const QString ffprobe = QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
-    if (ffprobe.isEmpty())
+    QFETCH(QString, codec);
+    QFETCH(float, workCycle);
+    QFETCH(int, frames);
+    QFETCH(QString, codecName);
+    QFETCH(QString, tag);
+    QFETCH(QString, rate);
+    if (VideoProbe::ffprobe().isEmpty())
         QSKIP("ffprobe (package ffmpeg) is not installed");
     QTemporaryDir dir;
     const QString input = dir.filePath(QStringLiteral("probe.DB"));
-    QVERIFY(RecordFixtures::writeFile(input, recording(7, 0.2f)));
-    VideoConversion conversion;
+    QVERIFY(RecordFixtures::writeFile(input, recording(frames, workCycle)));
+    VideoConversion conversion({}, *VideoCodec::parse(codec));
     const auto result = conversion.convert({ input }, VideoConversion::outputPathFor(input));
-    QVERIFY(result.ok());
-    QProcess p;
-    p.start(ffprobe,
-        { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
-            QStringLiteral("-select_streams"), QStringLiteral("v:0"),
-            QStringLiteral("-show_entries"),
-            QStringLiteral(
-                "stream=codec_name,codec_tag_string,width,height,r_frame_rate,nb_read_frames"),
-            QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1"), result.output });
-    QVERIFY(p.waitForFinished(30000));
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    QVERIFY2(out.contains(QStringLiteral("codec_name=mpeg4")), qPrintable(out));
-    QVERIFY2(out.contains(QStringLiteral("codec_tag_string=mp4v")), qPrintable(out));
-    QVERIFY2(
-        out.contains(QStringLiteral("width=1024")) && out.contains(QStringLiteral("height=768")),
-        qPrintable(out));
-    QVERIFY2(out.contains(QStringLiteral("r_frame_rate=5/1")), qPrintable(out));
-    QVERIFY2(out.contains(QStringLiteral("nb_read_frames=7")), qPrintable(out));
+    QVERIFY2(result.ok(), qPrintable(VideoConversion::failureText(result)));
+    const auto s = VideoProbe::stream(result.output);
+    QCOMPARE(s.value(QStringLiteral("codec_name")), codecName);
+    QCOMPARE(s.value(QStringLiteral("codec_tag_string")), tag);
+    QCOMPARE(s.value(QStringLiteral("pix_fmt")), QStringLiteral("yuv420p"));
+    QCOMPARE(s.value(QStringLiteral("width")), QStringLiteral("1024"));
+    QCOMPARE(s.value(QStringLiteral("height")), QStringLiteral("768"));
+    QCOMPARE(s.value(QStringLiteral("r_frame_rate")), rate);
+    QCOMPARE(s.value(QStringLiteral("nb_read_frames")), QString::number(frames));
+}
+
+void tst_VideoConversion::h264RefusedFallsBackToMp4v()
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("run.DB"));
+    QVERIFY(RecordFixtures::writeFile(input, recording(3, 0.1f)));
+    const auto noH264
+        = [](cv::VideoWriter &w, const QString &path, int fourcc, double fps, QSize size) {
+              return fourcc != VideoCodec(VideoCodec::H264).fourcc()
+                  && VideoEncoder::openWithFfmpeg(w, path, fourcc, fps, size);
+          };
+    VideoConversion conversion({}, VideoCodec::H264, noH264);
+    const auto result = conversion.convert({ input }, VideoConversion::outputPathFor(input));
+    QVERIFY2(result.ok(), qPrintable(VideoConversion::failureText(result)));
+    QVERIFY(result.fellBack);
+    QCOMPARE(result.codec, VideoCodec(VideoCodec::Mp4v));
+    const Probe p = probe(result.output);
+    QCOMPARE(p.fourcc, QStringLiteral("mp4v"));
+    QCOMPARE(p.framesRead, 3);
+
+    // No encoder at all: a failure, and nothing left behind.
+    const QStringList before
+        = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    VideoConversion none({}, VideoCodec::H264,
+        [](cv::VideoWriter &, const QString &, int, double, QSize) { return false; });
+    QCOMPARE(none.convert({ input }, dir.filePath(QStringLiteral("none.mp4"))).failure,
+        VideoConversion::Failure::EncoderRefused);
+    QCOMPARE(
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+void tst_VideoConversion::exporterTellsOfFallback_data()
+{
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<bool>("h264Opens");
+    QTest::addColumn<QString>("fourcc");
+    QTest::addColumn<bool>("tipped");
+    QTest::newRow("h264 opens") << "h264" << true << "avc1" << false;
+    QTest::newRow("h264 missing") << "h264" << false << "mp4v" << true;
+    QTest::newRow("mp4v chosen") << "mp4v" << true << "mp4v" << false;
+    QTest::newRow("mp4v chosen, h264 missing") << "mp4v" << false << "mp4v" << false;
+}
+
+// The window's export: a fallback is a success with a tip that names it.
+void tst_VideoConversion::exporterTellsOfFallback()
+{
+    QFETCH(QString, codec);
+    QFETCH(bool, h264Opens);
+    QFETCH(QString, fourcc);
+    QFETCH(bool, tipped);
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.DB"));
+    const QString b = dir.filePath(QStringLiteral("b.DB"));
+    QVERIFY(RecordFixtures::writeFile(a, recording(2, 0.1f)));
+    QVERIFY(RecordFixtures::writeFile(b, recording(3, 0.1f)));
+    RecordVideoExport exporter;
+    exporter.setCodec(*VideoCodec::parse(codec));
+    exporter.setEncoderOpener(
+        [h264Opens](cv::VideoWriter &w, const QString &path, int code, double fps, QSize size) {
+            if (!h264Opens && code == VideoCodec(VideoCodec::H264).fourcc())
+                return false;
+            return VideoEncoder::openWithFfmpeg(w, path, code, fps, size);
+        });
+    QSignalSpy failed(&exporter, &RecordVideoExport::sigDBToMP4Failed);
+    QSignalSpy tips(&exporter, &RecordVideoExport::sigTipsCMD);
+    QSignalSpy running(&exporter, &RecordVideoExport::sigExportRunning);
+    exporter.fStartMp4Export({ a, b });
+    QTRY_COMPARE_WITH_TIMEOUT(running.count(), 2, 30000);
+    QCOMPARE(failed.count(), 0);
+    QStringList texts;
+    for (const auto &args : tips)
+        texts << args.at(0).toString();
+    const QString tip
+        = QStringLiteral("H.264 编码器无法打开，视频改用 mp4v 编码写入：网页浏览器无法播放它");
+    // Once per export, however many of its videos fell back; before the end.
+    QCOMPARE(texts.count(tip), tipped ? 1 : 0);
+    QCOMPARE(texts.last(), QStringLiteral("DB 转 mp4 结束"));
+    QCOMPARE(probe(dir.filePath(QStringLiteral("a.mp4"))).fourcc, fourcc);
+    QCOMPARE(probe(dir.filePath(QStringLiteral("b.mp4"))).fourcc, fourcc);
 }
 
 void tst_VideoConversion::doaVideoShowsWaterfallAndRulers()

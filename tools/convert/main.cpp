@@ -171,19 +171,28 @@ Outcome toEvd(const QStringList &series, const QString &outDir, const QString &f
 }
 
 Outcome toMp4(const QStringList &series, const QString &outDir, const QString &file,
-    const RecordFrameReader::Progress &progress)
+    VideoCodec codec, const RecordFrameReader::Progress &progress)
 {
     const QString target = outputIn(
         outDir, file, RecordNaming::withSuffix(QFileInfo(file).fileName(), QStringLiteral(".mp4")));
-    VideoConversion conversion;
+    VideoConversion conversion({}, codec);
     const auto r = conversion.convert(series, target, progress, &g_running);
     if (!r.ok())
         return { false, VideoConversion::failureText(r) };
+    // The video is there, but not what was asked for: say why and what mends it.
+    if (r.fellBack)
+        std::fprintf(stderr,
+            "%s: warning: the %s encoder could not be opened, so %s was written as %s "
+            "(MPEG-4 Part 2), which web browsers do not play; install libavcodec's H.264 "
+            "encoder (libx264), or choose --codec %s\n",
+            qPrintable(file), qPrintable(codec.label()), qPrintable(r.output),
+            qPrintable(r.codec.label()), qPrintable(r.codec.label()));
     return { true,
-        QStringLiteral("%1 -> %2: %3 frames written at %4 frames/s, %5 frames skipped "
-                       "(no picture of their own)%6")
+        QStringLiteral("%1 -> %2: %3 frames written (%4) at %5 frames/s, %6 frames skipped "
+                       "(no picture of their own)%7")
             .arg(file, r.output)
             .arg(r.framesWritten)
+            .arg(r.codec.label())
             .arg(r.framesPerSecond, 0, 'g', 6)
             .arg(r.framesSkipped)
             .arg(refusedText(r.packetsRefused)) };
@@ -242,8 +251,8 @@ ClipWriter::Result writeClip(
 // A clip of `file`: chosen, written as a record file and, unless that is
 // the format asked for, converted like a whole recording from a temporary
 // copy in the output folder (removed afterwards).
-Outcome toClip(
-    const QString &file, const ClipEnds &ends, const QString &format, const QString &outDir)
+Outcome toClip(const QString &file, const ClipEnds &ends, const QString &format,
+    const QString &outDir, VideoCodec codec)
 {
     ClipSource source;
     if (!source.open(file))
@@ -293,7 +302,7 @@ Outcome toClip(
     if (format == QLatin1String("evd"))
         outcome = toEvd(series, outDir, clipPath, progress);
     else if (format == QLatin1String("mp4"))
-        outcome = toMp4(series, outDir, clipPath, progress);
+        outcome = toMp4(series, outDir, clipPath, codec, progress);
     else
         outcome = toImages(series, outDir, clipPath, format, progress);
     line.end();
@@ -341,6 +350,11 @@ int main(int argc, char *argv[])
                        "outImage/, named after the frame number), or db (a clip\n"
                        "as a record file)."),
         QStringLiteral("FORMAT"));
+    const QCommandLineOption codecOption(QStringLiteral("codec"),
+        QStringLiteral("Video codec of --to mp4: h264 (the default; plays in web\n"
+                       "browsers) or mp4v (MPEG-4 Part 2). Without an H.264\n"
+                       "encoder the video is written as mp4v, with a warning."),
+        QStringLiteral("CODEC"), QStringLiteral("h264"));
     const QCommandLineOption out(QStringLiteral("out"),
         QStringLiteral("Directory for the outputs (it must exist)."), QStringLiteral("DIR"));
     const QCommandLineOption verbose(QStringLiteral("verbose"),
@@ -355,6 +369,7 @@ int main(int argc, char *argv[])
     parser.addOption(to);
     parser.addOption(from);
     parser.addOption(until);
+    parser.addOption(codecOption);
     parser.addOption(out);
     parser.addOption(verbose);
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Record files to convert."),
@@ -397,6 +412,17 @@ int main(int argc, char *argv[])
         }
     }
     const bool clip = ends.from || ends.until || format == QLatin1String("db");
+    const std::optional<VideoCodec> codec = VideoCodec::parse(parser.value(codecOption));
+    if (!codec) {
+        std::fprintf(stderr, "unknown video codec '%s' (known: %s)\n",
+            qPrintable(parser.value(codecOption)),
+            qPrintable(VideoCodec::labels().join(QStringLiteral(", "))));
+        return kUsage;
+    }
+    if (parser.isSet(codecOption) && format != QLatin1String("mp4")) {
+        std::fprintf(stderr, "--codec applies to --to mp4 only\n");
+        return kUsage;
+    }
     QString outDir;
     if (parser.isSet(out)) {
         outDir = parser.value(out);
@@ -419,7 +445,7 @@ int main(int argc, char *argv[])
             continue;
         }
         if (clip) {
-            const Outcome outcome = toClip(file, ends, format, outDir);
+            const Outcome outcome = toClip(file, ends, format, outDir, *codec);
             if (outcome.ok) {
                 std::printf("%s\n", qPrintable(outcome.text));
             } else if (g_running.load()) {
@@ -441,7 +467,7 @@ int main(int argc, char *argv[])
         if (format == QLatin1String("evd"))
             outcome = toEvd(series, outDir, file, progress);
         else if (format == QLatin1String("mp4"))
-            outcome = toMp4(series, outDir, file, progress);
+            outcome = toMp4(series, outDir, file, *codec, progress);
         else
             outcome = toImages(series, outDir, file, format, progress);
         line.end();
