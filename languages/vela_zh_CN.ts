@@ -1614,6 +1614,10 @@
 <context>
     <name>PlaybackMarks</name>
     <message>
+        <source>H.264 编码器无法打开，视频改用 mp4v 编码写入：网页浏览器无法播放它</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>书签文件已损坏，回放不受影响；修复或删除该文件后才能使用书签：</source>
         <translation type="unfinished"></translation>
     </message>

@@ -20,25 +20,25 @@ ClipExport::~ClipExport()
 }
 
 bool ClipExport::start(const QString &recordPath, int64_t first, int64_t last,
-    const QString &targetPath, const DisplaySettings &settings)
+    const QString &targetPath, const DisplaySettings &settings, VideoCodec codec)
 {
     if (m_busy.exchange(true))
         return false;
     if (m_thread.joinable())
         m_thread.join();
-    m_thread = std::thread([this, recordPath, first, last, targetPath, settings] {
+    m_thread = std::thread([this, recordPath, first, last, targetPath, settings, codec] {
         const Result r = run(
-            recordPath, first, last, targetPath, settings,
+            recordPath, first, last, targetPath, settings, codec,
             [this](double ratio) { emit sigProgress(ratio); }, &m_running);
         m_busy.store(false);
-        emit sigFinished(r.ok, r.text);
+        emit sigFinished(r.ok, r.text, r.fellBack);
     });
     return true;
 }
 
 ClipExport::Result ClipExport::run(const QString &recordPath, int64_t first, int64_t last,
-    const QString &targetPath, const DisplaySettings &settings, const Progress &progress,
-    const std::atomic_bool *running)
+    const QString &targetPath, const DisplaySettings &settings, VideoCodec codec,
+    const Progress &progress, const std::atomic_bool *running)
 {
     ClipSource source;
     if (!source.open(recordPath))
@@ -77,7 +77,7 @@ ClipExport::Result ClipExport::run(const QString &recordPath, int64_t first, int
         return { true, written.output };
     }
     const qint64 bytes = written.records * RecordSeries::kRecordSize;
-    VideoConversion conversion(settings);
+    VideoConversion conversion(settings, codec);
     const auto r = conversion.convert(
         { written.output }, targetPath,
         [&](qint64 done, qint64) {
@@ -87,5 +87,5 @@ ClipExport::Result ClipExport::run(const QString &recordPath, int64_t first, int
         running);
     if (!r.ok())
         return { false, VideoConversion::failureText(r) };
-    return { true, r.output };
+    return { true, r.output, r.fellBack };
 }

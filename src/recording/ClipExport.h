@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/VideoCodec.h"
 #include "datapath/DisplaySettings.h"
 
 #include <QObject>
@@ -21,6 +22,7 @@ public:
     struct Result {
         bool ok = false;
         QString text; // the file written, or what failed
+        bool fellBack = false; // a video written with the fallback codec
     };
     using Progress = std::function<void(double ratio)>;
 
@@ -31,16 +33,16 @@ public:
 
     // False (and nothing started) while an export runs.
     bool start(const QString &recordPath, int64_t first, int64_t last, const QString &targetPath,
-        const DisplaySettings &settings = {});
+        const DisplaySettings &settings = {}, VideoCodec codec = VideoCodec::H264);
 
     // The export itself, in the calling thread.
     static Result run(const QString &recordPath, int64_t first, int64_t last,
-        const QString &targetPath, const DisplaySettings &settings, const Progress &progress,
-        const std::atomic_bool *running);
+        const QString &targetPath, const DisplaySettings &settings, VideoCodec codec,
+        const Progress &progress, const std::atomic_bool *running);
 
 signals:
     void sigProgress(double inRatio);
-    void sigFinished(bool inOk, QString inText);
+    void sigFinished(bool inOk, QString inText, bool inFellBack);
 
 private:
     std::atomic_bool m_busy { false };

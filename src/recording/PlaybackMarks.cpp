@@ -291,7 +291,9 @@ bool PlaybackMarks::exportClip(const QString &fileUrl)
     settings.mirrorHorizontal = m_hub.isMirrorHor();
     settings.mirrorVertical = m_hub.isMirrorVec();
     settings.scaleOn = m_hub.isShowSonarScale();
-    if (!m_export->start(m_playPath, first, last, localPathFromFileUrl(fileUrl), settings)) {
+    // The hub holds only codecs it accepted.
+    const VideoCodec codec = VideoCodec::parse(m_hub.videoCodec()).value_or(VideoCodec::H264);
+    if (!m_export->start(m_playPath, first, last, localPathFromFileUrl(fileUrl), settings, codec)) {
         emit sigTipsCMD(tr("正在导出片段"));
         return false;
     }
@@ -303,7 +305,7 @@ bool PlaybackMarks::exportClip(const QString &fileUrl)
     return true;
 }
 
-void PlaybackMarks::exportFinished(bool ok, const QString &text)
+void PlaybackMarks::exportFinished(bool ok, const QString &text, bool fellBack)
 {
     m_exporting = false;
     emit exportingChanged();
@@ -311,6 +313,9 @@ void PlaybackMarks::exportFinished(bool ok, const QString &text)
         m_exportProgress = 1;
         emit exportProgressChanged();
         emit sigTipsCMD(tr("导出片段完成：") + text);
+        if (fellBack)
+            emit sigTipsCMD(
+                tr("H.264 编码器无法打开，视频改用 mp4v 编码写入：网页浏览器无法播放它"));
     } else {
         emit sigTipsCMD(tr("导出片段失败：") + text);
     }

@@ -1,5 +1,6 @@
 #include "EvdFixtures.h"
 #include "RecordFixtures.h"
+#include "VideoProbe.h"
 #include "core/InformationCenter.h"
 #include "recording/BookmarkFile.h"
 #include "recording/ClipExport.h"
@@ -62,6 +63,7 @@ private slots:
     void liveBookmarkGoesBesideTheRecording();
     void damagedFileKeepsPlaybackAndIsNotOverwritten();
     void exportsTheClipBetweenTheMarks();
+    void exportsAVideoClip_data();
     void exportsAVideoClip();
     void failedExportSaysWhy();
 
@@ -197,15 +199,26 @@ void tst_PlaybackMarks::exportsTheClipBetweenTheMarks()
     QCOMPARE(RecordFixtures::readFile(target), expected);
 }
 
+void tst_PlaybackMarks::exportsAVideoClip_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("codecName");
+    QTest::newRow("h264") << QStringLiteral("h264") << QStringLiteral("h264");
+    QTest::newRow("mp4v") << QStringLiteral("mp4v") << QStringLiteral("mpeg4");
+}
+
 void tst_PlaybackMarks::exportsAVideoClip()
 {
+    QFETCH(QString, choice);
+    QFETCH(QString, codecName);
+    const VideoCodec codec = *VideoCodec::parse(choice);
     QTemporaryDir dir;
     const QString path = writeRecording(dir.filePath(QStringLiteral("v.DB")));
     const QString target = dir.filePath(QStringLiteral("v.mp4"));
     double last = 0;
     bool rising = true;
     const auto r = ClipExport::run(
-        path, 3, 8, target, {},
+        path, 3, 8, target, {}, codec,
         [&](double ratio) {
             rising = rising && ratio >= last;
             last = ratio;
@@ -215,6 +228,9 @@ void tst_PlaybackMarks::exportsAVideoClip()
     QCOMPARE(r.text, target);
     QVERIFY(rising);
     QCOMPARE(VideoConversion::frameCount(target), qint64(6));
+    QVERIFY(!r.fellBack);
+    // The codec chosen in the display settings is the one written.
+    QCOMPARE(VideoProbe::stream(target).value(QStringLiteral("codec_name")), codecName);
     // Only the video is left: the staged record file is gone.
     QCOMPARE(
         QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
