@@ -11,7 +11,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <csignal>
 #include <cstring>
@@ -418,8 +417,9 @@ void tst_ConvertTool::interruptedExportLeavesNothing()
             QDirIterator::Subdirectories);
         while (it.hasNext())
             writing = writing || QFileInfo(it.next()).size() > 0;
+        // Waiting on the process (not sleeping) lets its end be noticed.
         if (!writing)
-            QThread::usleep(200);
+            p.waitForFinished(1);
     }
     QVERIFY2(writing, "the export ended before anything was seen of it");
     QCOMPARE(::kill(pid_t(p.processId()), signal), 0);
