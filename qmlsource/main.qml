@@ -54,10 +54,8 @@ ApplicationWindow {
         width: root.mainContentWidth
         height: parent.height
         clip: true
-        // Rendered at twice the size and scaled down: smooth edges on the overlays.
-        layer.enabled: true
-        layer.smooth: true
-        layer.textureSize: Qt.size(width * 2, height * 2)
+        // Drawn straight into the window, not through a layer: a layer would
+        // render and scale the whole content again for every frame of the fan.
 
         Behavior on width {
             NumberAnimation { duration: 300; easing.type: Easing.OutCubic }
