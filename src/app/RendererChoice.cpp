@@ -1,5 +1,6 @@
 #include "RendererChoice.h"
 
+#include <QDebug>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -81,6 +82,15 @@ void apply(Renderer renderer)
 {
     QQuickWindow::setGraphicsApi(renderer == Renderer::OpenGl ? QSGRendererInterface::OpenGL
                                                               : QSGRendererInterface::Software);
+}
+
+Renderer chooseAtStart(Request request)
+{
+    const GlProbe probe = request == Request::Auto ? probeOpenGl() : GlProbe {};
+    const Renderer renderer = decide(request, probe);
+    apply(renderer);
+    qDebug().noquote() << logLine(request, probe, renderer);
+    return renderer;
 }
 
 } // namespace RendererChoice

@@ -37,4 +37,8 @@ QString logLine(Request request, const GlProbe &probe, Renderer renderer);
 // Sets the scene graph's backend for every window created after it.
 void apply(Renderer renderer);
 
+// At start, before the first window: probes OpenGL when the request is
+// "auto", decides, applies and logs the choice.
+Renderer chooseAtStart(Request request);
+
 } // namespace RendererChoice

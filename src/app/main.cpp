@@ -1,3 +1,4 @@
+#include "AnswerWithoutWindow.h"
 #include "MainWindow.h"
 #include "RendererChoice.h"
 #include "SceneLoader.h"
@@ -8,7 +9,6 @@
 #include "core/SettingsLocation.h"
 #include "core/UserLevel.h"
 #include "device/UdpCommandReceiver.h"
-#include "device/SonarSurvey.h"
 #include "device/UdpCommandSender.h"
 #include "display/TextLayoutReport.h"
 #include "recording/RecordOpener.h"
@@ -17,69 +17,20 @@
 #include <QDebug>
 #include <QDir>
 #include <QIcon>
-#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QTranslator>
 #include <QUrl>
 
 #include <cstdio>
 
-namespace {
-
-// One search without a window, in English for scripts and support.
-int listSonars(int argc, char *argv[], bool json)
-{
-    QCoreApplication app(argc, argv);
-    QTranslator english;
-    if (english.load(QStringLiteral(":/languages/vela_en_US.qm")))
-        QCoreApplication::installTranslator(&english);
-    // The search worker's log lines would mix with the list.
-    QLoggingCategory::setFilterRules(QStringLiteral("default.debug=false"));
-    const SonarSurvey::Result result = SonarSurvey::search();
-    std::fputs(json ? SonarSurvey::json(result).constData()
-                    : SonarSurvey::text(result).toUtf8().constData(),
-        stdout);
-    return result.answers.isEmpty() ? 1 : 0;
-}
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
-    // Help needs no display, so it is answered before the application exists.
-    for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0) {
-            const QStringList help { QStringLiteral("vantorviewer"), QStringLiteral("--help") };
-            std::fputs(qPrintable(UserLevel::parseArguments(help).helpText), stdout);
-            return 0;
-        }
-    }
-
-    // The version and the sonar list need no display either.
-    {
-        QStringList arguments;
-        for (int i = 0; i < argc; ++i)
-            arguments << QString::fromLocal8Bit(argv[i]);
-        const UserLevel::StartOptions early = UserLevel::parseArguments(arguments);
-        if (early.error.isEmpty() && early.showVersion) {
-            std::printf("vantorviewer %s\n", VV_VERSION);
-            return 0;
-        }
-        if (early.error.isEmpty() && early.listSonars)
-            return listSonars(argc, argv, early.json);
-        // Other refused arguments may be Qt's own (-platform ...), which only
-        // the application takes out; a search for sonars never has those.
-        if (!early.error.isEmpty()
-            && (arguments.contains(QStringLiteral("--list-sonars"))
-                || arguments.contains(QStringLiteral("--json")))) {
-            std::fprintf(stderr, "%s\n%s", qPrintable(early.error), qPrintable(early.helpText));
-            return 2;
-        }
-    }
+    // Help, the version and the sonar list need no display.
+    if (const std::optional<int> answered = AnswerWithoutWindow::answer(argc, argv))
+        return *answered;
 
     auto *app = new QApplication(argc, argv);
     // The application has taken its own options (-platform and the like) out.
@@ -97,12 +48,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     // Before the first window exists: the scene graph's backend is fixed then.
-    const RendererChoice::GlProbe probe = *rendererRequest == RendererChoice::Request::Auto
-        ? RendererChoice::probeOpenGl()
-        : RendererChoice::GlProbe {};
-    const RendererChoice::Renderer renderer = RendererChoice::decide(*rendererRequest, probe);
-    RendererChoice::apply(renderer);
-    qDebug().noquote() << RendererChoice::logLine(*rendererRequest, probe, renderer);
+    RendererChoice::chooseAtStart(*rendererRequest);
     // Before the scene exists: its hub starts at this level.
     InformationCenter::setStartUserStatus(options.level);
     QQuickStyle::setStyle(QStringLiteral("Fusion"));

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+
+// The command lines the viewer answers without a display and without its
+// window: --help, --version and --list-sonars (with --json). Answered before
+// the application object exists, so that they work on a machine with no
+// display at all.
+namespace AnswerWithoutWindow {
+
+// The exit status when the command line was answered here; nothing when the
+// viewer is to start.
+std::optional<int> answer(int argc, char *argv[]);
+
+} // namespace AnswerWithoutWindow
