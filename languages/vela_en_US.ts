@@ -1069,6 +1069,10 @@
         <source>取消</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>网页观看：</source>
+        <translation>Web View:</translation>
+    </message>
 </context>
 <context>
     <name>SonarConfig</name>
@@ -1549,6 +1553,17 @@
     <message>
         <source>提示</source>
         <translation>Tips</translation>
+    </message>
+</context>
+<context>
+    <name>ViewSharingControl</name>
+    <message>
+        <source>网页观看无法启动：%1</source>
+        <translation>The web view could not start: %1</translation>
+    </message>
+    <message>
+        <source>网页观看：%1</source>
+        <translation>Web view: %1</translation>
     </message>
 </context>
 </TS>

@@ -1069,6 +1069,10 @@
         <source>取消</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>网页观看：</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SonarConfig</name>
@@ -1548,6 +1552,17 @@
     </message>
     <message>
         <source>提示</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ViewSharingControl</name>
+    <message>
+        <source>网页观看无法启动：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>网页观看：%1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
