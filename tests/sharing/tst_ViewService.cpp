@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QWebSocket>
 
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -295,7 +296,13 @@ void tst_ViewService::watchersGetEveryFrameWhileOneStalls()
         frames.push_back(noisyFrame(640, 480, quint32(i + 1)));
     EventLoopLatency latency;
     latency.start();
-    QElapsedTimer offerClock;
+    // CPU time of this (the GUI) thread: on a busy machine the wall clock
+    // would count the turns other processes had.
+    const auto threadCpuNs = [] {
+        timespec t {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    };
     qint64 worstOfferNs = 0;
     qint64 totalOfferNs = 0;
     qint64 worstQueued = 0;
@@ -303,10 +310,11 @@ void tst_ViewService::watchersGetEveryFrameWhileOneStalls()
     QTimer pace;
     pace.setInterval(50);
     connect(&pace, &QTimer::timeout, this, [&] {
-        offerClock.start();
+        const qint64 before = threadCpuNs();
         service->offerFrame(frames[std::size_t(offered) % frames.size()]);
-        worstOfferNs = std::max(worstOfferNs, offerClock.nsecsElapsed());
-        totalOfferNs += offerClock.nsecsElapsed();
+        const qint64 spent = threadCpuNs() - before;
+        worstOfferNs = std::max(worstOfferNs, spent);
+        totalOfferNs += spent;
         ++offered;
         for (const ViewWatchers::Stats &s : service->watcherStats())
             worstQueued = std::max(worstQueued, s.queuedBytes);
@@ -344,7 +352,7 @@ void tst_ViewService::watchersGetEveryFrameWhileOneStalls()
             << latency.worstMs() << "ms; stalled watcher dropped" << droppedByStalled
             << "frames, queued at most" << worstQueued << "bytes";
     // (A single turn may be long on a busy machine; the sum says what the GUI thread paid.)
-    QVERIFY2(totalOfferNs < 30'000'000, qPrintable(QString::number(totalOfferNs)));
+    QVERIFY2(totalOfferNs < 10'000'000, qPrintable(QString::number(totalOfferNs)));
 }
 
 void tst_ViewService::vanishedWatcherIsDropped()
