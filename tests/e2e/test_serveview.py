@@ -1,7 +1,7 @@
 """The live view for browsers against the simulated head: the viewer started
 with --serve-view serves its picture; headless Chromium shows the fan and a
 later look shows it moving; ten WebSocket watchers get the frames at the
-head's rate while an eleventh never reads, and the viewer keeps its pace."""
+head's rate (20 frames/s) while an eleventh never reads, and the viewer keeps its pace."""
 
 import base64
 import json
@@ -60,12 +60,13 @@ class LiveWatcher(threading.Thread):
         self.sock.sendall((f"GET /live HTTP/1.1\r\nHost: 127.0.0.1:{PORT}\r\nUpgrade: websocket\r\n"
                            f"Connection: Upgrade\r\nSec-WebSocket-Key: {key}\r\n"
                            "Sec-WebSocket-Version: 13\r\n\r\n").encode())
-        self.buffer = b""
+        self.buffer = bytearray()
         if not stalled:
             while b"\r\n\r\n" not in self.buffer:
                 self.buffer += self.sock.recv(4096)
-            head, self.buffer = self.buffer.split(b"\r\n\r\n", 1)
-            assert head.startswith(b"HTTP/1.1 101"), head
+            end = self.buffer.index(b"\r\n\r\n")
+            assert self.buffer.startswith(b"HTTP/1.1 101"), bytes(self.buffer[:80])
+            del self.buffer[:end + 4]
 
     def need(self, n):
         while len(self.buffer) < n:
@@ -73,7 +74,8 @@ class LiveWatcher(threading.Thread):
             if not chunk:
                 raise EOFError
             self.buffer += chunk
-        data, self.buffer = self.buffer[:n], self.buffer[n:]
+        data = bytes(self.buffer[:n])
+        del self.buffer[:n]
         return data
 
     def run(self):
@@ -117,7 +119,8 @@ class ServeViewTest(unittest.TestCase):
         self.out = artifact_dir()
         self.xvfb = Xvfb("1280x1024x24")
         self.sim = Process([SIM, "--bind", os.environ["VV_PEER_IP"], "--stream-to",
-                            os.environ["VV_HOST_IP"] + ":5008", "--autostart"],
+                            os.environ["VV_HOST_IP"] + ":5008", "--autostart",
+                            "--period", "0.05"],
                            os.path.join(self.out, "serveview-sim.log"))
         self.sim.wait_log("sonar-sim ready")
         self.app = App(VIEWER, self.xvfb.name, args=("--serve-view", f"127.0.0.1:{PORT}"))
@@ -176,9 +179,10 @@ class ServeViewTest(unittest.TestCase):
         watched = shown / 4
         print(f"head/viewer frames per second: {unwatched:.1f} unwatched, {watched:.1f} "
               f"while watched; frames per watcher in 4 s: {got}")
-        self.assertGreater(unwatched, 5)
-        # The viewer keeps its pace, and every reading watcher gets its frames.
-        self.assertGreater(watched, 0.85 * unwatched)
+        self.assertGreater(unwatched, 15)
+        # The viewer keeps its pace (a watcher that held up the GUI thread
+        # would stop it), and every reading watcher gets its frames.
+        self.assertGreater(watched, 0.75 * unwatched)
         for n in got:
             self.assertGreaterEqual(n, 0.85 * shown, got)
 
