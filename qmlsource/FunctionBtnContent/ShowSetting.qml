@@ -25,7 +25,10 @@ PanelList {
     property bool m_posture: false
     property bool m_projection: false
     // The live view for browsers (developer level); absent in scene tests.
-    readonly property var m_viewSharing: typeof c_viewSharing !== "undefined" ? c_viewSharing : null
+    property var m_viewSharing: typeof c_viewSharing !== "undefined" ? c_viewSharing : null
+    // Counted up after each switch: a start that failed leaves the service's
+    // state unchanged, and the switch, flipped by the click, must be told.
+    property int m_webViewRevision: 0
     property bool m_avoidCollision: false
     property bool m_chart: false
     // Conversion progress, -1 while none runs.
@@ -67,7 +70,8 @@ PanelList {
     function f_value(key) {
         switch (key) {
         case "projection": return m_projection
-        case "webView": return c_show.m_viewSharing ? c_show.m_viewSharing.serving === true : false
+        case "webView":
+            return m_webViewRevision >= 0 && m_viewSharing ? m_viewSharing.serving === true : false
         case "avoidCollision": return m_avoidCollision
         case "posture": return m_posture
         case "chart": return m_chart
@@ -90,6 +94,7 @@ PanelList {
         case "webView":
             if (m_viewSharing)
                 m_viewSharing.setServing(a)
+            m_webViewRevision += 1
             break
         case "avoidCollision":
             m_avoidCollision = a

@@ -15,9 +15,9 @@
 // wins: a frame offered while the previous one is still being encoded
 // replaces the one waiting, and counts as skipped.
 //
-// JPEG at quality kJpegQuality: the fan's speckle and text stay legible
-// and a 1024 x 768 picture takes about 60-120 kB, so ten watchers at
-// 20 frames/s need some 10-20 MB/s on the vessel's network.
+// JPEG at quality kJpegQuality (75): the fan's speckle and the scale's text
+// stay legible, and a 1024 x 700 fan takes about 100 kB, so ten watchers at
+// 20 frames/s need some 20 MB/s of the vessel's network.
 class FrameEncoder : public QObject, public WhileThread {
     Q_OBJECT
 public:

@@ -49,8 +49,9 @@
   function connect() {
     const scheme = location.protocol === "https:" ? "wss://" : "ws://";
     const socket = new WebSocket(scheme + location.host + "/live" + query);
+    let opened = false;
     socket.binaryType = "blob";
-    socket.onopen = function () { notice.textContent = ""; };
+    socket.onopen = function () { opened = true; notice.textContent = ""; };
     socket.onmessage = function (event) {
       if (typeof event.data === "string")
         showFacts(JSON.parse(event.data));
@@ -61,6 +62,13 @@
       // 1008: refused for good (wrong token); otherwise try again.
       if (event.code === 1008) {
         notice.textContent = "Refused: " + (event.reason || "not allowed");
+        return;
+      }
+      // Refused before the upgrade (all places taken, or no entry): the
+      // browser is not told why, so the page says what it can be.
+      if (!opened) {
+        notice.textContent = "Cannot watch now: all places may be taken. Trying again…";
+        setTimeout(connect, 5000);
         return;
       }
       notice.textContent = event.reason ? event.reason : "Connection lost; reconnecting…";
