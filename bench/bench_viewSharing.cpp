@@ -43,8 +43,9 @@ QImage fanPicture()
     for (int y = 0; y < speckle.height(); ++y)
         for (int x = 0; x < speckle.width(); ++x)
             speckle.scanLine(y)[x] = uchar(random.bounded(256) * (0.4 + 0.6 * y / 256.0));
-    const QImage texture = speckle.scaled(1024, 700, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                               .convertToFormat(QImage::Format_RGB32);
+    const QImage texture
+        = speckle.scaled(1024, 700, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+              .convertToFormat(QImage::Format_RGB32);
     QImage orange = texture;
     for (int y = 0; y < orange.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(orange.scanLine(y));
@@ -86,9 +87,10 @@ public:
             a.sin_port = htons(port);
             a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
             ::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-            const std::string hello = "GET /live HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
-                                      "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
-                                      "Sec-WebSocket-Version: 13\r\n\r\n";
+            const std::string hello
+                = "GET /live HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                  "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                  "Sec-WebSocket-Version: 13\r\n\r\n";
             ::send(fd, hello.data(), hello.size(), MSG_NOSIGNAL);
             m_readers.push_back(Reader { fd });
         }

@@ -62,7 +62,8 @@ bool ViewSharingControl::setServing(bool on)
     if (!service->start(&error)) {
         if (m_hub)
             emit m_hub->sigTipsCMD(
-                QCoreApplication::translate("ViewSharingControl", "网页观看无法启动：%1").arg(error));
+                QCoreApplication::translate("ViewSharingControl", "网页观看无法启动：%1")
+                    .arg(error));
         emit servingChanged();
         return false;
     }
@@ -70,8 +71,8 @@ bool ViewSharingControl::setServing(bool on)
         &ViewSharingControl::watchersChanged);
     m_service = std::move(service);
     if (m_hub)
-        emit m_hub->sigTipsCMD(
-            QCoreApplication::translate("ViewSharingControl", "网页观看：%1").arg(m_service->url()));
+        emit m_hub->sigTipsCMD(QCoreApplication::translate("ViewSharingControl", "网页观看：%1")
+                                   .arg(m_service->url()));
     emit servingChanged();
     return true;
 }

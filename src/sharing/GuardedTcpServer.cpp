@@ -13,7 +13,10 @@ namespace {
 class GuardedSocket : public QTcpSocket {
 public:
     using QTcpSocket::QTcpSocket;
-    bool isRead() const { return isSignalConnected(QMetaMethod::fromSignal(&QIODevice::readyRead)); }
+    bool isRead() const
+    {
+        return isSignalConnected(QMetaMethod::fromSignal(&QIODevice::readyRead));
+    }
 };
 
 } // namespace
@@ -28,8 +31,9 @@ GuardedTcpServer::GuardedTcpServer(QObject *parent)
 
 int GuardedTcpServer::openConnections() const
 {
-    return int(std::count_if(m_tracked.begin(), m_tracked.end(),
-        [](const Tracked &t) { return t.socket && t.socket->state() != QAbstractSocket::UnconnectedState; }));
+    return int(std::count_if(m_tracked.begin(), m_tracked.end(), [](const Tracked &t) {
+        return t.socket && t.socket->state() != QAbstractSocket::UnconnectedState;
+    }));
 }
 
 void GuardedTcpServer::incomingConnection(qintptr descriptor)
@@ -48,7 +52,8 @@ void GuardedTcpServer::incomingConnection(qintptr descriptor)
     Tracked tracked;
     tracked.socket = socket;
     tracked.idle.start();
-    tracked.readWatch = connect(socket, &QIODevice::readyRead, this, [this, socket] { onReadyRead(socket); });
+    tracked.readWatch
+        = connect(socket, &QIODevice::readyRead, this, [this, socket] { onReadyRead(socket); });
     connect(socket, &QIODevice::bytesWritten, this, [this, socket] {
         if (Tracked *t = find(socket))
             t->idle.restart();
@@ -78,7 +83,8 @@ void GuardedTcpServer::onReadyRead(QTcpSocket *socket)
         return;
     }
     // After the HTTP layer has had its turn.
-    QMetaObject::invokeMethod(this, [this] { sweep(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { sweep(); }, Qt::QueuedConnection);
 }
 
 void GuardedTcpServer::requestAnswered(QTcpSocket *socket)
@@ -102,7 +108,8 @@ void GuardedTcpServer::refuse(QTcpSocket *socket, const QByteArray &status)
     // the client may lose the answer with it: what still comes is read and
     // dropped, our side is shut once the answer is out, and the client
     // closes (or is cut off after kLingerMs).
-    connect(socket, &QIODevice::readyRead, socket, [socket] { socket->skip(socket->bytesAvailable()); });
+    connect(socket, &QIODevice::readyRead, socket,
+        [socket] { socket->skip(socket->bytesAvailable()); });
     connect(socket, &QIODevice::bytesWritten, socket, [socket] {
         if (socket->bytesToWrite() == 0)
             ::shutdown(int(socket->socketDescriptor()), SHUT_WR);

@@ -20,19 +20,20 @@ std::optional<ServeViewEndpoint> ServeViewEndpoint::parse(
         return fail(QStringLiteral("--serve-view wants [ADDR:]PORT, not \"%1\"").arg(text));
 
     ServeViewEndpoint endpoint;
-    const QString addressText
-        = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
+    const QString addressText = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
     if (!addressText.isEmpty()) {
         QHostAddress address;
         // Only numeric addresses: a host name would need a lookup at start.
         if (!address.setAddress(addressText))
-            return fail(QStringLiteral("--serve-view: \"%1\" is not an IP address").arg(addressText));
+            return fail(
+                QStringLiteral("--serve-view: \"%1\" is not an IP address").arg(addressText));
         if (!match.captured(1).isEmpty() && address.protocol() != QHostAddress::IPv6Protocol)
             return fail(QStringLiteral("--serve-view: brackets are for IPv6 addresses"));
         if (match.captured(1).isEmpty() && address.protocol() != QHostAddress::IPv4Protocol)
             return fail(QStringLiteral("--serve-view: write an IPv6 address in brackets"));
         if (address.isMulticast())
-            return fail(QStringLiteral("--serve-view: \"%1\" is a multicast address").arg(addressText));
+            return fail(
+                QStringLiteral("--serve-view: \"%1\" is a multicast address").arg(addressText));
         endpoint.address = address;
     }
     const uint port = match.captured(3).toUInt();

@@ -19,6 +19,6 @@ struct ServeViewOptions {
 
     // The option texts as given (empty when absent). Empty with the reason
     // in *error when they are refused.
-    static std::optional<ServeViewOptions> judge(const QString &serveView,
-        const QString &token, bool tokenGiven, QString *error = nullptr);
+    static std::optional<ServeViewOptions> judge(
+        const QString &serveView, const QString &token, bool tokenGiven, QString *error = nullptr);
 };

@@ -85,28 +85,31 @@ bool ViewHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
             Status::UpgradeRequired);
         return true;
     }
-    const bool known = path == QLatin1String(kLivePath) || path == QLatin1String("/") || path == QLatin1String("/status.json")
-        || path == QLatin1String("/snapshot.png");
+    const bool known = path == QLatin1String(kLivePath) || path == QLatin1String("/")
+        || path == QLatin1String("/status.json") || path == QLatin1String("/snapshot.png");
     if (!known) {
         ++m_refused;
-        answer(responder, messagePage(QStringLiteral("404 Not Found"),
-                              QStringLiteral("Nothing here; the live view is at /.")),
+        answer(responder,
+            messagePage(QStringLiteral("404 Not Found"),
+                QStringLiteral("Nothing here; the live view is at /.")),
             kHtml, Status::NotFound);
         return true;
     }
     if (!m_access.allows(request.url())) {
         ++m_refused;
-        answer(responder, messagePage(QStringLiteral("403 Forbidden"),
-                              QStringLiteral("This view needs the right ?token=.")),
+        answer(responder,
+            messagePage(QStringLiteral("403 Forbidden"),
+                QStringLiteral("This view needs the right ?token=.")),
             kHtml, Status::Forbidden);
         return true;
     }
     if (path == QLatin1String("/")) {
         if (m_routes.isFull && m_routes.isFull()) {
-            answer(responder, messagePage(QStringLiteral("All places taken"),
-                                  QStringLiteral("%1 people are watching already, as many as "
-                                                 "this viewer serves. Try again later.")
-                                      .arg(m_routes.maxWatchers)),
+            answer(responder,
+                messagePage(QStringLiteral("All places taken"),
+                    QStringLiteral("%1 people are watching already, as many as "
+                                   "this viewer serves. Try again later.")
+                        .arg(m_routes.maxWatchers)),
                 kHtml, Status::ServiceUnavailable);
             return true;
         }
@@ -122,7 +125,8 @@ bool ViewHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
 
 bool ViewHttpServer::isUpgrade(const QHttpServerRequest &request)
 {
-    return request.value(QByteArrayLiteral("upgrade")).compare("websocket", Qt::CaseInsensitive) == 0;
+    return request.value(QByteArrayLiteral("upgrade")).compare("websocket", Qt::CaseInsensitive)
+        == 0;
 }
 
 int ViewHttpServer::refusal(const QHttpServerRequest &request) const
@@ -145,15 +149,19 @@ void ViewHttpServer::missingHandler(const QHttpServerRequest &request, QTcpSocke
     QHttpServerResponder responder = makeResponder(request, socket);
     switch (const int status = isUpgrade(request) ? refusal(request) : int(Status::NotFound)) {
     case int(Status::Forbidden):
-        answer(responder, QByteArrayLiteral("forbidden: wrong or missing token\n"), kText, Status::Forbidden);
+        answer(responder, QByteArrayLiteral("forbidden: wrong or missing token\n"), kText,
+            Status::Forbidden);
         break;
     case int(Status::ServiceUnavailable):
         answer(responder,
-            QStringLiteral("too many watchers (%1); try again later\n").arg(m_routes.maxWatchers).toUtf8(),
+            QStringLiteral("too many watchers (%1); try again later\n")
+                .arg(m_routes.maxWatchers)
+                .toUtf8(),
             kText, Status::ServiceUnavailable);
         break;
     case int(Status::MethodNotAllowed):
-        answer(responder, QByteArrayLiteral("only GET is answered here\n"), kText, Status::MethodNotAllowed);
+        answer(responder, QByteArrayLiteral("only GET is answered here\n"), kText,
+            Status::MethodNotAllowed);
         break;
     default:
         answer(responder, QByteArrayLiteral("not found\n"), kText, Status(status ? status : 404));

@@ -69,8 +69,9 @@ bool ViewService::start(QString *error)
     m_http = std::make_unique<ViewHttpServer>(m_access, std::move(routes));
     auto *tcp = new GuardedTcpServer();
     if (!tcp->listen(m_settings.endpoint.address, m_settings.endpoint.port)) {
-        const QString why = QStringLiteral("网页观看无法监听 %1：%2")
-                                .arg(m_settings.endpoint.url(m_settings.endpoint.port), tcp->errorString());
+        const QString why
+            = QStringLiteral("网页观看无法监听 %1：%2")
+                  .arg(m_settings.endpoint.url(m_settings.endpoint.port), tcp->errorString());
         qDebug().noquote() << why;
         if (error)
             *error = why;
@@ -87,7 +88,8 @@ bool ViewService::start(QString *error)
     m_encoder->start();
     m_statusTimer.start();
     qDebug().noquote() << "网页观看：" << url()
-                       << (m_access.hasToken() ? "（需要 ?token=）" : "（能连到此端口的人都可观看）");
+                       << (m_access.hasToken() ? "（需要 ?token=）"
+                                               : "（能连到此端口的人都可观看）");
     return true;
 }
 
@@ -219,8 +221,8 @@ void ViewService::pngEncoded(quint64, const QByteArray &png)
                 QByteArrayLiteral("text/plain; charset=utf-8"),
                 QHttpServerResponder::StatusCode::InternalServerError);
         else
-            ViewHttpServer::answer(
-                *pending->responder, png, QByteArrayLiteral("image/png"), QHttpServerResponder::StatusCode::Ok);
+            ViewHttpServer::answer(*pending->responder, png, QByteArrayLiteral("image/png"),
+                QHttpServerResponder::StatusCode::Ok);
     }
 }
 

@@ -37,7 +37,8 @@ QJsonObject ViewStatus::facts() const
     const bool hasFrame = hub.hasFrame();
     facts[QStringLiteral("device")] = hub.deviceName();
     facts[QStringLiteral("address")] = hub.isReadingFile() ? QString() : hub.dstIp();
-    facts[QStringLiteral("frame")] = hasFrame ? QJsonValue(qint64(hub.statusFrameSerialNum())) : QJsonValue();
+    facts[QStringLiteral("frame")]
+        = hasFrame ? QJsonValue(qint64(hub.statusFrameSerialNum())) : QJsonValue();
     facts[QStringLiteral("time")]
         = hasFrame ? hub.fGetBeiJingTimeFromUTC(hub.statusUtcTime()) : QString();
     facts[QStringLiteral("rangeMetres")] = double(hub.maxDist());
@@ -50,7 +51,8 @@ QJsonObject ViewStatus::facts() const
         // Counted from 1, as the playback bar shows it.
         QJsonObject position;
         position[QStringLiteral("frame")] = m_playFrame + 1;
-        position[QStringLiteral("frames")] = m_playLast >= 0 ? QJsonValue(m_playLast + 1) : QJsonValue();
+        position[QStringLiteral("frames")]
+            = m_playLast >= 0 ? QJsonValue(m_playLast + 1) : QJsonValue();
         facts[QStringLiteral("playback")] = position;
     } else {
         facts[QStringLiteral("playback")] = QJsonValue();

@@ -23,8 +23,8 @@ constexpr qint64 kMaxIncomingBytes = 1024;
 // The socket goes when the closing handshake ends, or after this at the latest.
 constexpr int kCloseGraceMs = 2000;
 
-void closeAndForget(std::unique_ptr<QWebSocket> socket, QWebSocketProtocol::CloseCode code,
-    const QString &reason)
+void closeAndForget(
+    std::unique_ptr<QWebSocket> socket, QWebSocketProtocol::CloseCode code, const QString &reason)
 {
     QWebSocket *s = socket.release();
     s->disconnect();
@@ -62,7 +62,8 @@ ViewWatchers::~ViewWatchers()
     }
 }
 
-void ViewWatchers::turnAway(std::unique_ptr<QWebSocket> socket, int closeCode, const QString &reason)
+void ViewWatchers::turnAway(
+    std::unique_ptr<QWebSocket> socket, int closeCode, const QString &reason)
 {
     if (socket)
         closeAndForget(std::move(socket), QWebSocketProtocol::CloseCode(closeCode), reason);
@@ -140,7 +141,8 @@ QList<ViewWatchers::Stats> ViewWatchers::stats() const
         s.peerPort = w->socket->peerPort();
         s.framesSent = w->sent;
         s.framesDropped = w->dropped;
-        s.queuedBytes = w->socket->bytesToWrite() + w->waitingFrame.size() + w->waitingStatus.size();
+        s.queuedBytes
+            = w->socket->bytesToWrite() + w->waitingFrame.size() + w->waitingStatus.size();
         all << s;
     }
     return all;
@@ -179,8 +181,7 @@ void ViewWatchers::checkSilence()
             w->socket->ping();
     }
     for (QWebSocket *socket : silent) {
-        qDebug().noquote() << "网页观看：" << socket->peerAddress().toString()
-                           << "无应答，断开";
+        qDebug().noquote() << "网页观看：" << socket->peerAddress().toString() << "无应答，断开";
         auto it = std::find_if(m_watchers.begin(), m_watchers.end(),
             [socket](const auto &w) { return w->socket.get() == socket; });
         m_droppedByGone += (*it)->dropped;

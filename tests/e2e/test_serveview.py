@@ -154,6 +154,16 @@ class ServeViewTest(unittest.TestCase):
                               os.path.join(self.tmp, "profile2"))
         self.assertGreater(regions_differ(first, later, *FAN_REGION), 1000, later)
 
+    def test_refused_options_are_usage_errors(self):
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=self.tmp)
+        for args, why in ((["--serve-view", "99999"], "outside 1 to 65535"),
+                          (["--serve-view", "example.org:80"], "not an IP address"),
+                          (["--serve-view", "8092", "--serve-view-token", "a b"], "no blanks")):
+            run = subprocess.run([VIEWER, *args], env=env, cwd=self.tmp, capture_output=True,
+                                 text=True, timeout=30)
+            self.assertEqual(run.returncode, 2, run.stderr)
+            self.assertIn(why, run.stderr)
+
     def test_ten_watchers_at_the_heads_rate_beside_a_stalled_one(self):
         self.app.wait_log(f"网页观看： http://127.0.0.1:{PORT}/")
         self.wait_frames()

@@ -83,8 +83,10 @@ void tst_ServeViewOptions::token_data()
     QTest::newRow("blank inside") << "a b" << true << false;
     QTest::newRow("tab") << "a\tb" << true << false;
     QTest::newRow("not ascii") << QString::fromUtf8("密码") << true << false;
-    QTest::newRow("longest") << QString(ServeViewOptions::kMaxTokenLength, QLatin1Char('x')) << true << true;
-    QTest::newRow("too long") << QString(ServeViewOptions::kMaxTokenLength + 1, QLatin1Char('x')) << true << false;
+    QTest::newRow("longest") << QString(ServeViewOptions::kMaxTokenLength, QLatin1Char('x')) << true
+                             << true;
+    QTest::newRow("too long") << QString(ServeViewOptions::kMaxTokenLength + 1, QLatin1Char('x'))
+                              << true << false;
 }
 
 void tst_ServeViewOptions::token()
@@ -110,7 +112,8 @@ void tst_ServeViewOptions::access_data()
     QTest::newRow("no token, any query") << QByteArray() << "http://h/?token=x" << true;
     QTest::newRow("right") << QByteArray("s3cret") << "http://h/?token=s3cret" << true;
     QTest::newRow("right, encoded") << QByteArray("a&b") << "http://h/?token=a%26b" << true;
-    QTest::newRow("right among others") << QByteArray("s3cret") << "http://h/live?x=1&token=s3cret" << true;
+    QTest::newRow("right among others")
+        << QByteArray("s3cret") << "http://h/live?x=1&token=s3cret" << true;
     QTest::newRow("missing") << QByteArray("s3cret") << "http://h/" << false;
     QTest::newRow("empty") << QByteArray("s3cret") << "http://h/?token=" << false;
     QTest::newRow("wrong") << QByteArray("s3cret") << "http://h/?token=s3creT" << false;
@@ -157,7 +160,8 @@ void tst_ServeViewOptions::urlNamesTheAddress()
 {
     QCOMPARE(ServeViewEndpoint::parse("8080")->url(8080), QStringLiteral("http://127.0.0.1:8080/"));
     QCOMPARE(ServeViewEndpoint::parse("[::1]:81")->url(81), QStringLiteral("http://[::1]:81/"));
-    QCOMPARE(ServeViewEndpoint::parse("10.77.0.1:82")->url(82), QStringLiteral("http://10.77.0.1:82/"));
+    QCOMPARE(
+        ServeViewEndpoint::parse("10.77.0.1:82")->url(82), QStringLiteral("http://10.77.0.1:82/"));
 }
 
 QTEST_APPLESS_MAIN(tst_ServeViewOptions)

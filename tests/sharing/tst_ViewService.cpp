@@ -45,7 +45,9 @@ QImage noisyFrame(int width, int height, quint32 seed)
 
 int openFileDescriptors()
 {
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System | QDir::AllEntries).size());
+    return int(QDir(QStringLiteral("/proc/self/fd"))
+                   .entryList(QDir::NoDotAndDotDot | QDir::System | QDir::AllEntries)
+                   .size());
 }
 
 qint64 residentKiB()
@@ -90,14 +92,16 @@ struct Watcher {
 
     Watcher()
     {
-        QObject::connect(&socket, &QWebSocket::binaryMessageReceived, &socket, [this](const QByteArray &m) {
-            ++frames;
-            lastFrame = m;
-        });
-        QObject::connect(&socket, &QWebSocket::textMessageReceived, &socket, [this](const QString &m) {
-            ++statusMessages;
-            lastStatus = QJsonDocument::fromJson(m.toUtf8()).object();
-        });
+        QObject::connect(
+            &socket, &QWebSocket::binaryMessageReceived, &socket, [this](const QByteArray &m) {
+                ++frames;
+                lastFrame = m;
+            });
+        QObject::connect(
+            &socket, &QWebSocket::textMessageReceived, &socket, [this](const QString &m) {
+                ++statusMessages;
+                lastStatus = QJsonDocument::fromJson(m.toUtf8()).object();
+            });
     }
     bool open(const QUrl &url)
     {
@@ -116,9 +120,10 @@ std::unique_ptr<QTcpSocket> stalledWatcher(quint16 port, const QByteArray &path 
     socket->connectToHost(QHostAddress::LocalHost, port);
     if (!socket->waitForConnected(3000))
         return nullptr;
-    socket->write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
-                  "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
-                  "Sec-WebSocket-Version: 13\r\n\r\n");
+    socket->write("GET " + path
+        + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+          "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+          "Sec-WebSocket-Version: 13\r\n\r\n");
     socket->flush();
     return socket;
 }
@@ -131,9 +136,10 @@ QByteArray upgradeAnswer(quint16 port, const QByteArray &path, int waitMs = 0)
     socket.connectToHost(QHostAddress::LocalHost, port);
     if (!socket.waitForConnected(3000))
         return "no connection";
-    socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
-                 "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
-                 "Sec-WebSocket-Version: 13\r\n\r\n");
+    socket.write("GET " + path
+        + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+          "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+          "Sec-WebSocket-Version: 13\r\n\r\n");
     QElapsedTimer clock;
     clock.start();
     QByteArray answer;
@@ -183,7 +189,8 @@ std::unique_ptr<ViewService> tst_ViewService::startService(
     return service;
 }
 
-QUrl tst_ViewService::url(const ViewService &service, const QString &pathAndQuery, bool webSocket) const
+QUrl tst_ViewService::url(
+    const ViewService &service, const QString &pathAndQuery, bool webSocket) const
 {
     return QUrl(QStringLiteral("%1://127.0.0.1:%2%3")
                     .arg(webSocket ? "ws" : "http")
@@ -250,12 +257,18 @@ void tst_ViewService::answers_data()
     QTest::newRow("live without upgrade") << QByteArray() << QByteArray("GET") << "/live" << 426;
     QTest::newRow("no token needed") << QByteArray() << QByteArray("GET") << "/?token=x" << 200;
     QTest::newRow("page, token missing") << QByteArray("s3cret") << QByteArray("GET") << "/" << 403;
-    QTest::newRow("page, token wrong") << QByteArray("s3cret") << QByteArray("GET") << "/?token=s3creT" << 403;
-    QTest::newRow("page, token right") << QByteArray("s3cret") << QByteArray("GET") << "/?token=s3cret" << 200;
-    QTest::newRow("status, token wrong") << QByteArray("s3cret") << QByteArray("GET") << "/status.json?token=no" << 403;
-    QTest::newRow("status, token right") << QByteArray("s3cret") << QByteArray("GET") << "/status.json?token=s3cret" << 200;
-    QTest::newRow("snapshot, token missing") << QByteArray("s3cret") << QByteArray("GET") << "/snapshot.png" << 403;
-    QTest::newRow("script needs none") << QByteArray("s3cret") << QByteArray("GET") << "/view.js" << 200;
+    QTest::newRow("page, token wrong")
+        << QByteArray("s3cret") << QByteArray("GET") << "/?token=s3creT" << 403;
+    QTest::newRow("page, token right")
+        << QByteArray("s3cret") << QByteArray("GET") << "/?token=s3cret" << 200;
+    QTest::newRow("status, token wrong")
+        << QByteArray("s3cret") << QByteArray("GET") << "/status.json?token=no" << 403;
+    QTest::newRow("status, token right")
+        << QByteArray("s3cret") << QByteArray("GET") << "/status.json?token=s3cret" << 200;
+    QTest::newRow("snapshot, token missing")
+        << QByteArray("s3cret") << QByteArray("GET") << "/snapshot.png" << 403;
+    QTest::newRow("script needs none")
+        << QByteArray("s3cret") << QByteArray("GET") << "/view.js" << 200;
 }
 
 void tst_ViewService::answers()
@@ -348,9 +361,10 @@ void tst_ViewService::watchersGetEveryFrameWhileOneStalls()
     QVERIFY2(worstQueued <= limits.maxQueuedBytes + 2 * jpegSize + 4096,
         qPrintable(QStringLiteral("%1 bytes queued, frame %2").arg(worstQueued).arg(jpegSize)));
     // The GUI thread only hands frames over: no encoding, no waiting on sockets.
-    qInfo() << "offerFrame" << totalOfferNs / kFrames / 1000 << "us a frame, worst" << worstOfferNs / 1000 << "us; event loop late by at most"
-            << latency.worstMs() << "ms; stalled watcher dropped" << droppedByStalled
-            << "frames, queued at most" << worstQueued << "bytes";
+    qInfo() << "offerFrame" << totalOfferNs / kFrames / 1000 << "us a frame, worst"
+            << worstOfferNs / 1000 << "us; event loop late by at most" << latency.worstMs()
+            << "ms; stalled watcher dropped" << droppedByStalled << "frames, queued at most"
+            << worstQueued << "bytes";
     // (A single turn may be long on a busy machine; the sum says what the GUI thread paid.)
     QVERIFY2(totalOfferNs < 10'000'000, qPrintable(QString::number(totalOfferNs)));
 }
@@ -397,7 +411,8 @@ void tst_ViewService::boundOnWatchers()
     QVERIFY(full.body.contains("3 people are watching"));
 
     // The fourth is refused before the upgrade, with the reason.
-    QCOMPARE(upgradeAnswer(service->port(), "/live"), QByteArray("HTTP/1.1 503 Service Unavailable"));
+    QCOMPARE(
+        upgradeAnswer(service->port(), "/live"), QByteArray("HTTP/1.1 503 Service Unavailable"));
     Watcher fourth;
     QSignalSpy connected(&fourth.socket, &QWebSocket::connected);
     QSignalSpy closed(&fourth.socket, &QWebSocket::disconnected);
@@ -420,7 +435,8 @@ void tst_ViewService::webSocketNeedsPathAndToken_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QByteArray>("answer");
 
-    QTest::newRow("right token") << "/live?token=s3cret" << QByteArray("HTTP/1.1 101 Switching Protocols");
+    QTest::newRow("right token") << "/live?token=s3cret"
+                                 << QByteArray("HTTP/1.1 101 Switching Protocols");
     QTest::newRow("no token") << "/live" << QByteArray("HTTP/1.1 403 Forbidden");
     QTest::newRow("wrong token") << "/live?token=guess" << QByteArray("HTTP/1.1 403 Forbidden");
     QTest::newRow("other path") << "/other?token=s3cret" << QByteArray("HTTP/1.1 404 Not Found");
@@ -500,15 +516,18 @@ void tst_ViewService::badRequestsLeaveNothingBehind()
     };
     for (int round = 0; round < 5; ++round) {
         // Headers far beyond any browser's.
-        const QByteArray huge = "GET / HTTP/1.1\r\nHost: x\r\nX-Fill: " + QByteArray(100 * 1024, 'a') + "\r\n\r\n";
+        const QByteArray huge
+            = "GET / HTTP/1.1\r\nHost: x\r\nX-Fill: " + QByteArray(100 * 1024, 'a') + "\r\n\r\n";
         const QByteArray hugeAnswer = rawRequest(huge);
         QVERIFY2(hugeAnswer.startsWith("HTTP/1.1 431") || hugeAnswer.startsWith("HTTP/1.1 400"),
             hugeAnswer.left(80).constData());
         // Not HTTP at all.
         const QByteArray garbage = rawRequest("\x01\x02 nonsense\r\n\r\n");
-        QVERIFY2(garbage.isEmpty() || garbage.startsWith("HTTP/1.1 4"), garbage.left(80).constData());
+        QVERIFY2(
+            garbage.isEmpty() || garbage.startsWith("HTTP/1.1 4"), garbage.left(80).constData());
         // Wrong token and unknown path, answered and the connection kept.
-        QVERIFY(rawRequest("GET /?token=no HTTP/1.1\r\nHost: x\r\n\r\n").startsWith("HTTP/1.1 403"));
+        QVERIFY(
+            rawRequest("GET /?token=no HTTP/1.1\r\nHost: x\r\n\r\n").startsWith("HTTP/1.1 403"));
         QVERIFY(rawRequest("GET /x HTTP/1.1\r\nHost: x\r\n\r\n").startsWith("HTTP/1.1 404"));
     }
     // 100 connections opened and dropped, half of them in the middle of a request.
