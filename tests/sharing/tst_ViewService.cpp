@@ -157,6 +157,7 @@ class tst_ViewService : public QObject {
     Q_OBJECT
 private slots:
     void pageStatusAndSnapshot();
+    void statusFollowsPlayback();
     void answers_data();
     void answers();
     void watchersGetEveryFrameWhileOneStalls();
@@ -239,6 +240,34 @@ void tst_ViewService::pageStatusAndSnapshot()
     QCOMPARE(decoded.size(), frame.size());
     QCOMPARE(decoded.pixel(7, 9), qRgb(250, 1, 2));
     QCOMPARE(decoded.pixel(100, 100), qRgb(10, 200, 30));
+}
+
+void tst_ViewService::statusFollowsPlayback()
+{
+    InformationCenter hub;
+    auto service = startService({}, {}, &hub);
+    QVERIFY(service);
+    QNetworkAccessManager network;
+    const auto facts = [&] {
+        return QJsonDocument::fromJson(get(network, url(*service, "/status.json")).body).object();
+    };
+    hub.setIsReadingFile(true);
+    emit hub.sigTotalFrame(QStringLiteral("56")); // the last frame's index
+    emit hub.sigCurFrame(QStringLiteral("0"));
+    QJsonObject now = facts();
+    QCOMPARE(now.value("playing").toBool(), true);
+    // Counted from 1, as the playback bar shows it.
+    QCOMPARE(now.value("playback").toObject().value("frame").toInt(), 1);
+    QCOMPARE(now.value("playback").toObject().value("frames").toInt(), 57);
+    emit hub.sigCurFrame(QStringLiteral("56"));
+    QCOMPARE(facts().value("playback").toObject().value("frame").toInt(), 57);
+    // A playback that ends leaves no position behind, nor does the next one start with it.
+    hub.setIsReadingFile(false);
+    now = facts();
+    QCOMPARE(now.value("playing").toBool(), false);
+    QVERIFY(now.value("playback").isNull());
+    hub.setIsReadingFile(true);
+    QVERIFY(facts().value("playback").isNull());
 }
 
 void tst_ViewService::answers_data()
