@@ -137,6 +137,14 @@ int ViewHttpServer::refusal(const QHttpServerRequest &request) const
         return int(Status::MethodNotAllowed);
     if (!m_access.allows(request.url()))
         return int(Status::Forbidden);
+    // A WebSocket is not bound by the browser's same-origin rule: any page
+    // the operator opens could watch a view kept to 127.0.0.1. A browser
+    // names the page's origin; only the view's own page may connect.
+    // (Scripts send no origin and are let in, as they could read it anyway.)
+    const QByteArray origin = request.value(QByteArrayLiteral("origin"));
+    const QByteArray host = request.value(QByteArrayLiteral("host"));
+    if (!origin.isEmpty() && origin != "http://" + host && origin != "https://" + host)
+        return int(Status::Forbidden);
     if (m_routes.isFull && m_routes.isFull())
         return int(Status::ServiceUnavailable);
     return 0;
@@ -149,7 +157,8 @@ void ViewHttpServer::missingHandler(const QHttpServerRequest &request, QTcpSocke
     QHttpServerResponder responder = makeResponder(request, socket);
     switch (const int status = isUpgrade(request) ? refusal(request) : int(Status::NotFound)) {
     case int(Status::Forbidden):
-        answer(responder, QByteArrayLiteral("forbidden: wrong or missing token\n"), kText,
+        answer(responder,
+            QByteArrayLiteral("forbidden: wrong or missing token, or another site's page\n"), kText,
             Status::Forbidden);
         break;
     case int(Status::ServiceUnavailable):

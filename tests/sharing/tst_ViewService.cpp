@@ -130,7 +130,8 @@ std::unique_ptr<QTcpSocket> stalledWatcher(quint16 port, const QByteArray &path 
 
 // What the service sends within waitMs of a WebSocket upgrade, or its
 // status line only.
-QByteArray upgradeAnswer(quint16 port, const QByteArray &path, int waitMs = 0)
+QByteArray upgradeAnswer(
+    quint16 port, const QByteArray &path, int waitMs = 0, const QByteArray &extraHeader = {})
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
@@ -139,7 +140,7 @@ QByteArray upgradeAnswer(quint16 port, const QByteArray &path, int waitMs = 0)
     socket.write("GET " + path
         + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
           "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
-          "Sec-WebSocket-Version: 13\r\n\r\n");
+        + extraHeader + "Sec-WebSocket-Version: 13\r\n\r\n");
     QElapsedTimer clock;
     clock.start();
     QByteArray answer;
@@ -467,24 +468,40 @@ void tst_ViewService::boundOnWatchers()
 void tst_ViewService::webSocketNeedsPathAndToken_data()
 {
     QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("header");
     QTest::addColumn<QByteArray>("answer");
 
-    QTest::newRow("right token") << "/live?token=s3cret"
+    const QByteArray none;
+    QTest::newRow("right token") << "/live?token=s3cret" << none
                                  << QByteArray("HTTP/1.1 101 Switching Protocols");
-    QTest::newRow("no token") << "/live" << QByteArray("HTTP/1.1 403 Forbidden");
-    QTest::newRow("wrong token") << "/live?token=guess" << QByteArray("HTTP/1.1 403 Forbidden");
-    QTest::newRow("other path") << "/other?token=s3cret" << QByteArray("HTTP/1.1 404 Not Found");
-    QTest::newRow("page path") << "/?token=s3cret" << QByteArray("HTTP/1.1 404 Not Found");
+    QTest::newRow("no token") << "/live" << none << QByteArray("HTTP/1.1 403 Forbidden");
+    QTest::newRow("wrong token") << "/live?token=guess" << none
+                                 << QByteArray("HTTP/1.1 403 Forbidden");
+    QTest::newRow("other path") << "/other?token=s3cret" << none
+                                << QByteArray("HTTP/1.1 404 Not Found");
+    QTest::newRow("page path") << "/?token=s3cret" << none << QByteArray("HTTP/1.1 404 Not Found");
+    QTest::newRow("own page") << "/live?token=s3cret" << QByteArray("Origin: http://127.0.0.1\r\n")
+                              << QByteArray("HTTP/1.1 101 Switching Protocols");
+    QTest::newRow("another site's page")
+        << "/live?token=s3cret" << QByteArray("Origin: http://example.org\r\n")
+        << QByteArray("HTTP/1.1 403 Forbidden");
+    QTest::newRow("a look-alike origin")
+        << "/live?token=s3cret" << QByteArray("Origin: http://127.0.0.1.example.org\r\n")
+        << QByteArray("HTTP/1.1 403 Forbidden");
 }
 
 void tst_ViewService::webSocketNeedsPathAndToken()
 {
     QFETCH(QString, path);
+    QFETCH(QByteArray, header);
     QFETCH(QByteArray, answer);
     auto service = startService("s3cret");
     QVERIFY(service);
     service->offerFrame(noisyFrame(64, 48, 1));
-    QCOMPARE(upgradeAnswer(service->port(), path.toLatin1()), answer);
+    QCOMPARE(upgradeAnswer(service->port(), path.toLatin1(), 0, header), answer);
+    // Qt's client names no origin: the rows about origins end here.
+    if (!header.isEmpty())
+        return;
     Watcher watcher;
     QSignalSpy connected(&watcher.socket, &QWebSocket::connected);
     QSignalSpy closed(&watcher.socket, &QWebSocket::disconnected);
