@@ -42,20 +42,19 @@ void FrameEncoder::stop()
     WhileThread::stop();
 }
 
-void FrameEncoder::offer(const QImage &frame, quint64 sequence)
+void FrameEncoder::offer(const QImage &frame)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_waitingJpeg)
             ++m_skipped;
         m_waiting = frame;
-        m_waitingSequence = sequence;
         m_waitingJpeg = true;
     }
     m_wake.notify_one();
 }
 
-void FrameEncoder::requestPng(const QImage &current, quint64 sequence)
+void FrameEncoder::requestPng(const QImage &current)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -63,7 +62,6 @@ void FrameEncoder::requestPng(const QImage &current, quint64 sequence)
         // Nothing newer waits: the current frame is the one to draw.
         if (!m_waitingJpeg) {
             m_waiting = current;
-            m_waitingSequence = sequence;
         }
     }
     m_wake.notify_one();
@@ -73,7 +71,6 @@ void FrameEncoder::run()
 {
     while (m_runFlag.load()) {
         QImage frame;
-        quint64 sequence = 0;
         bool jpeg = false;
         bool png = false;
         {
@@ -82,17 +79,39 @@ void FrameEncoder::run()
             if (!m_runFlag.load())
                 break;
             frame = std::exchange(m_waiting, QImage());
-            sequence = m_waitingSequence;
             jpeg = std::exchange(m_waitingJpeg, false);
             png = std::exchange(m_pngWanted, false);
         }
         if (jpeg) {
-            emit sigJpegReady(sequence, encodeJpeg(frame));
+            QByteArray bytes = encodeJpeg(frame);
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_jpeg = std::move(bytes);
+            }
             ++m_encoded;
+            emit sigJpegReady();
         }
-        if (png)
-            emit sigPngReady(sequence, encodePng(frame));
+        if (png) {
+            QByteArray bytes = encodePng(frame);
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_png = std::move(bytes);
+            }
+            emit sigPngReady();
+        }
     }
+}
+
+std::optional<QByteArray> FrameEncoder::takeJpeg()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::exchange(m_jpeg, std::nullopt);
+}
+
+std::optional<QByteArray> FrameEncoder::takePng()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::exchange(m_png, std::nullopt);
 }
 
 QByteArray FrameEncoder::encodeJpeg(const QImage &frame, int quality)

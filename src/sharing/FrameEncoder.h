@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
 // Turns the finished picture into the bytes the watchers get, on a thread
 // of its own so that the GUI thread only hands over an implicitly shared
@@ -30,10 +31,10 @@ public:
 
     // Any thread. The frame is encoded as JPEG; a PNG of it is made too
     // when one was asked for since the last.
-    void offer(const QImage &frame, quint64 sequence);
+    void offer(const QImage &frame);
     // Any thread: the next frame encoded (or the current one again, when
     // given) also becomes a PNG, reported with sigPngReady.
-    void requestPng(const QImage &current, quint64 sequence);
+    void requestPng(const QImage &current);
 
     quint64 framesEncoded() const { return m_encoded.load(); }
     quint64 framesSkipped() const { return m_skipped.load(); }
@@ -41,10 +42,17 @@ public:
     static QByteArray encodeJpeg(const QImage &frame, int quality = kJpegQuality);
     static QByteArray encodePng(const QImage &frame);
 
+    // The newest results, taken once (none when already taken; empty bytes
+    // when encoding failed). The bytes are handed over under the lock and
+    // the encoder keeps no reference, so the taker holds the only one.
+    std::optional<QByteArray> takeJpeg();
+    std::optional<QByteArray> takePng();
+
 signals:
-    // Emitted on the encoder's thread; receivers connect queued.
-    void sigJpegReady(quint64 sequence, QByteArray jpeg);
-    void sigPngReady(quint64 sequence, QByteArray png);
+    // Emitted on the encoder's thread when a result can be taken;
+    // receivers connect queued.
+    void sigJpegReady();
+    void sigPngReady();
 
 protected:
     void run() override;
@@ -53,9 +61,10 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     QImage m_waiting; // guarded by m_mutex
-    quint64 m_waitingSequence = 0;
     bool m_waitingJpeg = false;
     bool m_pngWanted = false;
+    std::optional<QByteArray> m_jpeg; // guarded by m_mutex, as is m_png
+    std::optional<QByteArray> m_png;
     std::atomic<quint64> m_encoded { 0 };
     std::atomic<quint64> m_skipped { 0 };
 };

@@ -153,15 +153,18 @@ void ViewService::offerFrame(const QImage &frame)
     if (frame.isNull())
         return;
     m_latest = frame; // shared, not copied
-    ++m_sequence;
+    ++m_framesOffered;
     // Nobody watches: nothing to encode.
     if (m_encoder && m_watchers && m_watchers->count() > 0)
-        m_encoder->offer(frame, m_sequence);
+        m_encoder->offer(frame);
 }
 
-void ViewService::frameEncoded(quint64, const QByteArray &jpeg)
+void ViewService::frameEncoded()
 {
-    if (!m_watchers || jpeg.isEmpty())
+    if (!m_encoder || !m_watchers)
+        return;
+    const QByteArray jpeg = m_encoder->takeJpeg().value_or(QByteArray());
+    if (jpeg.isEmpty())
         return;
     m_framesSent += quint64(m_watchers->count());
     m_watchers->sendFrame(jpeg);
@@ -180,7 +183,7 @@ void ViewService::takeWebSockets()
         // The newcomer sees the facts and the picture at once, not at the next change.
         s->sendTextMessage(QString::fromUtf8(statusJson()));
         if (!m_latest.isNull())
-            m_encoder->offer(m_latest, m_sequence);
+            m_encoder->offer(m_latest);
     }
 }
 
@@ -205,11 +208,18 @@ void ViewService::snapshot(QHttpServerResponder &&responder, QTcpSocket *socket)
             m_pendingSnapshots.erase(it);
     });
     m_pendingSnapshots.push_back(std::move(pending));
-    m_encoder->requestPng(m_latest, m_sequence);
+    m_encoder->requestPng(m_latest);
 }
 
-void ViewService::pngEncoded(quint64, const QByteArray &png)
+void ViewService::pngEncoded()
 {
+    if (!m_encoder)
+        return;
+    // Taken already by an earlier call: the waiting answers get the next one.
+    const std::optional<QByteArray> taken = m_encoder->takePng();
+    if (!taken)
+        return;
+    const QByteArray &png = *taken;
     std::vector<std::unique_ptr<PendingSnapshot>> ready = std::move(m_pendingSnapshots);
     m_pendingSnapshots.clear();
     for (auto &pending : ready) {

@@ -53,7 +53,7 @@ public:
 
     int watcherCount() const;
     QList<ViewWatchers::Stats> watcherStats() const;
-    quint64 framesOffered() const { return m_sequence; }
+    quint64 framesOffered() const { return m_framesOffered; }
     quint64 framesEncoded() const;
     quint64 framesSent() const { return m_framesSent; }
     int openHttpConnections() const;
@@ -65,8 +65,8 @@ signals:
 
 private:
     void takeWebSockets();
-    void frameEncoded(quint64 sequence, const QByteArray &jpeg);
-    void pngEncoded(quint64 sequence, const QByteArray &png);
+    void frameEncoded();
+    void pngEncoded();
     void snapshot(QHttpServerResponder &&responder, QTcpSocket *socket);
     void sendStatus();
 
@@ -79,7 +79,7 @@ private:
     std::unique_ptr<ViewHttpServer> m_http;
     QPointer<GuardedTcpServer> m_tcp; // owned by m_http
     QImage m_latest;
-    quint64 m_sequence = 0;
+    quint64 m_framesOffered = 0;
     quint64 m_framesSent = 0;
     QTimer m_statusTimer;
     bool m_statusDirty = false;
