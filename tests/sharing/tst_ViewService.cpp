@@ -7,8 +7,6 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -68,17 +66,45 @@ struct Reply {
     QByteArray type;
 };
 
-Reply get(QNetworkAccessManager &network, const QUrl &url, const QByteArray &verb = "GET")
+// One request on a connection of its own, read to the end of the answer.
+// (Qt's network access manager would bring a thread of its own into the
+// ThreadSanitizer build, whose library code the sanitizer cannot see.)
+Reply get(const QUrl &url, const QByteArray &verb = "GET")
 {
-    QNetworkRequest request(url);
-    QNetworkReply *reply = network.sendCustomRequest(request, verb);
-    QSignalSpy finished(reply, &QNetworkReply::finished);
-    finished.wait(5000);
     Reply result;
-    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    result.body = reply->readAll();
-    result.type = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    reply->deleteLater();
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(url.port()));
+    if (!socket.waitForConnected(3000))
+        return result;
+    socket.write(verb + ' ' + url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority)
+        + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(url.port())
+        + "\r\nConnection: close\r\n\r\n");
+    QByteArray answer;
+    QElapsedTimer clock;
+    clock.start();
+    qsizetype headEnd = -1;
+    qsizetype length = -1;
+    while (clock.elapsed() < 5000) {
+        if (headEnd < 0 && (headEnd = answer.indexOf("\r\n\r\n")) >= 0) {
+            for (const QByteArray &line : answer.left(headEnd).split('\n')) {
+                const QByteArray lower = line.trimmed().toLower();
+                if (lower.startsWith("content-length:"))
+                    length = lower.mid(15).trimmed().toLongLong();
+                if (lower.startsWith("content-type:"))
+                    result.type = line.trimmed().mid(13).trimmed();
+            }
+        }
+        if (headEnd >= 0 && length >= 0 && answer.size() >= headEnd + 4 + length)
+            break;
+        if (socket.state() != QAbstractSocket::ConnectedState && !socket.bytesAvailable())
+            break;
+        socket.waitForReadyRead(20);
+        QCoreApplication::processEvents();
+        answer += socket.readAll();
+    }
+    result.status = answer.mid(9, 3).toInt();
+    if (headEnd >= 0)
+        result.body = answer.mid(headEnd + 4, length >= 0 ? length : -1);
     return result;
 }
 
@@ -208,18 +234,17 @@ void tst_ViewService::pageStatusAndSnapshot()
     auto service = startService({}, {}, &hub);
     QVERIFY(service);
     QVERIFY(service->url().startsWith(QStringLiteral("http://127.0.0.1:")));
-    QNetworkAccessManager network;
 
-    const Reply page = get(network, url(*service, "/"));
+    const Reply page = get(url(*service, "/"));
     QCOMPARE(page.status, 200);
     QVERIFY(page.type.startsWith("text/html"));
     QVERIFY(page.body.contains("view.js"));
-    const Reply script = get(network, url(*service, "/view.js"));
+    const Reply script = get(url(*service, "/view.js"));
     QCOMPARE(script.status, 200);
     QVERIFY(script.body.contains("WebSocket"));
-    QCOMPARE(get(network, url(*service, "/view.css")).status, 200);
+    QCOMPARE(get(url(*service, "/view.css")).status, 200);
 
-    const Reply status = get(network, url(*service, "/status.json"));
+    const Reply status = get(url(*service, "/status.json"));
     QCOMPARE(status.status, 200);
     const QJsonObject facts = QJsonDocument::fromJson(status.body).object();
     QCOMPARE(facts.value("device").toString(), QStringLiteral("VTSIM-T"));
@@ -229,12 +254,12 @@ void tst_ViewService::pageStatusAndSnapshot()
     QCOMPARE(facts.value("watchers").toInt(), 0);
 
     // No picture yet, then the one offered, losslessly.
-    QCOMPARE(get(network, url(*service, "/snapshot.png")).status, 503);
+    QCOMPARE(get(url(*service, "/snapshot.png")).status, 503);
     QImage frame(320, 200, QImage::Format_RGB32);
     frame.fill(QColor(10, 200, 30));
     frame.setPixel(7, 9, qRgb(250, 1, 2));
     service->offerFrame(frame);
-    const Reply snapshot = get(network, url(*service, "/snapshot.png"));
+    const Reply snapshot = get(url(*service, "/snapshot.png"));
     QCOMPARE(snapshot.status, 200);
     QCOMPARE(snapshot.type, QByteArray("image/png"));
     const QImage decoded = QImage::fromData(snapshot.body, "PNG");
@@ -248,10 +273,8 @@ void tst_ViewService::statusFollowsPlayback()
     InformationCenter hub;
     auto service = startService({}, {}, &hub);
     QVERIFY(service);
-    QNetworkAccessManager network;
-    const auto facts = [&] {
-        return QJsonDocument::fromJson(get(network, url(*service, "/status.json")).body).object();
-    };
+    const auto facts
+        = [&] { return QJsonDocument::fromJson(get(url(*service, "/status.json")).body).object(); };
     hub.setIsReadingFile(true);
     emit hub.sigTotalFrame(QStringLiteral("56")); // the last frame's index
     emit hub.sigCurFrame(QStringLiteral("0"));
@@ -309,8 +332,7 @@ void tst_ViewService::answers()
     QFETCH(int, status);
     auto service = startService(token);
     QVERIFY(service);
-    QNetworkAccessManager network;
-    const Reply reply = get(network, url(*service, path), verb);
+    const Reply reply = get(url(*service, path), verb);
     QCOMPARE(reply.status, status);
 }
 
@@ -440,8 +462,7 @@ void tst_ViewService::boundOnWatchers()
         QVERIFY(watchers.back()->open(url(*service, "/live", true)));
     }
     QTRY_COMPARE(service->watcherCount(), 3);
-    QNetworkAccessManager network;
-    const Reply full = get(network, url(*service, "/"));
+    const Reply full = get(url(*service, "/"));
     QCOMPARE(full.status, 503);
     QVERIFY(full.body.contains("3 people are watching"));
 
@@ -459,7 +480,7 @@ void tst_ViewService::boundOnWatchers()
     // A place that comes free is taken again.
     watchers.front()->socket.close();
     QTRY_COMPARE(service->watcherCount(), 2);
-    QCOMPARE(get(network, url(*service, "/")).status, 200);
+    QCOMPARE(get(url(*service, "/")).status, 200);
     Watcher again;
     QVERIFY(again.open(url(*service, "/live", true)));
     QTRY_COMPARE(service->watcherCount(), 3);
@@ -534,12 +555,9 @@ void tst_ViewService::badRequestsLeaveNothingBehind()
 {
     auto service = startService("s3cret");
     QVERIFY(service);
-    QNetworkAccessManager network;
     // Warm up: Qt's own lazily made objects are not ours to count.
-    QCOMPARE(get(network, url(*service, "/status.json?token=s3cret")).status, 200);
-    QCOMPARE(get(network, url(*service, "/status.json")).status, 403);
-    QTRY_COMPARE(service->openHttpConnections(), 1); // the manager keeps its connection
-    network.clearConnectionCache();
+    QCOMPARE(get(url(*service, "/status.json?token=s3cret")).status, 200);
+    QCOMPARE(get(url(*service, "/status.json")).status, 403);
     QTRY_COMPARE(service->openHttpConnections(), 0);
     const int fdsBefore = openFileDescriptors();
     const qint64 rssBefore = residentKiB();
@@ -606,7 +624,7 @@ void tst_ViewService::badRequestsLeaveNothingBehind()
     QVERIFY2(rssAfter - rssBefore < 4096, qPrintable(QString::number(rssAfter - rssBefore)));
 #endif
     // Still serving.
-    QCOMPARE(get(network, url(*service, "/?token=s3cret")).status, 200);
+    QCOMPARE(get(url(*service, "/?token=s3cret")).status, 200);
 }
 
 void tst_ViewService::nothingIsEncodedWithoutWatchers()
