@@ -174,7 +174,12 @@ private:
             uint64_t least = UINT64_MAX;
             for (const Reader &r : m_readers)
                 least = std::min(least, r.frames);
-            m_everywhere = least;
+            if (least != m_everywhere.load()) {
+                m_everywhere = least;
+                // Wakes the viewer's thread, which waits for events, not spinning.
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+            }
             m_cpuNs = cpuNs(CLOCK_THREAD_CPUTIME_ID);
         }
     }
@@ -227,7 +232,7 @@ static void BM_ServeFrame(benchmark::State &state)
         // The first frame also reaches each newcomer once: count from what they have.
         const uint64_t target = watchers.framesEverywhere() + 1;
         while (watchers.framesEverywhere() < target)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     };
     serveOne(); // warm-up
     const int64_t processBefore = cpuNs(CLOCK_PROCESS_CPUTIME_ID);
