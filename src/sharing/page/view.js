@@ -7,6 +7,8 @@
   const picture = document.getElementById("picture");
   const notice = document.getElementById("notice");
   document.getElementById("snapshot").href = "snapshot.png" + query;
+  // The picture shown now, at once; the feed's frames follow it.
+  picture.src = "snapshot.png" + query;
 
   let shownUrl = null;
   let frames = 0;
