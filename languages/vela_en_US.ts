@@ -1125,6 +1125,10 @@
         <source>H.264（网页可播放）</source>
         <translation>H.264 (plays in web browsers)</translation>
     </message>
+    <message>
+        <source>网页观看：</source>
+        <translation>Web View:</translation>
+    </message>
 </context>
 <context>
     <name>SonarConfig</name>
@@ -1671,6 +1675,17 @@
     <message>
         <source>窗口录像无法保存：%1</source>
         <translation>The window recording could not be saved: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ViewSharingControl</name>
+    <message>
+        <source>网页观看无法启动：%1</source>
+        <translation>The web view could not start: %1</translation>
+    </message>
+    <message>
+        <source>网页观看：%1</source>
+        <translation>Web view: %1</translation>
     </message>
 </context>
 </TS>

@@ -1125,6 +1125,10 @@
         <source>H.264（网页可播放）</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>网页观看：</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SonarConfig</name>
@@ -1670,6 +1674,17 @@
     </message>
     <message>
         <source>窗口录像无法保存：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ViewSharingControl</name>
+    <message>
+        <source>网页观看无法启动：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>网页观看：%1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -9,6 +9,7 @@ PanelList {
     m_deviceRows: false
     m_rowDefs: [
         { key: "projection", kind: "switch" },
+        { key: "webView", kind: "switch", levels: "D" },
         { key: "avoidCollision", kind: "switch" },
         { key: "posture", kind: "switch", levels: "D" },
         { key: "chart", kind: "switch", levels: "D" },
@@ -24,6 +25,11 @@ PanelList {
     // The attitude gauges of the main window follow this switch.
     property bool m_posture: false
     property bool m_projection: false
+    // The live view for browsers (developer level); absent in scene tests.
+    property var m_viewSharing: typeof c_viewSharing !== "undefined" ? c_viewSharing : null
+    // Counted up after each switch: a start that failed leaves the service's
+    // state unchanged, and the switch, flipped by the click, must be told.
+    property int m_webViewRevision: 0
     property bool m_avoidCollision: false
     property bool m_chart: false
     // Conversion progress, -1 while none runs.
@@ -38,6 +44,7 @@ PanelList {
     function f_label(key) {
         switch (key) {
         case "projection": return qsTr("投屏：")
+        case "webView": return qsTr("网页观看：")
         case "avoidCollision": return qsTr("避碰显示：")
         case "posture": return qsTr("姿态显示：")
         case "chart": return qsTr("折线：")
@@ -69,6 +76,8 @@ PanelList {
     function f_value(key) {
         switch (key) {
         case "projection": return m_projection
+        case "webView":
+            return m_webViewRevision >= 0 && m_viewSharing ? m_viewSharing.serving === true : false
         case "avoidCollision": return m_avoidCollision
         case "posture": return m_posture
         case "chart": return m_chart
@@ -88,6 +97,11 @@ PanelList {
                 m_hub.sigStopScreenProjection()
             else
                 m_hub.sigStartScreenProjection()
+            break
+        case "webView":
+            if (m_viewSharing)
+                m_viewSharing.setServing(a)
+            m_webViewRevision += 1
             break
         case "avoidCollision":
             m_avoidCollision = a

@@ -41,6 +41,8 @@ public:
 
     // The scene's state hub; null when the scene made none.
     InformationCenter *informationCenter() const { return m_informationCenter; }
+    // The pipeline whose finished pictures the window shows; null without a hub.
+    Processing *processing() const { return m_processing.get(); }
 
 private:
     void findSceneObjects();

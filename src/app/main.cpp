@@ -3,6 +3,7 @@
 #include "RendererChoice.h"
 #include "SceneLoader.h"
 #include "SceneTypes.h"
+#include "ViewSharingControl.h"
 #include "Version.h"
 #include "core/IniInfo.h"
 #include "core/LanguageSet.h"
@@ -47,6 +48,14 @@ int main(int argc, char *argv[])
         delete app;
         return 2;
     }
+    QString serveError;
+    const auto serveOptions = ServeViewOptions::judge(
+        options.serveView, options.serveViewToken, options.serveViewTokenGiven, &serveError);
+    if (!serveOptions) {
+        std::fprintf(stderr, "%s\n%s", qPrintable(serveError), qPrintable(options.helpText));
+        delete app;
+        return 2;
+    }
     // Before the first window exists: the scene graph's backend is fixed then.
     RendererChoice::chooseAtStart(*rendererRequest);
     // Before the scene exists: its hub starts at this level.
@@ -83,6 +92,10 @@ int main(int argc, char *argv[])
     context->setContextProperty(QStringLiteral("recordingsFolder"),
         QUrl::fromLocalFile(SettingsLocation::recordingsDirectory()));
 
+    // The live view for browsers: started by "--serve-view" or the developer's switch.
+    auto *viewSharing = new ViewSharingControl(*serveOptions, app);
+    context->setContextProperty(QStringLiteral("c_viewSharing"), viewSharing);
+
     auto *udpCommandReceiver = new UdpCommandReceiver(UdpCommandSender::kPort, app);
     context->setContextProperty(QStringLiteral("c_udpCommandReceiver"), udpCommandReceiver);
 
@@ -101,10 +114,12 @@ int main(int argc, char *argv[])
     if (!textLayoutFile.isEmpty())
         new TextLayoutReport(qobject_cast<QQuickWindow *>(rootObject), textLayoutFile, 300, app);
     recordOpener->setHub(mainWindow->informationCenter());
+    viewSharing->attach(mainWindow->processing(), mainWindow->informationCenter());
     if (!options.recordFile.isEmpty())
         recordOpener->open(options.recordFile);
     const int result = QApplication::exec();
 
+    delete viewSharing;
     delete mainWindow;
     delete rootObject;
     delete component;

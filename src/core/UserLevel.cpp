@@ -64,6 +64,17 @@ StartOptions parseArguments(const QStringList &arguments)
                        "softpipe, swrast) and OpenGL otherwise; software or opengl force one."),
         QStringLiteral("auto|software|opengl"), QStringLiteral("auto"));
     parser.addOption(rendererOption);
+    const QCommandLineOption serveViewOption(QStringLiteral("serve-view"),
+        QStringLiteral("Let browsers watch the live picture and the status read-only at "
+                       "http://ADDR:PORT/. ADDR defaults to 127.0.0.1 (this PC only); give "
+                       "0.0.0.0 or an interface's address to offer it to the network."),
+        QStringLiteral("[ADDR:]PORT"));
+    parser.addOption(serveViewOption);
+    const QCommandLineOption serveViewTokenOption(QStringLiteral("serve-view-token"),
+        QStringLiteral("With --serve-view: only requests carrying ?token=TEXT may watch. "
+                       "Without it anyone who reaches the port can watch."),
+        QStringLiteral("TEXT"));
+    parser.addOption(serveViewTokenOption);
     // Help is given before the application object exists, which would name
     // the program: the name is put in here.
     options.helpText = parser.helpText().replace(
@@ -108,6 +119,13 @@ StartOptions parseArguments(const QStringList &arguments)
     }
     options.level = *level;
     options.renderer = parser.value(rendererOption);
+    options.serveView = parser.value(serveViewOption);
+    options.serveViewToken = parser.value(serveViewTokenOption);
+    options.serveViewTokenGiven = parser.isSet(serveViewTokenOption);
+    if (parser.isSet(serveViewOption) && options.serveView.isEmpty()) {
+        options.error = QStringLiteral("--serve-view wants [ADDR:]PORT");
+        return options;
+    }
     return options;
 }
 

@@ -30,6 +30,11 @@ struct StartOptions {
     // existing file; whether it is a record is told in the window).
     QString recordFile;
     QString renderer = QStringLiteral("auto"); // the text of "--renderer"; the app judges it
+    // "--serve-view [ADDR:]PORT" and "--serve-view-token TEXT" as given
+    // (empty when absent); the live-view service judges them.
+    QString serveView;
+    QString serveViewToken;
+    bool serveViewTokenGiven = false;
     QString error; // not empty when the arguments are refused
     QString helpText;
 };

@@ -20,6 +20,8 @@ private slots:
     void startActions();
     void refusedWithFiles_data();
     void refusedWithFiles();
+    void serveViewTextsAreKept_data();
+    void serveViewTextsAreKept();
     void rendererWordIsKept_data();
     void rendererWordIsKept();
     void hubStartsAtTheChosenLevel_data();
@@ -62,6 +64,8 @@ void tst_UserLevel::refused_data()
     QTest::newRow("missing value") << QStringList { "--user-level" };
     QTest::newRow("unknown option") << QStringList { "--level", "developer" };
     QTest::newRow("stray argument") << QStringList { "developer" };
+    QTest::newRow("serve-view without its value") << QStringList { "--serve-view" };
+    QTest::newRow("serve-view empty") << QStringList { "--serve-view", "" };
 }
 
 void tst_UserLevel::refused()
@@ -81,6 +85,8 @@ void tst_UserLevel::helpListsTheOption()
     QVERIFY(options.helpText.contains("standard|special|developer"));
     QVERIFY(options.helpText.startsWith("Usage: vantorviewer [options]"));
     QVERIFY(options.helpText.contains("--renderer <auto|software|opengl>"));
+    QVERIFY(options.helpText.contains("--serve-view <[ADDR:]PORT>"));
+    QVERIFY(options.helpText.contains("--serve-view-token <TEXT>"));
 }
 
 void tst_UserLevel::rendererWordIsKept_data()
@@ -100,6 +106,37 @@ void tst_UserLevel::rendererWordIsKept()
     const auto options = UserLevel::parseArguments(QStringList { "vantorviewer" } + args);
     QVERIFY2(options.error.isEmpty(), qPrintable(options.error));
     QCOMPARE(options.renderer, renderer);
+}
+
+// The live view's options are kept as typed; sharing/ServeViewOptions judges them.
+void tst_UserLevel::serveViewTextsAreKept_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("serveView");
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<bool>("tokenGiven");
+    QTest::newRow("none") << QStringList {} << QString() << QString() << false;
+    QTest::newRow("port") << QStringList { "--serve-view", "8080" } << "8080" << QString() << false;
+    QTest::newRow("address and token")
+        << QStringList { "--serve-view=0.0.0.0:81", "--serve-view-token", "s3cret" } << "0.0.0.0:81"
+        << "s3cret" << true;
+    QTest::newRow("empty token") << QStringList { "--serve-view-token", "" } << QString() << QString()
+                                 << true;
+    QTest::newRow("not judged here") << QStringList { "--serve-view", "nonsense" } << "nonsense"
+                                     << QString() << false;
+}
+
+void tst_UserLevel::serveViewTextsAreKept()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, serveView);
+    QFETCH(QString, token);
+    QFETCH(bool, tokenGiven);
+    const auto options = UserLevel::parseArguments(QStringList { "vantorviewer" } + args);
+    QVERIFY2(options.error.isEmpty(), qPrintable(options.error));
+    QCOMPARE(options.serveView, serveView);
+    QCOMPARE(options.serveViewToken, token);
+    QCOMPARE(options.serveViewTokenGiven, tokenGiven);
 }
 
 // "@" in an argument stands for an existing file made by the test.

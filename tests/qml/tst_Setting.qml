@@ -225,7 +225,7 @@ Item {
                   labels: ["投屏：", "避碰显示：", "网格：", "滤波参数：", "DB 转 mp4：", "DB 转 evd：", "视频编码：",
                            "语言："] },
                 { tag: "developer, display", level: 0, list: "m_showSetting",
-                  labels: ["投屏：", "避碰显示：", "姿态显示：", "折线：", "网格：", "滤波参数：", "DB 转 mp4：",
+                  labels: ["投屏：", "网页观看：", "避碰显示：", "姿态显示：", "折线：", "网格：", "滤波参数：", "DB 转 mp4：",
                            "DB 转 evd：", "视频编码：", "解调数据显示方式：", "语言："] }
             ]
         }
@@ -806,6 +806,34 @@ Item {
             compare(panel.m_hub.isShowSonarScale, false)
             mouseClick(control(list, "switch_grid"))
             compare(panel.m_hub.isShowSonarScale, true)
+        }
+
+        // The web view's switch starts and stops the service and shows
+        // whether it serves: a start that fails leaves it off.
+        function test_webViewSwitchFollowsTheService_data() {
+            return [
+                { tag: "starts", canStart: true, checked: true },
+                { tag: "cannot listen", canStart: false, checked: false }
+            ]
+        }
+        function test_webViewSwitchFollowsTheService(data) {
+            var panel = makePanel(0)
+            var list = panel.m_showSetting
+            var service = createTemporaryQmlObject(
+                "import QtQuick; QtObject { property bool serving: false; property bool canStart: true; "
+                + "function setServing(on) { serving = on && canStart; return serving === on } }", c_root)
+            service.canStart = data.canStart
+            list.m_viewSharing = service
+            var toggle = control(list, "switch_webView")
+            compare(toggle.checked, false)
+            mouseClick(toggle)
+            compare(service.serving, data.checked)
+            tryCompare(toggle, "checked", data.checked)
+            if (!data.checked)
+                return
+            mouseClick(toggle)
+            compare(service.serving, false)
+            tryCompare(toggle, "checked", false)
         }
 
         // A conversion's row stays busy (its progress disc shown, its button

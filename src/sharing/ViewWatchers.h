@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+#include <QWebSocket>
+
+#include <memory>
+#include <vector>
+
+// The browsers watching the live picture, each on a WebSocket. Every frame
+// goes to every watcher as the same shared bytes. A watcher whose connection
+// still holds more than maxQueuedBytes unsent gets no new frame; the newest
+// one waits for it instead (replacing, and counting as dropped, any older
+// one that waited), and goes out as soon as the connection has room. So a
+// slow or stalled watcher holds at most maxQueuedBytes plus one frame, and
+// the others and the viewer never wait for it. A watcher that answers no
+// ping for silenceLimitMs is closed: a browser that vanished from the
+// network goes within a few seconds.
+class ViewWatchers : public QObject {
+    Q_OBJECT
+public:
+    struct Limits {
+        int maxWatchers = 16;
+        qint64 maxQueuedBytes = 256 * 1024;
+        int pingIntervalMs = 2000;
+        int silenceLimitMs = 6000;
+    };
+    // What the service knows of one watcher.
+    struct Stats {
+        QHostAddress peer;
+        quint16 peerPort = 0;
+        quint64 framesSent = 0;
+        quint64 framesDropped = 0;
+        qint64 queuedBytes = 0; // unsent bytes in the connection plus the waiting frame
+    };
+    // WebSocket close code 1013 "Try Again Later".
+    static constexpr int kCloseTryAgainLater = 1013;
+
+    explicit ViewWatchers(const Limits &limits, QObject *parent = nullptr);
+    ~ViewWatchers() override;
+
+    // Takes a connected socket. Refused (closed with the reason) when the
+    // bound is reached; returns whether it was taken.
+    bool add(std::unique_ptr<QWebSocket> socket);
+    // Closes a socket that may not watch (wrong path or token) with a reason.
+    static void turnAway(std::unique_ptr<QWebSocket> socket, int closeCode, const QString &reason);
+
+    void sendFrame(const QByteArray &jpeg);
+    void sendStatus(const QByteArray &json);
+
+    int count() const { return int(m_watchers.size()); }
+    bool isFull() const { return count() >= m_limits.maxWatchers; }
+    const Limits &limits() const { return m_limits; }
+    QList<Stats> stats() const;
+    quint64 framesDropped() const;
+    void closeAll();
+
+signals:
+    void countChanged(int count);
+
+private:
+    struct Watcher;
+    void push(Watcher &watcher);
+    void remove(QWebSocket *socket);
+    void checkSilence();
+
+    Limits m_limits;
+    std::vector<std::unique_ptr<Watcher>> m_watchers;
+    QTimer m_pingTimer;
+    quint64 m_droppedByGone = 0;
+};

@@ -1,0 +1,649 @@
+#include "EventLoopLatency.h"
+#include "core/InformationCenter.h"
+#include "sharing/ViewService.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QTest>
+#include <QWebSocket>
+
+#include <ctime>
+#include <memory>
+#include <vector>
+
+namespace {
+
+ServeViewEndpoint anyLoopbackPort()
+{
+    ServeViewEndpoint endpoint;
+    endpoint.address = QHostAddress(QHostAddress::LocalHost);
+    endpoint.port = 0;
+    return endpoint;
+}
+
+// A picture like the fan's speckle: noise that JPEG cannot squeeze much, so
+// that a stalled reader's connection fills within a few dozen frames.
+QImage noisyFrame(int width, int height, quint32 seed)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < height; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = random.generate() | 0xff000000u;
+    }
+    return image;
+}
+
+int openFileDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd"))
+                   .entryList(QDir::NoDotAndDotDot | QDir::System | QDir::AllEntries)
+                   .size());
+}
+
+qint64 residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+struct Reply {
+    int status = 0;
+    QByteArray body;
+    QByteArray type;
+};
+
+// One request on a connection of its own, read to the end of the answer.
+// (Qt's network access manager would bring a thread of its own into the
+// ThreadSanitizer build, whose library code the sanitizer cannot see.)
+Reply get(const QUrl &url, const QByteArray &verb = "GET")
+{
+    Reply result;
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(url.port()));
+    if (!socket.waitForConnected(3000))
+        return result;
+    socket.write(verb + ' ' + url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority)
+        + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(url.port())
+        + "\r\nConnection: close\r\n\r\n");
+    QByteArray answer;
+    QElapsedTimer clock;
+    clock.start();
+    qsizetype headEnd = -1;
+    qsizetype length = -1;
+    while (clock.elapsed() < 5000) {
+        if (headEnd < 0 && (headEnd = answer.indexOf("\r\n\r\n")) >= 0) {
+            for (const QByteArray &line : answer.left(headEnd).split('\n')) {
+                const QByteArray lower = line.trimmed().toLower();
+                if (lower.startsWith("content-length:"))
+                    length = lower.mid(15).trimmed().toLongLong();
+                if (lower.startsWith("content-type:"))
+                    result.type = line.trimmed().mid(13).trimmed();
+            }
+        }
+        if (headEnd >= 0 && length >= 0 && answer.size() >= headEnd + 4 + length)
+            break;
+        if (socket.state() != QAbstractSocket::ConnectedState && !socket.bytesAvailable())
+            break;
+        socket.waitForReadyRead(20);
+        QCoreApplication::processEvents();
+        answer += socket.readAll();
+    }
+    result.status = answer.mid(9, 3).toInt();
+    if (headEnd >= 0)
+        result.body = answer.mid(headEnd + 4, length >= 0 ? length : -1);
+    return result;
+}
+
+// A browser that counts what it gets.
+struct Watcher {
+    QWebSocket socket;
+    int frames = 0;
+    int statusMessages = 0;
+    QJsonObject lastStatus;
+    QByteArray lastFrame;
+
+    Watcher()
+    {
+        QObject::connect(
+            &socket, &QWebSocket::binaryMessageReceived, &socket, [this](const QByteArray &m) {
+                ++frames;
+                lastFrame = m;
+            });
+        QObject::connect(
+            &socket, &QWebSocket::textMessageReceived, &socket, [this](const QString &m) {
+                ++statusMessages;
+                lastStatus = QJsonDocument::fromJson(m.toUtf8()).object();
+            });
+    }
+    bool open(const QUrl &url)
+    {
+        QSignalSpy connected(&socket, &QWebSocket::connected);
+        socket.open(url);
+        return connected.wait(5000);
+    }
+};
+
+// A client that asks for the WebSocket and then never reads: its kernel
+// buffers fill and the service's writes to it back up.
+std::unique_ptr<QTcpSocket> stalledWatcher(quint16 port, const QByteArray &path = "/live")
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->setReadBufferSize(1);
+    socket->connectToHost(QHostAddress::LocalHost, port);
+    if (!socket->waitForConnected(3000))
+        return nullptr;
+    socket->write("GET " + path
+        + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+          "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+          "Sec-WebSocket-Version: 13\r\n\r\n");
+    socket->flush();
+    return socket;
+}
+
+// What the service sends within waitMs of a WebSocket upgrade, or its
+// status line only.
+QByteArray upgradeAnswer(
+    quint16 port, const QByteArray &path, int waitMs = 0, const QByteArray &extraHeader = {})
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(3000))
+        return "no connection";
+    socket.write("GET " + path
+        + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+          "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+        + extraHeader + "Sec-WebSocket-Version: 13\r\n\r\n");
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray answer;
+    while ((!answer.contains("\r\n") || clock.elapsed() < waitMs) && clock.elapsed() < 5000) {
+        socket.waitForReadyRead(20);
+        QCoreApplication::processEvents();
+        answer += socket.readAll();
+    }
+    return waitMs > 0 ? answer : answer.left(answer.indexOf("\r\n"));
+}
+
+} // namespace
+
+class tst_ViewService : public QObject {
+    Q_OBJECT
+private slots:
+    void pageStatusAndSnapshot();
+    void statusFollowsPlayback();
+    void answers_data();
+    void answers();
+    void watchersGetEveryFrameWhileOneStalls();
+    void vanishedWatcherIsDropped();
+    void boundOnWatchers();
+    void webSocketNeedsPathAndToken_data();
+    void webSocketNeedsPathAndToken();
+    void badRequestsLeaveNothingBehind();
+    void nothingIsEncodedWithoutWatchers();
+
+private:
+    std::unique_ptr<ViewService> startService(const QByteArray &token = {},
+        ViewWatchers::Limits limits = {}, InformationCenter *hub = nullptr);
+    QUrl url(const ViewService &service, const QString &pathAndQuery, bool webSocket = false) const;
+};
+
+std::unique_ptr<ViewService> tst_ViewService::startService(
+    const QByteArray &token, ViewWatchers::Limits limits, InformationCenter *hub)
+{
+    ViewService::Settings settings;
+    settings.endpoint = anyLoopbackPort();
+    settings.token = token;
+    settings.limits = limits;
+    auto service = std::make_unique<ViewService>(settings, hub);
+    QString error;
+    if (!service->start(&error)) {
+        qWarning() << error;
+        return nullptr;
+    }
+    return service;
+}
+
+QUrl tst_ViewService::url(
+    const ViewService &service, const QString &pathAndQuery, bool webSocket) const
+{
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2%3")
+                    .arg(webSocket ? "ws" : "http")
+                    .arg(service.port())
+                    .arg(pathAndQuery));
+}
+
+void tst_ViewService::pageStatusAndSnapshot()
+{
+    InformationCenter hub;
+    hub.setDeviceName(QStringLiteral("VTSIM-T"));
+    hub.setMaxDist(45.0f);
+    auto service = startService({}, {}, &hub);
+    QVERIFY(service);
+    QVERIFY(service->url().startsWith(QStringLiteral("http://127.0.0.1:")));
+
+    const Reply page = get(url(*service, "/"));
+    QCOMPARE(page.status, 200);
+    QVERIFY(page.type.startsWith("text/html"));
+    QVERIFY(page.body.contains("view.js"));
+    const Reply script = get(url(*service, "/view.js"));
+    QCOMPARE(script.status, 200);
+    QVERIFY(script.body.contains("WebSocket"));
+    QCOMPARE(get(url(*service, "/view.css")).status, 200);
+
+    const Reply status = get(url(*service, "/status.json"));
+    QCOMPARE(status.status, 200);
+    const QJsonObject facts = QJsonDocument::fromJson(status.body).object();
+    QCOMPARE(facts.value("device").toString(), QStringLiteral("VTSIM-T"));
+    QCOMPARE(facts.value("rangeMetres").toDouble(), 45.0);
+    QVERIFY(facts.value("frame").isNull()); // no frame shown yet
+    QCOMPARE(facts.value("playing").toBool(), false);
+    QCOMPARE(facts.value("watchers").toInt(), 0);
+
+    // No picture yet, then the one offered, losslessly.
+    QCOMPARE(get(url(*service, "/snapshot.png")).status, 503);
+    QImage frame(320, 200, QImage::Format_RGB32);
+    frame.fill(QColor(10, 200, 30));
+    frame.setPixel(7, 9, qRgb(250, 1, 2));
+    service->offerFrame(frame);
+    const Reply snapshot = get(url(*service, "/snapshot.png"));
+    QCOMPARE(snapshot.status, 200);
+    QCOMPARE(snapshot.type, QByteArray("image/png"));
+    const QImage decoded = QImage::fromData(snapshot.body, "PNG");
+    QCOMPARE(decoded.size(), frame.size());
+    QCOMPARE(decoded.pixel(7, 9), qRgb(250, 1, 2));
+    QCOMPARE(decoded.pixel(100, 100), qRgb(10, 200, 30));
+}
+
+void tst_ViewService::statusFollowsPlayback()
+{
+    InformationCenter hub;
+    auto service = startService({}, {}, &hub);
+    QVERIFY(service);
+    const auto facts
+        = [&] { return QJsonDocument::fromJson(get(url(*service, "/status.json")).body).object(); };
+    hub.setIsReadingFile(true);
+    emit hub.sigTotalFrame(QStringLiteral("56")); // the last frame's index
+    emit hub.sigCurFrame(QStringLiteral("0"));
+    QJsonObject now = facts();
+    QCOMPARE(now.value("playing").toBool(), true);
+    // Counted from 1, as the playback bar shows it.
+    QCOMPARE(now.value("playback").toObject().value("frame").toInt(), 1);
+    QCOMPARE(now.value("playback").toObject().value("frames").toInt(), 57);
+    emit hub.sigCurFrame(QStringLiteral("56"));
+    QCOMPARE(facts().value("playback").toObject().value("frame").toInt(), 57);
+    // A playback that ends leaves no position behind, nor does the next one start with it.
+    hub.setIsReadingFile(false);
+    now = facts();
+    QCOMPARE(now.value("playing").toBool(), false);
+    QVERIFY(now.value("playback").isNull());
+    hub.setIsReadingFile(true);
+    QVERIFY(facts().value("playback").isNull());
+}
+
+void tst_ViewService::answers_data()
+{
+    QTest::addColumn<QByteArray>("token");
+    QTest::addColumn<QByteArray>("verb");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("unknown path") << QByteArray() << QByteArray("GET") << "/nothing" << 404;
+    QTest::newRow("path outside") << QByteArray() << QByteArray("GET") << "/../etc/passwd" << 404;
+    QTest::newRow("resource name") << QByteArray() << QByteArray("GET") << "/index.html" << 404;
+    QTest::newRow("post") << QByteArray() << QByteArray("POST") << "/" << 405;
+    QTest::newRow("put status") << QByteArray() << QByteArray("PUT") << "/status.json" << 405;
+    QTest::newRow("delete") << QByteArray() << QByteArray("DELETE") << "/snapshot.png" << 405;
+    QTest::newRow("live without upgrade") << QByteArray() << QByteArray("GET") << "/live" << 426;
+    QTest::newRow("no token needed") << QByteArray() << QByteArray("GET") << "/?token=x" << 200;
+    QTest::newRow("page, token missing") << QByteArray("s3cret") << QByteArray("GET") << "/" << 403;
+    QTest::newRow("page, token wrong")
+        << QByteArray("s3cret") << QByteArray("GET") << "/?token=s3creT" << 403;
+    QTest::newRow("page, token right")
+        << QByteArray("s3cret") << QByteArray("GET") << "/?token=s3cret" << 200;
+    QTest::newRow("status, token wrong")
+        << QByteArray("s3cret") << QByteArray("GET") << "/status.json?token=no" << 403;
+    QTest::newRow("status, token right")
+        << QByteArray("s3cret") << QByteArray("GET") << "/status.json?token=s3cret" << 200;
+    QTest::newRow("snapshot, token missing")
+        << QByteArray("s3cret") << QByteArray("GET") << "/snapshot.png" << 403;
+    QTest::newRow("script needs none")
+        << QByteArray("s3cret") << QByteArray("GET") << "/view.js" << 200;
+}
+
+void tst_ViewService::answers()
+{
+    QFETCH(QByteArray, token);
+    QFETCH(QByteArray, verb);
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    auto service = startService(token);
+    QVERIFY(service);
+    const Reply reply = get(url(*service, path), verb);
+    QCOMPARE(reply.status, status);
+}
+
+void tst_ViewService::watchersGetEveryFrameWhileOneStalls()
+{
+    ViewWatchers::Limits limits;
+    // Pings stay out of the way: this case is about the frames.
+    limits.pingIntervalMs = 60000;
+    limits.silenceLimitMs = 60000;
+    auto service = startService({}, limits);
+    QVERIFY(service);
+
+    std::vector<std::unique_ptr<Watcher>> watchers;
+    for (int i = 0; i < 10; ++i) {
+        watchers.push_back(std::make_unique<Watcher>());
+        QVERIFY(watchers.back()->open(url(*service, "/live", true)));
+    }
+    std::unique_ptr<QTcpSocket> stalled = stalledWatcher(service->port());
+    QVERIFY(stalled);
+    QTRY_COMPARE(service->watcherCount(), 11);
+
+    // 60 frames at 20 frames/s, each as large as a busy fan's JPEG or more.
+    const int kFrames = 60;
+    std::vector<QImage> frames;
+    for (int i = 0; i < 4; ++i)
+        frames.push_back(noisyFrame(640, 480, quint32(i + 1)));
+    EventLoopLatency latency;
+    latency.start();
+    // CPU time of this (the GUI) thread: on a busy machine the wall clock
+    // would count the turns other processes had.
+    const auto threadCpuNs = [] {
+        timespec t {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    };
+    qint64 worstOfferNs = 0;
+    qint64 totalOfferNs = 0;
+    qint64 worstQueued = 0;
+    int offered = 0;
+    QTimer pace;
+    pace.setInterval(50);
+    connect(&pace, &QTimer::timeout, this, [&] {
+        const qint64 before = threadCpuNs();
+        service->offerFrame(frames[std::size_t(offered) % frames.size()]);
+        const qint64 spent = threadCpuNs() - before;
+        worstOfferNs = std::max(worstOfferNs, spent);
+        totalOfferNs += spent;
+        ++offered;
+        for (const ViewWatchers::Stats &s : service->watcherStats())
+            worstQueued = std::max(worstQueued, s.queuedBytes);
+        if (offered == kFrames)
+            pace.stop();
+    });
+    pace.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!pace.isActive(), 10000);
+    const quint64 encoded = service->framesEncoded();
+    const auto droppedFor = [&](quint16 port) {
+        for (const ViewWatchers::Stats &s : service->watcherStats())
+            if (s.peerPort == port)
+                return s.framesDropped;
+        return ~quint64(0);
+    };
+    // Every frame reached each reading watcher or is counted as dropped for
+    // it; a reader that keeps up (nearly) never misses one.
+    for (const auto &w : watchers) {
+        const quint16 port = w->socket.localPort();
+        QTRY_COMPARE_WITH_TIMEOUT(quint64(w->frames) + droppedFor(port), encoded, 5000);
+        QVERIFY2(quint64(w->frames) * 10 >= encoded * 9,
+            qPrintable(QStringLiteral("%1 of %2").arg(w->frames).arg(encoded)));
+    }
+    latency.stop();
+    // The encoder kept up with the pace on the whole (it may merge a frame
+    // or two when the machine is busy).
+    QVERIFY2(encoded >= quint64(kFrames * 8 / 10), qPrintable(QString::number(encoded)));
+
+    // The stalled one: most frames dropped, counted for it alone, its backlog
+    // bounded by the limit, one waiting frame and a status message.
+    const int jpegSize = watchers.front()->lastFrame.size();
+    const quint64 droppedByStalled = droppedFor(stalled->localPort());
+    QVERIFY2(droppedByStalled * 2 > encoded && droppedByStalled <= encoded,
+        qPrintable(
+            QStringLiteral("stalled watcher dropped %1 of %2").arg(droppedByStalled).arg(encoded)));
+    QVERIFY2(worstQueued <= limits.maxQueuedBytes + 2 * jpegSize + 4096,
+        qPrintable(QStringLiteral("%1 bytes queued, frame %2").arg(worstQueued).arg(jpegSize)));
+    // The GUI thread only hands frames over: no encoding, no waiting on sockets.
+    qInfo() << "offerFrame" << totalOfferNs / kFrames / 1000 << "us a frame, worst"
+            << worstOfferNs / 1000 << "us; event loop late by at most" << latency.worstMs()
+            << "ms; stalled watcher dropped" << droppedByStalled << "frames, queued at most"
+            << worstQueued << "bytes";
+    // (A single turn may be long on a busy machine; the sum says what the GUI thread paid.)
+    QVERIFY2(totalOfferNs < 10'000'000, qPrintable(QString::number(totalOfferNs)));
+}
+
+void tst_ViewService::vanishedWatcherIsDropped()
+{
+    ViewWatchers::Limits limits;
+    limits.pingIntervalMs = 100;
+    limits.silenceLimitMs = 500;
+    auto service = startService({}, limits);
+    QVERIFY(service);
+    Watcher live;
+    QVERIFY(live.open(url(*service, "/live", true)));
+    // Answers nothing, not even pings: as a browser whose network went away.
+    std::unique_ptr<QTcpSocket> silent = stalledWatcher(service->port());
+    QVERIFY(silent);
+    QTRY_COMPARE(service->watcherCount(), 2);
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_COMPARE_WITH_TIMEOUT(service->watcherCount(), 1, 3000);
+    QVERIFY(clock.elapsed() >= limits.silenceLimitMs - limits.pingIntervalMs);
+    // The one that answers pings stays, and a closed one goes at once.
+    QTest::qWait(3 * limits.silenceLimitMs);
+    QCOMPARE(service->watcherCount(), 1);
+    live.socket.close();
+    QTRY_COMPARE_WITH_TIMEOUT(service->watcherCount(), 0, 1000);
+}
+
+void tst_ViewService::boundOnWatchers()
+{
+    ViewWatchers::Limits limits;
+    limits.maxWatchers = 3;
+    auto service = startService({}, limits);
+    QVERIFY(service);
+    std::vector<std::unique_ptr<Watcher>> watchers;
+    for (int i = 0; i < 3; ++i) {
+        watchers.push_back(std::make_unique<Watcher>());
+        QVERIFY(watchers.back()->open(url(*service, "/live", true)));
+    }
+    QTRY_COMPARE(service->watcherCount(), 3);
+    const Reply full = get(url(*service, "/"));
+    QCOMPARE(full.status, 503);
+    QVERIFY(full.body.contains("3 people are watching"));
+
+    // The fourth is refused before the upgrade, with the reason.
+    QCOMPARE(
+        upgradeAnswer(service->port(), "/live"), QByteArray("HTTP/1.1 503 Service Unavailable"));
+    Watcher fourth;
+    QSignalSpy connected(&fourth.socket, &QWebSocket::connected);
+    QSignalSpy closed(&fourth.socket, &QWebSocket::disconnected);
+    fourth.socket.open(url(*service, "/live", true));
+    QVERIFY(closed.wait(5000));
+    QCOMPARE(connected.count(), 0);
+    QCOMPARE(service->watcherCount(), 3);
+
+    // A place that comes free is taken again.
+    watchers.front()->socket.close();
+    QTRY_COMPARE(service->watcherCount(), 2);
+    QCOMPARE(get(url(*service, "/")).status, 200);
+    Watcher again;
+    QVERIFY(again.open(url(*service, "/live", true)));
+    QTRY_COMPARE(service->watcherCount(), 3);
+}
+
+void tst_ViewService::webSocketNeedsPathAndToken_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QByteArray>("answer");
+
+    const QByteArray none;
+    QTest::newRow("right token") << "/live?token=s3cret" << none
+                                 << QByteArray("HTTP/1.1 101 Switching Protocols");
+    QTest::newRow("no token") << "/live" << none << QByteArray("HTTP/1.1 403 Forbidden");
+    QTest::newRow("wrong token") << "/live?token=guess" << none
+                                 << QByteArray("HTTP/1.1 403 Forbidden");
+    QTest::newRow("other path") << "/other?token=s3cret" << none
+                                << QByteArray("HTTP/1.1 404 Not Found");
+    QTest::newRow("page path") << "/?token=s3cret" << none << QByteArray("HTTP/1.1 404 Not Found");
+    QTest::newRow("own page") << "/live?token=s3cret" << QByteArray("Origin: http://127.0.0.1\r\n")
+                              << QByteArray("HTTP/1.1 101 Switching Protocols");
+    QTest::newRow("another site's page")
+        << "/live?token=s3cret" << QByteArray("Origin: http://example.org\r\n")
+        << QByteArray("HTTP/1.1 403 Forbidden");
+    QTest::newRow("a look-alike origin")
+        << "/live?token=s3cret" << QByteArray("Origin: http://127.0.0.1.example.org\r\n")
+        << QByteArray("HTTP/1.1 403 Forbidden");
+}
+
+void tst_ViewService::webSocketNeedsPathAndToken()
+{
+    QFETCH(QString, path);
+    QFETCH(QByteArray, header);
+    QFETCH(QByteArray, answer);
+    auto service = startService("s3cret");
+    QVERIFY(service);
+    service->offerFrame(noisyFrame(64, 48, 1));
+    QCOMPARE(upgradeAnswer(service->port(), path.toLatin1(), 0, header), answer);
+    // Qt's client names no origin: the rows about origins end here.
+    if (!header.isEmpty())
+        return;
+    Watcher watcher;
+    QSignalSpy connected(&watcher.socket, &QWebSocket::connected);
+    QSignalSpy closed(&watcher.socket, &QWebSocket::disconnected);
+    watcher.socket.open(url(*service, path, true));
+    if (answer.contains(" 101 ")) {
+        QVERIFY(connected.wait(5000));
+        QTRY_COMPARE(service->watcherCount(), 1);
+        service->offerFrame(noisyFrame(64, 48, 2));
+        QTRY_VERIFY(watcher.frames >= 1);
+        QVERIFY(!QImage::fromData(watcher.lastFrame, "JPEG").isNull());
+        // A newcomer gets the facts (a text message) and the current picture
+        // (a binary one) right after the handshake, before anything changes.
+        const QByteArray wire = upgradeAnswer(service->port(), path.toLatin1(), 500);
+        const qsizetype body = wire.indexOf("\r\n\r\n") + 4;
+        QVERIFY(body >= 4);
+        const qsizetype facts = wire.indexOf("{\"watchers\"", body);
+        QVERIFY(facts > body);
+        QCOMPARE(uchar(wire.at(facts - 2)), uchar(0x81)); // final text frame, short length
+        QVERIFY(wire.indexOf(char(0x82), body) >= body); // final binary frame
+        return;
+    }
+    QVERIFY(closed.wait(5000));
+    QCOMPARE(connected.count(), 0);
+    QCOMPARE(watcher.frames, 0);
+    QCOMPARE(watcher.statusMessages, 0);
+    QCOMPARE(service->watcherCount(), 0);
+}
+
+void tst_ViewService::badRequestsLeaveNothingBehind()
+{
+    auto service = startService("s3cret");
+    QVERIFY(service);
+    // Warm up: Qt's own lazily made objects are not ours to count.
+    QCOMPARE(get(url(*service, "/status.json?token=s3cret")).status, 200);
+    QCOMPARE(get(url(*service, "/status.json")).status, 403);
+    QTRY_COMPARE(service->openHttpConnections(), 0);
+    const int fdsBefore = openFileDescriptors();
+    const qint64 rssBefore = residentKiB();
+
+    const auto rawRequest = [&](const QByteArray &request) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, service->port());
+        if (!socket.waitForConnected(3000))
+            return QByteArray("no connection");
+        socket.write(request);
+        QByteArray answer;
+        QElapsedTimer clock;
+        clock.start();
+        while (socket.state() == QAbstractSocket::ConnectedState && clock.elapsed() < 5000) {
+            socket.waitForReadyRead(100);
+            answer += socket.readAll();
+            if (answer.contains("\r\n\r\n") && socket.state() != QAbstractSocket::ConnectedState)
+                break;
+            QCoreApplication::processEvents();
+            if (answer.contains("\r\n\r\n") && clock.elapsed() > 500)
+                break;
+        }
+        answer += socket.readAll();
+        return answer;
+    };
+    for (int round = 0; round < 5; ++round) {
+        // Headers far beyond any browser's.
+        const QByteArray huge
+            = "GET / HTTP/1.1\r\nHost: x\r\nX-Fill: " + QByteArray(100 * 1024, 'a') + "\r\n\r\n";
+        const QByteArray hugeAnswer = rawRequest(huge);
+        QVERIFY2(hugeAnswer.startsWith("HTTP/1.1 431") || hugeAnswer.startsWith("HTTP/1.1 400"),
+            hugeAnswer.left(80).constData());
+        // Not HTTP at all.
+        const QByteArray garbage = rawRequest("\x01\x02 nonsense\r\n\r\n");
+        QVERIFY2(
+            garbage.isEmpty() || garbage.startsWith("HTTP/1.1 4"), garbage.left(80).constData());
+        // Wrong token and unknown path, answered and the connection kept.
+        QVERIFY(
+            rawRequest("GET /?token=no HTTP/1.1\r\nHost: x\r\n\r\n").startsWith("HTTP/1.1 403"));
+        QVERIFY(rawRequest("GET /x HTTP/1.1\r\nHost: x\r\n\r\n").startsWith("HTTP/1.1 404"));
+    }
+    // 100 connections opened and dropped, half of them in the middle of a request.
+    for (int i = 0; i < 100; ++i) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, service->port());
+        QVERIFY(socket.waitForConnected(3000));
+        if (i % 2)
+            socket.write("GET /status.json?tok");
+        socket.flush();
+        QCoreApplication::processEvents();
+        socket.abort();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(service->openHttpConnections(), 0, 5000);
+    // Sockets the service let go are deleted on the next turns of the loop.
+    QTest::qWait(200);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTRY_COMPARE_WITH_TIMEOUT(openFileDescriptors(), fdsBefore, 3000);
+    const qint64 rssAfter = residentKiB();
+    qInfo() << "resident memory" << rssBefore << "KiB before," << rssAfter << "KiB after";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizers hold freed memory back (quarantine, shadow): LeakSanitizer
+    // judges leaks there, at exit.
+#else
+    QVERIFY2(rssAfter - rssBefore < 4096, qPrintable(QString::number(rssAfter - rssBefore)));
+#endif
+    // Still serving.
+    QCOMPARE(get(url(*service, "/?token=s3cret")).status, 200);
+}
+
+void tst_ViewService::nothingIsEncodedWithoutWatchers()
+{
+    auto service = startService();
+    QVERIFY(service);
+    for (int i = 0; i < 5; ++i)
+        service->offerFrame(noisyFrame(64, 48, quint32(i)));
+    QTest::qWait(100);
+    QCOMPARE(service->framesEncoded(), quint64(0));
+    QCOMPARE(service->framesOffered(), quint64(5));
+    Watcher watcher;
+    QVERIFY(watcher.open(url(*service, "/live", true)));
+    // The newcomer gets the current picture; later ones follow.
+    QTRY_COMPARE(watcher.frames, 1);
+    service->offerFrame(noisyFrame(64, 48, 9));
+    QTRY_COMPARE(watcher.frames, 2);
+    QCOMPARE(service->framesEncoded(), quint64(2));
+}
+
+QTEST_MAIN(tst_ViewService)
+#include "tst_ViewService.moc"
