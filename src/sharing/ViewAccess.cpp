@@ -1,5 +1,6 @@
 #include "ViewAccess.h"
 
+#include <QHostAddress>
 #include <QUrlQuery>
 
 bool ViewAccess::allows(const QUrl &url) const
@@ -11,6 +12,28 @@ bool ViewAccess::allows(const QUrl &url) const
         return false;
     return equalInConstantTime(
         query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded).toUtf8(), m_token);
+}
+
+bool ViewAccess::allowsHost(const QByteArray &hostHeader) const
+{
+    if (!m_loopbackOnly)
+        return true;
+    // A client that names no host (HTTP/1.0, a script) is no browser page.
+    if (hostHeader.isEmpty())
+        return true;
+    QByteArray host = hostHeader.trimmed().toLower();
+    if (host.startsWith('[')) {
+        const qsizetype close = host.indexOf(']');
+        if (close < 0)
+            return false;
+        host = host.mid(1, close - 1);
+    } else if (const qsizetype colon = host.lastIndexOf(':'); colon >= 0) {
+        host = host.left(colon);
+    }
+    if (host == "localhost")
+        return true;
+    QHostAddress address;
+    return address.setAddress(QString::fromLatin1(host)) && address.isLoopback();
 }
 
 bool ViewAccess::equalInConstantTime(const QByteArray &a, const QByteArray &b)

@@ -58,6 +58,14 @@ bool ViewHttpServer::handleRequest(const QHttpServerRequest &request, QTcpSocket
     if (upgrade)
         return refusal(request) == 0;
     QHttpServerResponder responder = makeResponder(request, socket);
+    if (!m_access.allowsHost(request.value(QByteArrayLiteral("host")))) {
+        ++m_refused;
+        answer(responder,
+            messagePage(QStringLiteral("403 Forbidden"),
+                QStringLiteral("This view answers to its loopback address only.")),
+            kHtml, Status::Forbidden);
+        return true;
+    }
     if (request.method() != QHttpServerRequest::Method::Get) {
         ++m_refused;
         responder.write(QByteArrayLiteral("only GET is answered here\n"),
@@ -135,7 +143,8 @@ int ViewHttpServer::refusal(const QHttpServerRequest &request) const
         return int(Status::NotFound);
     if (request.method() != QHttpServerRequest::Method::Get)
         return int(Status::MethodNotAllowed);
-    if (!m_access.allows(request.url()))
+    if (!m_access.allows(request.url())
+        || !m_access.allowsHost(request.value(QByteArrayLiteral("host"))))
         return int(Status::Forbidden);
     // A WebSocket is not bound by the browser's same-origin rule: any page
     // the operator opens could watch a view kept to 127.0.0.1. A browser
@@ -158,7 +167,7 @@ void ViewHttpServer::missingHandler(const QHttpServerRequest &request, QTcpSocke
     switch (const int status = isUpgrade(request) ? refusal(request) : int(Status::NotFound)) {
     case int(Status::Forbidden):
         answer(responder,
-            QByteArrayLiteral("forbidden: wrong or missing token, or another site's page\n"), kText,
+            QByteArrayLiteral("forbidden: wrong or missing token, or another site's page or name\n"), kText,
             Status::Forbidden);
         break;
     case int(Status::ServiceUnavailable):

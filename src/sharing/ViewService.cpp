@@ -24,6 +24,7 @@ ViewService::ViewService(const Settings &settings, InformationCenter *hub, QObje
     , m_access(settings.token)
     , m_hub(hub)
 {
+    m_access.setLoopbackOnly(settings.endpoint.address.isLoopback());
     if (hub) {
         m_status = std::make_unique<ViewStatus>(*hub);
         connect(m_status.get(), &ViewStatus::changed, this, [this] { m_statusDirty = true; });

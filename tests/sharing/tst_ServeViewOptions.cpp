@@ -12,6 +12,8 @@ private slots:
     void token();
     void access_data();
     void access();
+    void hostNames_data();
+    void hostNames();
     void constantTimeComparison_data();
     void constantTimeComparison();
     void urlNamesTheAddress();
@@ -128,6 +130,35 @@ void tst_ServeViewOptions::access()
     QFETCH(QString, url);
     QFETCH(bool, allowed);
     QCOMPARE(ViewAccess(token).allows(QUrl(url)), allowed);
+}
+
+void tst_ServeViewOptions::hostNames_data()
+{
+    QTest::addColumn<bool>("loopbackOnly");
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<bool>("allowed");
+
+    QTest::newRow("address and port") << true << QByteArray("127.0.0.1:8080") << true;
+    QTest::newRow("other loopback") << true << QByteArray("127.1.2.3") << true;
+    QTest::newRow("localhost") << true << QByteArray("LocalHost:8080") << true;
+    QTest::newRow("ipv6 loopback") << true << QByteArray("[::1]:8080") << true;
+    QTest::newRow("no host") << true << QByteArray() << true;
+    QTest::newRow("a name") << true << QByteArray("rebound.example:8080") << false;
+    QTest::newRow("look-alike") << true << QByteArray("127.0.0.1.example") << false;
+    QTest::newRow("localhost look-alike") << true << QByteArray("localhost.example") << false;
+    QTest::newRow("lan address") << true << QByteArray("10.77.0.1:8080") << false;
+    QTest::newRow("unclosed bracket") << true << QByteArray("[::1") << false;
+    QTest::newRow("served to the network") << false << QByteArray("bridge-pc:8080") << true;
+}
+
+void tst_ServeViewOptions::hostNames()
+{
+    QFETCH(bool, loopbackOnly);
+    QFETCH(QByteArray, host);
+    QFETCH(bool, allowed);
+    ViewAccess access;
+    access.setLoopbackOnly(loopbackOnly);
+    QCOMPARE(access.allowsHost(host), allowed);
 }
 
 void tst_ServeViewOptions::constantTimeComparison_data()

@@ -69,16 +69,17 @@ struct Reply {
 // One request on a connection of its own, read to the end of the answer.
 // (Qt's network access manager would bring a thread of its own into the
 // ThreadSanitizer build, whose library code the sanitizer cannot see.)
-Reply get(const QUrl &url, const QByteArray &verb = "GET")
+Reply get(const QUrl &url, const QByteArray &verb = "GET", QByteArray host = {})
 {
+    if (host.isEmpty())
+        host = "127.0.0.1:" + QByteArray::number(url.port());
     Reply result;
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, quint16(url.port()));
     if (!socket.waitForConnected(3000))
         return result;
     socket.write(verb + ' ' + url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority)
-        + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(url.port())
-        + "\r\nConnection: close\r\n\r\n");
+        + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n");
     QByteArray answer;
     QElapsedTimer clock;
     clock.start();
@@ -156,15 +157,15 @@ std::unique_ptr<QTcpSocket> stalledWatcher(quint16 port, const QByteArray &path 
 
 // What the service sends within waitMs of a WebSocket upgrade, or its
 // status line only.
-QByteArray upgradeAnswer(
-    quint16 port, const QByteArray &path, int waitMs = 0, const QByteArray &extraHeader = {})
+QByteArray upgradeAnswer(quint16 port, const QByteArray &path, int waitMs = 0,
+    const QByteArray &extraHeader = {}, const QByteArray &host = "127.0.0.1")
 {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
     if (!socket.waitForConnected(3000))
         return "no connection";
-    socket.write("GET " + path
-        + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+    socket.write("GET " + path + " HTTP/1.1\r\nHost: " + host
+        + "\r\nUpgrade: websocket\r\n"
           "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
         + extraHeader + "Sec-WebSocket-Version: 13\r\n\r\n");
     QElapsedTimer clock;
@@ -300,28 +301,40 @@ void tst_ViewService::answers_data()
     QTest::addColumn<QByteArray>("verb");
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("host"); // empty: 127.0.0.1 and the port
 
-    QTest::newRow("unknown path") << QByteArray() << QByteArray("GET") << "/nothing" << 404;
-    QTest::newRow("path outside") << QByteArray() << QByteArray("GET") << "/../etc/passwd" << 404;
-    QTest::newRow("resource name") << QByteArray() << QByteArray("GET") << "/index.html" << 404;
-    QTest::newRow("post") << QByteArray() << QByteArray("POST") << "/" << 405;
-    QTest::newRow("put status") << QByteArray() << QByteArray("PUT") << "/status.json" << 405;
-    QTest::newRow("delete") << QByteArray() << QByteArray("DELETE") << "/snapshot.png" << 405;
-    QTest::newRow("live without upgrade") << QByteArray() << QByteArray("GET") << "/live" << 426;
-    QTest::newRow("no token needed") << QByteArray() << QByteArray("GET") << "/?token=x" << 200;
-    QTest::newRow("page, token missing") << QByteArray("s3cret") << QByteArray("GET") << "/" << 403;
+    QTest::newRow("unknown path") << QByteArray() << QByteArray("GET") << "/nothing" << 404 << QByteArray();
+    QTest::newRow("path outside") << QByteArray() << QByteArray("GET") << "/../etc/passwd" << 404 << QByteArray();
+    QTest::newRow("resource name") << QByteArray() << QByteArray("GET") << "/index.html" << 404 << QByteArray();
+    QTest::newRow("post") << QByteArray() << QByteArray("POST") << "/" << 405 << QByteArray();
+    QTest::newRow("put status") << QByteArray() << QByteArray("PUT") << "/status.json" << 405 << QByteArray();
+    QTest::newRow("delete") << QByteArray() << QByteArray("DELETE") << "/snapshot.png" << 405 << QByteArray();
+    QTest::newRow("live without upgrade") << QByteArray() << QByteArray("GET") << "/live" << 426 << QByteArray();
+    QTest::newRow("no token needed") << QByteArray() << QByteArray("GET") << "/?token=x" << 200 << QByteArray();
+    QTest::newRow("page, token missing") << QByteArray("s3cret") << QByteArray("GET") << "/" << 403 << QByteArray();
     QTest::newRow("page, token wrong")
-        << QByteArray("s3cret") << QByteArray("GET") << "/?token=s3creT" << 403;
+        << QByteArray("s3cret") << QByteArray("GET") << "/?token=s3creT" << 403 << QByteArray();
     QTest::newRow("page, token right")
-        << QByteArray("s3cret") << QByteArray("GET") << "/?token=s3cret" << 200;
+        << QByteArray("s3cret") << QByteArray("GET") << "/?token=s3cret" << 200 << QByteArray();
     QTest::newRow("status, token wrong")
-        << QByteArray("s3cret") << QByteArray("GET") << "/status.json?token=no" << 403;
+        << QByteArray("s3cret") << QByteArray("GET") << "/status.json?token=no" << 403 << QByteArray();
     QTest::newRow("status, token right")
-        << QByteArray("s3cret") << QByteArray("GET") << "/status.json?token=s3cret" << 200;
+        << QByteArray("s3cret") << QByteArray("GET") << "/status.json?token=s3cret" << 200 << QByteArray();
     QTest::newRow("snapshot, token missing")
-        << QByteArray("s3cret") << QByteArray("GET") << "/snapshot.png" << 403;
+        << QByteArray("s3cret") << QByteArray("GET") << "/snapshot.png" << 403 << QByteArray();
     QTest::newRow("script needs none")
-        << QByteArray("s3cret") << QByteArray("GET") << "/view.js" << 200;
+        << QByteArray("s3cret") << QByteArray("GET") << "/view.js" << 200 << QByteArray();
+    // A view kept to loopback answers only to loopback names (no DNS rebinding).
+    QTest::newRow("named localhost")
+        << QByteArray() << QByteArray("GET") << "/status.json" << 200 << QByteArray("localhost:1");
+    QTest::newRow("named ::1") << QByteArray() << QByteArray("GET") << "/status.json" << 200
+                               << QByteArray("[::1]:1");
+    QTest::newRow("rebound name") << QByteArray() << QByteArray("GET") << "/status.json" << 403
+                                  << QByteArray("rebound.example:8080");
+    QTest::newRow("rebound name, snapshot") << QByteArray() << QByteArray("GET") << "/snapshot.png"
+                                            << 403 << QByteArray("rebound.example");
+    QTest::newRow("other address") << QByteArray() << QByteArray("GET") << "/" << 403
+                                   << QByteArray("10.77.0.1");
 }
 
 void tst_ViewService::answers()
@@ -330,9 +343,10 @@ void tst_ViewService::answers()
     QFETCH(QByteArray, verb);
     QFETCH(QString, path);
     QFETCH(int, status);
+    QFETCH(QByteArray, host);
     auto service = startService(token);
     QVERIFY(service);
-    const Reply reply = get(url(*service, path), verb);
+    const Reply reply = get(url(*service, path), verb, host);
     QCOMPARE(reply.status, status);
 }
 
@@ -491,24 +505,30 @@ void tst_ViewService::webSocketNeedsPathAndToken_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QByteArray>("header");
     QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QByteArray>("host");
 
     const QByteArray none;
     QTest::newRow("right token") << "/live?token=s3cret" << none
-                                 << QByteArray("HTTP/1.1 101 Switching Protocols");
-    QTest::newRow("no token") << "/live" << none << QByteArray("HTTP/1.1 403 Forbidden");
+                                 << QByteArray("HTTP/1.1 101 Switching Protocols") << QByteArray("127.0.0.1");
+    QTest::newRow("no token") << "/live" << none << QByteArray("HTTP/1.1 403 Forbidden") << QByteArray("127.0.0.1");
     QTest::newRow("wrong token") << "/live?token=guess" << none
-                                 << QByteArray("HTTP/1.1 403 Forbidden");
+                                 << QByteArray("HTTP/1.1 403 Forbidden") << QByteArray("127.0.0.1");
     QTest::newRow("other path") << "/other?token=s3cret" << none
-                                << QByteArray("HTTP/1.1 404 Not Found");
-    QTest::newRow("page path") << "/?token=s3cret" << none << QByteArray("HTTP/1.1 404 Not Found");
+                                << QByteArray("HTTP/1.1 404 Not Found") << QByteArray("127.0.0.1");
+    QTest::newRow("page path") << "/?token=s3cret" << none << QByteArray("HTTP/1.1 404 Not Found") << QByteArray("127.0.0.1");
     QTest::newRow("own page") << "/live?token=s3cret" << QByteArray("Origin: http://127.0.0.1\r\n")
-                              << QByteArray("HTTP/1.1 101 Switching Protocols");
+                              << QByteArray("HTTP/1.1 101 Switching Protocols") << QByteArray("127.0.0.1");
     QTest::newRow("another site's page")
         << "/live?token=s3cret" << QByteArray("Origin: http://example.org\r\n")
-        << QByteArray("HTTP/1.1 403 Forbidden");
+        << QByteArray("HTTP/1.1 403 Forbidden") << QByteArray("127.0.0.1");
     QTest::newRow("a look-alike origin")
         << "/live?token=s3cret" << QByteArray("Origin: http://127.0.0.1.example.org\r\n")
-        << QByteArray("HTTP/1.1 403 Forbidden");
+        << QByteArray("HTTP/1.1 403 Forbidden") << QByteArray("127.0.0.1");
+    // A page whose own name was pointed at 127.0.0.1: its origin matches the
+    // name it used, but the name is not the view's.
+    QTest::newRow("a rebound name")
+        << "/live?token=s3cret" << QByteArray("Origin: http://rebound.example:8080\r\n")
+        << QByteArray("HTTP/1.1 403 Forbidden") << QByteArray("rebound.example:8080");
 }
 
 void tst_ViewService::webSocketNeedsPathAndToken()
@@ -516,10 +536,11 @@ void tst_ViewService::webSocketNeedsPathAndToken()
     QFETCH(QString, path);
     QFETCH(QByteArray, header);
     QFETCH(QByteArray, answer);
+    QFETCH(QByteArray, host);
     auto service = startService("s3cret");
     QVERIFY(service);
     service->offerFrame(noisyFrame(64, 48, 1));
-    QCOMPARE(upgradeAnswer(service->port(), path.toLatin1(), 0, header), answer);
+    QCOMPARE(upgradeAnswer(service->port(), path.toLatin1(), 0, header, host), answer);
     // Qt's client names no origin: the rows about origins end here.
     if (!header.isEmpty())
         return;
@@ -586,7 +607,7 @@ void tst_ViewService::badRequestsLeaveNothingBehind()
     for (int round = 0; round < 5; ++round) {
         // Headers far beyond any browser's.
         const QByteArray huge
-            = "GET / HTTP/1.1\r\nHost: x\r\nX-Fill: " + QByteArray(100 * 1024, 'a') + "\r\n\r\n";
+            = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Fill: " + QByteArray(100 * 1024, 'a') + "\r\n\r\n";
         const QByteArray hugeAnswer = rawRequest(huge);
         QVERIFY2(hugeAnswer.startsWith("HTTP/1.1 431") || hugeAnswer.startsWith("HTTP/1.1 400"),
             hugeAnswer.left(80).constData());
@@ -596,8 +617,8 @@ void tst_ViewService::badRequestsLeaveNothingBehind()
             garbage.isEmpty() || garbage.startsWith("HTTP/1.1 4"), garbage.left(80).constData());
         // Wrong token and unknown path, answered and the connection kept.
         QVERIFY(
-            rawRequest("GET /?token=no HTTP/1.1\r\nHost: x\r\n\r\n").startsWith("HTTP/1.1 403"));
-        QVERIFY(rawRequest("GET /x HTTP/1.1\r\nHost: x\r\n\r\n").startsWith("HTTP/1.1 404"));
+            rawRequest("GET /?token=no HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n").startsWith("HTTP/1.1 403"));
+        QVERIFY(rawRequest("GET /x HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n").startsWith("HTTP/1.1 404"));
     }
     // 100 connections opened and dropped, half of them in the middle of a request.
     for (int i = 0; i < 100; ++i) {
