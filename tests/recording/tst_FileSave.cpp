@@ -476,6 +476,9 @@ private slots:
     // ring and the file.
     void keepsUpWithAFastHead()
     {
+#if defined(__SANITIZE_THREAD__)
+        QSKIP("the head's pace is real time, and ThreadSanitizer slows the recorder many times");
+#endif
         FileSave save(*m_ring, *m_hub);
         emit m_hub->sigSaveFile(url(path("fast.DB")));
         const int perSecond = 20000;
