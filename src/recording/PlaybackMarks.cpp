@@ -76,8 +76,25 @@ void PlaybackMarks::openRecording(const QString &path)
             series, index, *frames, [&running](qint64, qint64) { return running->load(); });
         if (result != RecordIndex::Result::Done)
             return;
+        {
+            std::lock_guard<std::mutex> lock(m_readMutex);
+            m_readDoneGeneration = generation;
+            m_readFrames = std::move(frames);
+        }
         QMetaObject::invokeMethod(
-            this, [this, generation, frames] { framesRead(generation, frames); },
+            this,
+            [this, generation] {
+                std::shared_ptr<std::vector<TimelineFrame>> read;
+                {
+                    std::lock_guard<std::mutex> lock(m_readMutex);
+                    // A later reader's result is not this call's.
+                    if (m_readDoneGeneration != generation)
+                        return;
+                    read = std::move(m_readFrames);
+                }
+                if (read)
+                    framesRead(generation, std::move(read));
+            },
             Qt::QueuedConnection);
     });
 }

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -110,5 +111,9 @@ private:
     quint64 m_generation = 0;
     std::shared_ptr<std::atomic_bool> m_readRunning;
     std::thread m_reader;
+    // The reader's result, handed to the GUI thread under this lock.
+    std::mutex m_readMutex;
+    quint64 m_readDoneGeneration = 0;
+    std::shared_ptr<std::vector<TimelineFrame>> m_readFrames;
     std::unique_ptr<ClipExport> m_export;
 };

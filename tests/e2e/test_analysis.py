@@ -169,7 +169,8 @@ class AnalysisTest(unittest.TestCase):
         content_y = 6 + h * 0.055
         row_width = WIDTH * 0.36 - 12 - 20 - 4
         list_top = content_y + (h * 0.945 - 12) * 0.08 + 10
-        switch = (int(main_width + 16 + row_width - 36), int(list_top + 1 * 46 + 18))
+        # The obstacle switch: the third row (projection, web view, obstacles).
+        switch = (int(main_width + 16 + row_width - 36), int(list_top + 2 * 46 + 18))
         click(self.xvfb.name, window, *switch)
         move(self.xvfb.name, window, 5, 700)
 

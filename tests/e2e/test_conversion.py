@@ -30,10 +30,11 @@ ROW_WIDTH = WIDTH * 0.36 - 12 - 20 - 4
 # The developer level's button row before a connection: connect, start,
 # transmit, record, play back, ranging, screenshot, settings.
 SETTINGS = 7
-# The display tab's rows at the developer level: projection, obstacle
-# avoidance, attitude, chart, grid, filter, to mp4, to evd; below the tabs.
+# The display tab's rows at the developer level: projection, web view,
+# obstacle avoidance, attitude, chart, grid, filter, to mp4, to evd, video
+# codec; below the tabs.
 LIST_TOP = 6 + HEIGHT * 0.055 + (HEIGHT * 0.945 - 12) * 0.08 + 10
-TO_MP4, TO_EVD = 6, 7
+TO_MP4, TO_EVD = 7, 8
 # The scene's file dialog, centred on the content area: its list (the
 # recordings folder holds just the record) and its Open button.
 FIRST_ENTRY = (400, 300)
