@@ -126,12 +126,18 @@ class OpenRecordTest(unittest.TestCase):
     def assert_playing(self, app, window, name):
         app.wait_log("回放文件总帧数： {}".format(FRAMES - 1), timeout=15)
         move(self.xvfb.name, window, 900, 300)
-        time.sleep(1.5)
-        first = self.shot(window, name)
+        # The bar is up and its progress grows (a viewer just started on a
+        # busy machine may take a few seconds to its first frames).
+        deadline = time.time() + 12
+        while True:
+            time.sleep(0.5)
+            first = self.shot(window, name)
+            if colour_share(first, *SLIDER_TRACK, PROGRESS, "10%") > 0.005 or time.time() > deadline:
+                break
+        self.assertGreater(colour_share(first, *SLIDER_TRACK, PROGRESS, "10%"), 0.005)
+        # And the fan shows the file's frames one after another.
         time.sleep(0.7)
         later = self.shot(window, "later-" + name)
-        # The bar is up and moving, and the fan shows the file's frames.
-        self.assertGreater(colour_share(later, *SLIDER_TRACK, PROGRESS, "10%"), 0.005)
         self.assertGreater(regions_differ(first, later, *FAN), 500)
 
     def test_command_line(self):
