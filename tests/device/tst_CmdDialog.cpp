@@ -1187,10 +1187,14 @@ void tst_CmdDialog::uploadLeavesTheWindowResponsive()
     qInfo().noquote() << "upload of" << total << "bytes:" << uploadMs << "ms, event loop held at most"
                       << latency.worstMs() << "ms";
     QVERIFY2(uploadMs > 1000, qPrintable(QString::number(uploadMs))); // the head was slow
+    // A wall-clock bound on the event loop cannot hold under ThreadSanitizer,
+    // which slows every thread many times; the rest of the upload is checked there too.
+#if !defined(__SANITIZE_THREAD__)
     QVERIFY2(latency.worstMs() < 100,
              qPrintable(QStringLiteral("event loop held %1 ms during a %2 ms upload")
                             .arg(latency.worstMs())
                             .arg(uploadMs)));
+#endif
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(0).toBool(), true);
     QVERIFY(s.dialog->isUpdateApp()); // until the scene's progress display ends
