@@ -1626,8 +1626,8 @@
         <translation>The bookmark file is damaged; playback goes on, but bookmarks need the file mended or removed: </translation>
     </message>
     <message>
-        <source>书签文件已损坏，书签未保存：</source>
-        <translation>The bookmark file is damaged; the bookmark was not saved: </translation>
+        <source>书签文件已损坏，书签未保存；修复或删除该文件后才能添加书签：</source>
+        <translation>The bookmark file is damaged, so the bookmark was not saved; mend or remove the file to add bookmarks: </translation>
     </message>
     <message>
         <source>书签保存失败：</source>

@@ -1626,7 +1626,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>书签文件已损坏，书签未保存：</source>
+        <source>书签文件已损坏，书签未保存；修复或删除该文件后才能添加书签：</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

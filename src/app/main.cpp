@@ -3,8 +3,8 @@
 #include "RendererChoice.h"
 #include "SceneLoader.h"
 #include "SceneTypes.h"
-#include "ViewSharingControl.h"
 #include "Version.h"
+#include "ViewSharingControl.h"
 #include "core/IniInfo.h"
 #include "core/LanguageSet.h"
 #include "core/SettingsLocation.h"
@@ -12,6 +12,7 @@
 #include "device/UdpCommandReceiver.h"
 #include "device/UdpCommandSender.h"
 #include "display/TextLayoutReport.h"
+#include "recording/ExportLeftovers.h"
 #include "recording/RecordOpener.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QQmlContext>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <cstdio>
@@ -73,6 +75,13 @@ int main(int argc, char *argv[])
         qDebug().noquote() << "设置文件已迁移到" << configDir << migrated;
     IniInfo::setDirectory(configDir);
     QDir().mkpath(SettingsLocation::recordingsDirectory());
+    // A viewer killed during an export leaves its hidden temporary files in
+    // the recordings folder; those untouched for an hour are removed, off
+    // the GUI thread (the folder may be on a slow disk).
+    QThreadPool::globalInstance()->start([folder = SettingsLocation::recordingsDirectory()] {
+        for (const QString &path : ExportLeftovers::clean(folder).removed)
+            qDebug().noquote() << "已删除导出遗留的临时文件" << path;
+    });
 
     registerSceneTypes();
 

@@ -1,6 +1,7 @@
 #include "SonarSurvey.h"
 
 #include "UdpSerchDev.h"
+#include "core/PrintableText.h"
 
 #include <QEventLoop>
 #include <QJsonArray>
@@ -56,7 +57,9 @@ QString SonarSurvey::text(const Result &result, int searchMs)
         return out + SearchDiagnosis::nothingFoundText(result.searched, searchMs)
             + QLatin1Char('\n');
     for (const Answer &a : result.answers) {
-        out += QStringLiteral("%1\t%2\tvia %3\n").arg(a.name, a.sonarIp, a.hostIp);
+        // The name is the head's own text: printed, it must not steer the terminal.
+        out += QStringLiteral("%1\t%2\tvia %3\n")
+                   .arg(PrintableText::escaped(a.name), a.sonarIp, a.hostIp);
         if (!a.inLocalSubnet)
             out += SearchDiagnosis::otherSubnetText(QHostAddress(a.sonarIp)) + QLatin1Char('\n');
     }

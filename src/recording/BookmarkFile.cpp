@@ -9,6 +9,7 @@
 #include <QSaveFile>
 
 #include <cmath>
+#include <sys/stat.h>
 
 namespace {
 
@@ -27,6 +28,40 @@ bool integerIn(const QJsonValue &value, double low, double high, double *out)
     *out = d;
     return true;
 }
+
+// What tells one state of a file from another: a file replaced by a rename
+// has another inode, one written in place another size or modification time.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified { };
+
+    static FileStamp of(const QString &path)
+    {
+        FileStamp s;
+        struct stat st { };
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return s;
+        s.exists = true;
+        s.device = st.st_dev;
+        s.inode = st.st_ino;
+        s.size = st.st_size;
+        s.modified = st.st_mtim;
+        return s;
+    }
+
+    bool operator==(const FileStamp &o) const
+    {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size
+            && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+// Enough for two viewers adding marks at the same moment; a file that keeps
+// changing under every attempt is left alone.
+constexpr int kAddAttempts = 8;
 
 } // namespace
 
@@ -119,6 +154,15 @@ BookmarkFile::Loaded BookmarkFile::fromJson(const QByteArray &bytes)
 BookmarkFile::Loaded BookmarkFile::load(const QString &path)
 {
     const QFileInfo info(path);
+    // A link to nothing is no bookmark file, and writing through it would
+    // create a file somewhere else.
+    if (!info.exists() && info.isSymLink()) {
+        Loaded loaded;
+        loaded.exists = true;
+        loaded.error
+            = QStringLiteral("a link to %1, which does not exist").arg(info.symLinkTarget());
+        return loaded;
+    }
     if (!info.exists())
         return {};
     // A FIFO would block the reader, a directory cannot be read.
@@ -156,4 +200,45 @@ bool BookmarkFile::save(const QString &path, const std::vector<Bookmark> &marks,
         return false;
     }
     return true;
+}
+
+BookmarkFile::Added BookmarkFile::add(const QString &path, const Bookmark &mark)
+{
+    Added added;
+    for (int attempt = 0; attempt < kAddAttempts; ++attempt) {
+        const FileStamp before = FileStamp::of(path);
+        const Loaded loaded = load(path);
+        if (!loaded.ok()) {
+            added.damaged = true;
+            added.error = loaded.error;
+            return added;
+        }
+        std::vector<Bookmark> marks = loaded.marks;
+        if (int(marks.size()) >= kMaxMarks) {
+            added.error = QStringLiteral("it holds the %1 marks allowed").arg(kMaxMarks);
+            return added;
+        }
+        marks.push_back(mark);
+        marks.back().text = cleanText(mark.text);
+        QSaveFile file(path);
+        const QByteArray bytes = toJson(marks);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            added.error = file.errorString();
+            return added;
+        }
+        // Changed since it was read (or read while it changed): read it again.
+        if (!(FileStamp::of(path) == before) || !(loaded.exists == before.exists)) {
+            file.cancelWriting();
+            continue;
+        }
+        if (!file.commit()) {
+            added.error = file.errorString();
+            return added;
+        }
+        added.ok = true;
+        added.marks = std::move(marks);
+        return added;
+    }
+    added.error = QStringLiteral("it kept changing while the mark was added");
+    return added;
 }

@@ -28,11 +28,27 @@ public:
         bool ok() const { return error.isEmpty(); }
     };
 
+    // What add() did: the marks now in the file (the new one among them), or
+    // why it was not added; `damaged` when the file on disk cannot be read
+    // as a bookmark file, which is then left as it is.
+    struct Added {
+        bool ok = false;
+        bool damaged = false;
+        QString error;
+        std::vector<Bookmark> marks;
+    };
+
     static QString pathFor(const QString &recordPath);
 
     static Loaded load(const QString &path);
     // Writes through a temporary file beside `path` and renames it into place.
     static bool save(const QString &path, const std::vector<Bookmark> &marks, QString *error);
+    // Adds one mark to the file as it is on disk at this moment, so that marks
+    // another viewer (or an editor) put there meanwhile stay. The file is
+    // read, the mark appended and the result renamed into place only if the
+    // file was not replaced or changed since it was read; otherwise it is read
+    // again.
+    static Added add(const QString &path, const Bookmark &mark);
 
     static QByteArray toJson(const std::vector<Bookmark> &marks);
     // Parses a file's bytes; Loaded::error says what is wrong with them.

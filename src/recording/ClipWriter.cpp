@@ -37,19 +37,25 @@ ClipWriter::Result ClipWriter::write(RecordSeries &series, const std::vector<Rec
         return fail(
             ConversionFailure::NoFrame, series.fileCount() ? series.fileName(0) : QString());
     for (int f = 0; f < series.fileCount(); ++f)
-        if (RecordNaming::isSameFile(series.fileName(f), wantedPath))
+        if (RecordNaming::isSameFile(series.fileName(f), wantedPath)) {
+            result.reason = QStringLiteral("it is a record file being read");
             return fail(ConversionFailure::CreateOutput, wantedPath);
+        }
 
     qint64 total = 0;
     for (int64_t k = first; k <= last; ++k)
         total += frames[std::size_t(k)].records * RecordSeries::kRecordSize;
 
     ExportFile target(wantedPath);
-    if (!target.create())
+    if (!target.create()) {
+        result.reason = target.errorText();
         return fail(ConversionFailure::CreateOutput, wantedPath);
+    }
     QFile out(target.temporaryPath());
-    if (!out.open(QIODevice::WriteOnly | QIODevice::ExistingOnly))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::ExistingOnly)) {
+        result.reason = out.errorString();
         return fail(ConversionFailure::CreateOutput, wantedPath);
+    }
     const auto abandon = [&](ConversionFailure f, const QString &path) {
         out.close();
         target.discard();
@@ -92,13 +98,15 @@ ClipWriter::Result ClipWriter::write(RecordSeries &series, const std::vector<Rec
     if (out.error() != QFileDevice::NoError)
         return abandon(ConversionFailure::Write, wantedPath);
     result.output = target.publish();
-    if (result.output.isEmpty())
+    if (result.output.isEmpty()) {
+        result.reason = target.errorText();
         return fail(ConversionFailure::CreateOutput, wantedPath);
+    }
     return result;
 }
 
 QString ClipWriter::failureText(const Result &result)
 {
-    return conversionFailureText(
-        result.failure, result.failedPath, QStringLiteral("lies in the chosen range"));
+    return conversionFailureText(result.failure, result.failedPath,
+        QStringLiteral("lies in the chosen range"), result.reason);
 }

@@ -22,6 +22,7 @@ public:
     struct Result {
         ConversionFailure failure = ConversionFailure::None;
         QString failedPath;
+        QString reason; // the system's reason for the failure, when known
         QString output;
         qint64 frames = 0;
         qint64 records = 0;

@@ -1,8 +1,9 @@
 #include "ConversionFailure.h"
 
-QString conversionFailureText(ConversionFailure failure, const QString &path,
-                              const QString &noFrame)
+QString conversionFailureText(
+    ConversionFailure failure, const QString &path, const QString &noFrame, const QString &reason)
 {
+    const QString because = reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason);
     switch (failure) {
     case ConversionFailure::None:
         return QString();
@@ -10,14 +11,14 @@ QString conversionFailureText(ConversionFailure failure, const QString &path,
         return QStringLiteral("cannot open %1").arg(path);
     case ConversionFailure::Truncated:
         return QStringLiteral(
-                   "%1 is truncated: its size is not a whole number of 5800-byte records")
+            "%1 is truncated: its size is not a whole number of 5800-byte records")
             .arg(path);
     case ConversionFailure::ReadInput:
         return QStringLiteral("cannot read %1").arg(path);
     case ConversionFailure::CreateOutput:
-        return QStringLiteral("cannot create %1").arg(path);
+        return QStringLiteral("cannot create %1").arg(path) + because;
     case ConversionFailure::Write:
-        return QStringLiteral("cannot write %1").arg(path);
+        return QStringLiteral("cannot write %1").arg(path) + because;
     case ConversionFailure::NoFrame:
         return QStringLiteral("%1 holds no frame that %2").arg(path, noFrame);
     case ConversionFailure::EncoderRefused:

@@ -19,9 +19,11 @@ enum class ConversionFailure {
 };
 
 // The failure as one line for logs and the command line; noFrame completes
-// "<path> holds no frame that …" for the export at hand.
+// "<path> holds no frame that …" for the export at hand, and `reason`, when
+// known, is the system's word for why an output could not be created
+// ("cannot create /ro/run.evd (Permission denied)").
 QString conversionFailureText(ConversionFailure failure, const QString &path,
-                              const QString &noFrame);
+    const QString &noFrame, const QString &reason = QString());
 
 // What a failed open of the record files means for the conversion (None when
 // the reader opened them).

@@ -28,7 +28,8 @@ qint64 EvdConversion::totalBytes(const QStringList &inputs)
 
 QString EvdConversion::failureText(const Result &r)
 {
-    return conversionFailureText(r.failure, r.failedPath, QStringLiteral("converts to a ping"));
+    return conversionFailureText(
+        r.failure, r.failedPath, QStringLiteral("converts to a ping"), r.reason);
 }
 
 EvdConversion::Result EvdConversion::convert(const QStringList &inputs, const QString &outputPath,
@@ -41,19 +42,25 @@ EvdConversion::Result EvdConversion::convert(const QStringList &inputs, const QS
         return result;
     };
     for (const QString &input : inputs) {
-        if (RecordNaming::isSameFile(input, outputPath))
+        if (RecordNaming::isSameFile(input, outputPath)) {
+            result.reason = QStringLiteral("it is a record file being read");
             return fail(Failure::CreateOutput, outputPath);
+        }
     }
     RecordFrameReader reader;
     if (const Failure opened = conversionFailureOf(reader.open(inputs)); opened != Failure::None)
         return fail(opened, reader.failedPath());
 
     ExportFile target(outputPath);
-    if (!target.create())
+    if (!target.create()) {
+        result.reason = target.errorText();
         return fail(Failure::CreateOutput, outputPath);
+    }
     QFile out(target.temporaryPath());
-    if (!out.open(QIODevice::WriteOnly | QIODevice::ExistingOnly))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::ExistingOnly)) {
+        result.reason = out.errorString();
         return fail(Failure::CreateOutput, outputPath);
+    }
     const auto abandon = [&](Failure f, const QString &path) {
         out.close();
         target.discard();
@@ -101,7 +108,9 @@ EvdConversion::Result EvdConversion::convert(const QStringList &inputs, const QS
         return abandon(Failure::Write, outputPath);
     result.packetsRefused = reader.rejectedPackets();
     result.output = target.publish();
-    if (result.output.isEmpty())
+    if (result.output.isEmpty()) {
+        result.reason = target.errorText();
         return fail(Failure::CreateOutput, outputPath);
+    }
     return result;
 }

@@ -23,6 +23,7 @@ public:
     struct Result {
         Failure failure = Failure::None;
         QString failedPath; // the input or output the failure concerns
+        QString reason; // the system's reason for the failure, when known
         QString output; // the file written (empty unless the conversion succeeded)
         qint64 pingsWritten = 0;
         qint64 framesSkipped = 0;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,9 +48,19 @@ QString ExportFile::alternative(const QString &path, int n)
     return dir + base + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')') + ext;
 }
 
+QString ExportFile::reasonText(int error)
+{
+    if (error == 0)
+        return QString();
+    if (error == ENOENT || error == ENOTDIR)
+        return QStringLiteral("No such folder");
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 bool ExportFile::create()
 {
     discard();
+    m_error = 0;
     const QFileInfo wanted(m_wanted);
     const QString dir = m_wanted.left(m_wanted.size() - wanted.fileName().size());
     const QString suffix
@@ -65,9 +76,12 @@ bool ExportFile::create()
             m_temporary = candidate;
             return true;
         }
-        if (errno != EEXIST)
+        if (errno != EEXIST) {
+            m_error = errno;
             return false;
+        }
     }
+    m_error = EEXIST;
     return false;
 }
 
@@ -116,6 +130,7 @@ QString ExportFile::publish()
             m_temporary.clear();
             return target;
         }
+        m_error = error;
         if (error != EEXIST)
             break;
     }

@@ -34,6 +34,12 @@ public:
     QString publish();
     // Removes the temporary file (also done on destruction unless published).
     void discard();
+    // Why the last create() or publish() failed, in the system's words
+    // ("Permission denied", "No such folder"); empty when it did not fail.
+    QString errorText() const { return reasonText(m_error); }
+    // The reason for a failed creation in a folder, from its errno: a missing
+    // folder is named as such, not as a missing file.
+    static QString reasonText(int error);
 
     // The n-th alternative to a taken name: "/o/run.evd" gives "/o/run (n).evd".
     static QString alternative(const QString &path, int n);
@@ -45,4 +51,5 @@ private:
     QString m_wanted;
     QString m_temporary;
     Alternative m_alternative;
+    int m_error = 0;
 };

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+
 #include <memory>
 #include <vector>
 
@@ -19,7 +21,8 @@ FrameImageExport::FrameImageExport(const DisplaySettings &settings)
 
 QString FrameImageExport::failureText(const Result &r)
 {
-    return conversionFailureText(r.failure, r.failedPath, QStringLiteral("has a picture"));
+    return conversionFailureText(
+        r.failure, r.failedPath, QStringLiteral("has a picture"), r.reason);
 }
 
 FrameImageExport::Result FrameImageExport::convert(const QStringList &inputs,
@@ -49,6 +52,7 @@ FrameImageExport::Result FrameImageExport::convert(const QStringList &inputs,
     RecordPictureFormer former(m_settings);
     QImage image;
     QString failedDirectory;
+    QString failedReason;
     const QByteArray format = suffix.toLower() == QLatin1String("png") ? "PNG" : "JPG";
     const auto status = reader.read(
         [&](const packageInfo &header, const uint8_t *data, std::size_t size) {
@@ -59,6 +63,7 @@ FrameImageExport::Result FrameImageExport::convert(const QStringList &inputs,
             }
             if (!QDir().mkpath(directory)) {
                 failedDirectory = directory;
+                failedReason = ExportFile::reasonText(errno);
                 return false;
             }
             auto file = std::make_unique<ExportFile>(QDir(directory).filePath(
@@ -76,8 +81,10 @@ FrameImageExport::Result FrameImageExport::convert(const QStringList &inputs,
             return true;
         },
         progress, running);
-    if (!failedDirectory.isEmpty())
+    if (!failedDirectory.isEmpty()) {
+        result.reason = failedReason;
         return abandon(Failure::CreateOutput, failedDirectory);
+    }
     if (status == RecordFrameReader::Status::Stopped)
         return abandon(Failure::Cancelled, directory);
     if (status != RecordFrameReader::Status::Done)

@@ -22,6 +22,7 @@ public:
     struct Result {
         Failure failure = Failure::None;
         QString failedPath;
+        QString reason; // the system's reason for the failure, when known
         QStringList written;
         qint64 framesSkipped = 0; // frames without a picture of their own
         qint64 framesNotSaved = 0; // pictures that could not be saved

@@ -140,15 +140,20 @@ void PlaybackMarks::loadMarks()
         emit sigTipsCMD(tr("书签文件已损坏，回放不受影响；修复或删除该文件后才能使用书签：") + path
             + " (" + loaded.error + ")");
     }
+    showMarks(loaded.marks);
+}
+
+void PlaybackMarks::showMarks(const std::vector<Bookmark> &marks)
+{
     if (m_framesKnown) {
-        const auto placed = BookmarkPlacement::place(loaded.marks, m_frames);
+        const auto placed = BookmarkPlacement::place(marks, m_frames);
         m_marks = placed.placed;
         m_unplaced = placed.unplaced;
     } else {
         // Until the frames are read, a mark stands where its index says.
         m_marks.clear();
         m_unplaced.clear();
-        for (const Bookmark &m : loaded.marks)
+        for (const Bookmark &m : marks)
             (m.frameIndex >= 0 ? m_marks : m_unplaced).push_back(m);
         std::stable_sort(m_marks.begin(), m_marks.end(),
             [](const Bookmark &a, const Bookmark &b) { return a.frameIndex < b.frameIndex; });
@@ -199,15 +204,6 @@ void PlaybackMarks::clearMarks()
     emit marksChanged();
 }
 
-bool PlaybackMarks::saveMarks(const QString &recordPath, const std::vector<Bookmark> &marks)
-{
-    QString error;
-    if (BookmarkFile::save(BookmarkFile::pathFor(recordPath), marks, &error))
-        return true;
-    emit sigTipsCMD(tr("书签保存失败：") + BookmarkFile::pathFor(recordPath) + " (" + error + ")");
-    return false;
-}
-
 bool PlaybackMarks::holdBookmarkFrame()
 {
     m_held.reset();
@@ -235,30 +231,26 @@ bool PlaybackMarks::addBookmark(const QString &text)
     held.mark.text = BookmarkFile::cleanText(text);
     const QString path = BookmarkFile::pathFor(held.recordPath);
     const bool playing = !held.live && held.recordPath == m_playPath;
-    std::vector<Bookmark> all;
-    if (playing) {
-        if (m_marksDamaged) {
-            emit sigTipsCMD(tr("书签文件已损坏，书签未保存：") + path);
-            return false;
+    // The file as it is now, not as it was loaded: another viewer or an
+    // editor may have added marks since, and a file damaged meanwhile is
+    // left for the user to mend.
+    const BookmarkFile::Added added = BookmarkFile::add(path, held.mark);
+    if (!added.ok) {
+        if (added.damaged) {
+            emit sigTipsCMD(tr("书签文件已损坏，书签未保存；修复或删除该文件后才能添加书签：")
+                + path + " (" + added.error + ")");
+            if (playing && !m_marksDamaged) {
+                m_marksDamaged = true;
+                showMarks({});
+            }
+        } else {
+            emit sigTipsCMD(tr("书签保存失败：") + path + " (" + added.error + ")");
         }
-        all = m_marks;
-        all.insert(all.end(), m_unplaced.begin(), m_unplaced.end());
-    } else {
-        const BookmarkFile::Loaded loaded = BookmarkFile::load(path);
-        if (!loaded.ok()) {
-            emit sigTipsCMD(tr("书签文件已损坏，书签未保存：") + path);
-            return false;
-        }
-        all = loaded.marks;
-    }
-    all.push_back(held.mark);
-    if (!saveMarks(held.recordPath, all))
         return false;
+    }
     if (playing) {
-        const auto at = std::upper_bound(m_marks.begin(), m_marks.end(), held.mark,
-            [](const Bookmark &a, const Bookmark &b) { return a.frameIndex < b.frameIndex; });
-        m_marks.insert(at, held.mark);
-        emit bookmarksChanged();
+        m_marksDamaged = false;
+        showMarks(added.marks);
         emit sigTipsCMD(tr("已添加书签：") + QStringLiteral("#%1").arg(held.mark.frameIndex));
     } else {
         emit sigTipsCMD(tr("已添加书签：") + QString::number(held.mark.frameNumber));

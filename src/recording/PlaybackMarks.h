@@ -84,7 +84,7 @@ signals:
 private:
     void framesRead(quint64 generation, std::shared_ptr<std::vector<TimelineFrame>> frames);
     void loadMarks();
-    bool saveMarks(const QString &recordPath, const std::vector<Bookmark> &marks);
+    void showMarks(const std::vector<Bookmark> &marks);
     void exportFinished(bool ok, const QString &text, bool fellBack);
 
     // A bookmark waiting for its text, and the recording it goes into.

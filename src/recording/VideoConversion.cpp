@@ -58,12 +58,14 @@ QImage VideoConversion::fitted(const QImage &picture, int width, int height)
 QString VideoConversion::failureText(const Result &r)
 {
     if (r.failure == Failure::EncoderRefused)
-        return QStringLiteral("cannot create %1: the video encoder would not start at %2 frames/s, %3x%4")
+        return QStringLiteral(
+            "cannot create %1: the video encoder would not start at %2 frames/s, %3x%4")
             .arg(r.failedPath)
             .arg(r.framesPerSecond, 0, 'g', 6)
             .arg(RecordPictureFormer::kVideoWidth)
             .arg(RecordPictureFormer::kVideoHeight);
-    return conversionFailureText(r.failure, r.failedPath, QStringLiteral("has a picture"));
+    return conversionFailureText(
+        r.failure, r.failedPath, QStringLiteral("has a picture"), r.reason);
 }
 
 qint64 VideoConversion::frameCount(const QString &path)
@@ -109,15 +111,19 @@ VideoConversion::Result VideoConversion::convert(const QStringList &inputs,
         return result;
     };
     for (const QString &input : inputs) {
-        if (RecordNaming::isSameFile(input, outputPath))
+        if (RecordNaming::isSameFile(input, outputPath)) {
+            result.reason = QStringLiteral("it is a record file being read");
             return fail(Failure::CreateOutput, outputPath);
+        }
     }
     RecordFrameReader reader;
     if (const Failure opened = conversionFailureOf(reader.open(inputs)); opened != Failure::None)
         return fail(opened, reader.failedPath());
     ExportFile target(outputPath);
-    if (!target.create())
+    if (!target.create()) {
+        result.reason = target.errorText();
         return fail(Failure::CreateOutput, outputPath);
+    }
 
     RecordPictureFormer former(m_settings);
     bool writerFailed = false;
@@ -177,7 +183,9 @@ VideoConversion::Result VideoConversion::convert(const QStringList &inputs,
         return abandon(Failure::Write, outputPath);
     result.packetsRefused = reader.rejectedPackets();
     result.output = target.publish();
-    if (result.output.isEmpty())
+    if (result.output.isEmpty()) {
+        result.reason = target.errorText();
         return fail(Failure::CreateOutput, outputPath);
+    }
     return result;
 }

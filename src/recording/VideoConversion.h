@@ -27,6 +27,7 @@ public:
     struct Result {
         Failure failure = Failure::None;
         QString failedPath;
+        QString reason; // the system's reason for the failure, when known
         QString output;
         qint64 framesWritten = 0;
         qint64 framesSkipped = 0; // frames without a picture of their own

@@ -122,6 +122,16 @@ void tst_SearchDiagnosis::surveyKeepsOneEntryPerSonar()
     SonarSurvey::Result none;
     none.searched = office();
     QVERIFY(SonarSurvey::text(none).contains(SearchDiagnosis::nothingFoundText(office(), 3000)));
+
+    // A name that would clear the terminal and turn it red is printed escaped.
+    record.replace(1, 11, "\x1b[2J\x1b[31mX\x07");
+    SonarSurvey::Result hostile;
+    hostile.searched = office();
+    SonarSurvey::addAnswer(hostile, record, "10.77.0.3", "10.77.0.1");
+    const QString printed = SonarSurvey::text(hostile);
+    QVERIFY2(printed.contains(QStringLiteral("\\x1b[2J\\x1b[31mX\\x07\t10.77.0.3")),
+        qPrintable(printed));
+    QVERIFY(!printed.contains(QChar(0x1b)) && !printed.contains(QChar(0x07)));
 }
 
 void tst_SearchDiagnosis::surveyJsonNamesTheFix()

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -103,6 +104,16 @@ void tst_BookmarkFile::notARegularFileIsRefused()
     const QString folder = dir.filePath(QStringLiteral("b.DB.marks.json"));
     QVERIFY(QDir().mkdir(folder));
     QCOMPARE(BookmarkFile::load(folder).error, QStringLiteral("not a regular file"));
+    // A link to nothing is damage too, not "no bookmarks yet", and nothing is written through it.
+    const QString dangling = dir.filePath(QStringLiteral("c.DB.marks.json"));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("elsewhere")), dangling));
+    const auto loaded = BookmarkFile::load(dangling);
+    QVERIFY(loaded.exists);
+    QVERIFY2(
+        loaded.error.endsWith(QStringLiteral("which does not exist")), qPrintable(loaded.error));
+    const auto added = BookmarkFile::add(dangling, Bookmark { 1, 1, 1, QString() });
+    QVERIFY(!added.ok && added.damaged);
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("elsewhere"))));
 }
 
 void tst_BookmarkFile::saveReplacesWholeFile()

@@ -12,8 +12,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -107,6 +110,43 @@ QByteArray lyingRecord(uint32_t serial)
     return record;
 }
 
+// The converter run with `folder` read-only: by its mode for a user, by a
+// read-only bind mount in a private mount namespace for root (whom modes do
+// not stop). `reason` is what the system says then.
+Run convertInReadOnlyFolder(const QString &folder, const QStringList &args, QString *reason)
+{
+    if (::geteuid() != 0) {
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        *reason = QString::fromLocal8Bit(std::strerror(EACCES));
+        Run run = convert(args);
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return run;
+    }
+    *reason = QString::fromLocal8Bit(std::strerror(EROFS));
+    QProcess p;
+    p.start(QStringLiteral("unshare"),
+        QStringList { QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+            QStringLiteral("mount --bind \"$1\" \"$1\" && mount -o remount,ro,bind \"$1\" "
+                           "|| exit 77; shift; exec \"$@\""),
+            QStringLiteral("sh"), folder, QStringLiteral(VV_CONVERT_PATH) }
+            + args);
+    if (!p.waitForFinished(60000))
+        return {};
+    return { p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+        QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError()) };
+}
+
+// Sets the modification time of `path` itself (not of what a link points to)
+// `hoursAgo` hours back.
+bool age(const QString &path, double hoursAgo)
+{
+    struct timespec times[2] {};
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = ::time(nullptr) - time_t(hoursAgo * 3600);
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW)
+        == 0;
+}
+
 } // namespace
 
 class tst_ConvertTool : public QObject {
@@ -133,6 +173,10 @@ private slots:
     void outputNamesNeverCollide();
     void nonRegularInputIsRefused_data();
     void nonRegularInputIsRefused();
+    void failureNamesTheSystemsReason_data();
+    void failureNamesTheSystemsReason();
+    void leftoversOfKilledExportsAreRemoved_data();
+    void leftoversOfKilledExportsAreRemoved();
 };
 
 void tst_ConvertTool::convertsRecordingWithContinuationFiles()
@@ -579,6 +623,155 @@ void tst_ConvertTool::nonRegularInputIsRefused()
     QVERIFY(inspect.waitForFinished(20000));
     QCOMPARE(inspect.exitCode(), 1);
     QVERIFY(QString::fromUtf8(inspect.readAllStandardError()).contains(message));
+}
+
+void tst_ConvertTool::failureNamesTheSystemsReason_data()
+{
+    QTest::addColumn<QStringList>("args"); // DIR stands for the test's folder
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("says"); // REASON stands for the read-only folder's reason
+    const QString record = QStringLiteral("DIR/ro/rec.DB");
+    QTest::newRow("evd into a read-only folder") << QStringList { "--to", "evd",
+        record } << true << 1 << "rec.DB: failed: cannot create DIR/ro/rec.evd (REASON)";
+    QTest::newRow("mp4 into a read-only folder") << QStringList { "--to", "mp4",
+        record } << true << 1 << "rec.DB: failed: cannot create DIR/ro/rec.mp4 (REASON)";
+    QTest::newRow("images into a read-only folder") << QStringList { "--to", "png",
+        record } << true << 1 << "rec.DB: failed: cannot create DIR/ro/outImage (REASON)";
+    QTest::newRow("clip into a read-only folder") << QStringList { "--to", "db",
+        record } << true << 1 << "rec.DB: failed: cannot create DIR/ro/rec-clip-0-2.DB (REASON)";
+    QTest::newRow("--out that does not exist") << QStringList { "--to", "evd", "--out", "DIR/none",
+        record } << false << 2 << "--out: DIR/none: No such folder";
+    QTest::newRow("--out below a file") << QStringList { "--to", "evd", "--out", "DIR/ro/rec.DB/x",
+        record } << false << 2 << "--out: DIR/ro/rec.DB/x: No such folder";
+    QTest::newRow("--out a file") << QStringList { "--to", "evd", "--out", record, record } << false
+                                  << 2 << "--out: DIR/ro/rec.DB: not a folder";
+}
+
+void tst_ConvertTool::failureNamesTheSystemsReason()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, readOnly);
+    QFETCH(int, exitCode);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ro")));
+    QVERIFY(RecordFixtures::writeFile(dir.filePath(QStringLiteral("ro/rec.DB")), beamFrames(3)));
+    args.replaceInStrings(QStringLiteral("DIR"), dir.path());
+    says.replace(QStringLiteral("DIR"), dir.path());
+    QString reason;
+    const Run run = readOnly
+        ? convertInReadOnlyFolder(dir.filePath(QStringLiteral("ro")), args, &reason)
+        : convert(args);
+    if (run.exitCode == 77)
+        QSKIP(qPrintable(QStringLiteral("cannot make a read-only mount here: ") + run.err));
+    says.replace(QStringLiteral("REASON"), reason);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.err.contains(says), qPrintable(run.err));
+    QCOMPARE(entriesBelow(dir.path()), (QStringList { "ro", "ro/rec.DB" }));
+}
+
+void tst_ConvertTool::leftoversOfKilledExportsAreRemoved_data()
+{
+    QTest::addColumn<QString>("kind"); // what is made, see below
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("hoursAgo");
+    QTest::addColumn<bool>("byConversion"); // at a conversion's start instead of --clean
+    QTest::addColumn<bool>("removed");
+    const QString partial = QStringLiteral(".run.partial-Ab3dE6gH.evd");
+    const QString staging = QStringLiteral(".clip-x7Yq2B");
+    QTest::newRow("old temporary output") << "file" << partial << 2.0 << false << true;
+    QTest::newRow("old temporary image") << "file"
+                                         << ".17.partial-00000000.png" << 2.0 << false << true;
+    QTest::newRow("temporary output being written") << "file" << partial << 0.5 << false << false;
+    QTest::newRow("old temporary output, at a conversion's start")
+        << "file" << partial << 2.0 << true << true;
+    QTest::newRow("new temporary output, at a conversion's start")
+        << "file" << partial << 0.0 << true << false;
+    QTest::newRow("link of that name") << "link" << partial << 2.0 << false << false;
+    QTest::newRow("FIFO of that name") << "fifo" << partial << 2.0 << false << false;
+    QTest::newRow("not hidden") << "file"
+                                << "run.partial-Ab3dE6gH.evd" << 2.0 << false << false;
+    QTest::newRow("tag too short") << "file"
+                                   << ".run.partial-Ab3dE6g.evd" << 2.0 << false << false;
+    QTest::newRow("someone's own partial") << "file"
+                                           << ".run.partial.evd" << 2.0 << false << false;
+    QTest::newRow("old staging folder") << "staging" << staging << 2.0 << false << true;
+    QTest::newRow("staging folder in use") << "staging" << staging << 0.5 << false << false;
+    QTest::newRow("staging folder with a file written lately")
+        << "staging-new-file" << staging << 2.0 << false << false;
+    QTest::newRow("staging folder holding a folder")
+        << "staging-subfolder" << staging << 2.0 << false << false;
+    QTest::newRow("staging folder holding a link")
+        << "staging-link" << staging << 2.0 << false << false;
+    QTest::newRow("link to a folder of that name")
+        << "folder-link" << staging << 2.0 << false << false;
+    QTest::newRow("folder of another name") << "staging"
+                                            << ".clip-x7Yq2B-mine" << 2.0 << false << false;
+}
+
+// A conversion or viewer killed outright (SIGKILL, a power cut) leaves its
+// temporary output and clip folder; only what is surely its own and
+// abandoned is removed, and nothing is reached through a link.
+void tst_ConvertTool::leftoversOfKilledExportsAreRemoved()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(double, hoursAgo);
+    QFETCH(bool, byConversion);
+    QFETCH(bool, removed);
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("out")));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QString path = QDir(out).filePath(name);
+    // What a link would lead to: old, and of the pattern too.
+    const QString target = elsewhere.filePath(QStringLiteral("victim"));
+    QVERIFY(RecordFixtures::writeFile(target, "keep"));
+    QVERIFY(age(target, 2));
+    const QByteArray bytes(100, 'x');
+    if (kind == QLatin1String("file")) {
+        QVERIFY(RecordFixtures::writeFile(path, bytes));
+    } else if (kind == QLatin1String("link")) {
+        QVERIFY(QFile::link(target, path));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("folder-link")) {
+        QVERIFY(QFile::link(elsewhere.path(), path));
+    } else {
+        QVERIFY(QDir(out).mkdir(name));
+        const QString clip = QDir(path).filePath(QStringLiteral("run-clip-0-9.DB"));
+        QVERIFY(RecordFixtures::writeFile(clip, bytes));
+        QVERIFY(RecordFixtures::writeFile(clip + QStringLiteral(".marks.json"), "{}"));
+        QVERIFY(age(clip, hoursAgo));
+        QVERIFY(age(clip + QStringLiteral(".marks.json"),
+            kind == QLatin1String("staging-new-file") ? 0 : hoursAgo));
+        if (kind == QLatin1String("staging-subfolder"))
+            QVERIFY(QDir(path).mkdir(QStringLiteral("mine")));
+        if (kind == QLatin1String("staging-link"))
+            QVERIFY(QFile::link(target, QDir(path).filePath(QStringLiteral("link"))));
+    }
+    QVERIFY(age(path, hoursAgo));
+    const QStringList before = entriesBelow(out);
+
+    const QString record = dir.filePath(QStringLiteral("rec.DB"));
+    QVERIFY(RecordFixtures::writeFile(record, beamFrames(3)));
+    const Run run = byConversion ? convert({ QStringLiteral("--to"), QStringLiteral("evd"),
+                        QStringLiteral("--out"), out, record })
+                                 : convert({ QStringLiteral("--clean"), out });
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QStringList after = entriesBelow(out);
+    after.removeAll(QStringLiteral("rec.evd"));
+    if (removed) {
+        QCOMPARE(after, QStringList());
+        if (!byConversion)
+            QCOMPARE(run.out, QStringLiteral("removed %1\n").arg(path));
+    } else {
+        QCOMPARE(after, before);
+        QVERIFY2(!run.out.contains(QStringLiteral("removed")), qPrintable(run.out));
+    }
+    // Nothing outside the folder is touched.
+    QCOMPARE(RecordFixtures::readFile(target), QByteArray("keep"));
 }
 
 QTEST_GUILESS_MAIN(tst_ConvertTool)

@@ -7,6 +7,8 @@
 #include "recording/PlaybackMarks.h"
 #include "recording/VideoConversion.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,6 +64,8 @@ private slots:
     void jumpsBetweenBookmarks();
     void liveBookmarkGoesBesideTheRecording();
     void damagedFileKeepsPlaybackAndIsNotOverwritten();
+    void bookmarkGoesIntoTheFileAsItIsNow_data();
+    void bookmarkGoesIntoTheFileAsItIsNow();
     void exportsTheClipBetweenTheMarks();
     void exportsAVideoClip_data();
     void exportsAVideoClip();
@@ -166,6 +170,69 @@ void tst_PlaybackMarks::damagedFileKeepsPlaybackAndIsNotOverwritten()
     QCOMPARE(m_marks->markIn(), 1);
 }
 
+void tst_PlaybackMarks::bookmarkGoesIntoTheFileAsItIsNow_data()
+{
+    QTest::addColumn<QString>("change"); // what happens to the file while the recording plays
+    QTest::addColumn<bool>("added");
+    QTest::addColumn<QVariantList>("frames"); // the bookmarks shown afterwards
+    QTest::newRow("another viewer adds a mark") << "mark" << true << QVariantList { 1, 5, 7 };
+    QTest::newRow("removed") << "remove" << true << QVariantList { 5 };
+    QTest::newRow("damaged") << "damage" << false << QVariantList {};
+    QTest::newRow("a link to nothing") << "dangling" << false << QVariantList {};
+}
+
+void tst_PlaybackMarks::bookmarkGoesIntoTheFileAsItIsNow()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, added);
+    QFETCH(QVariantList, frames);
+    const QString path = writeRecording(m_dir.filePath(QStringLiteral("c.DB")));
+    const QString marks = BookmarkFile::pathFor(path);
+    const Bookmark first { 1, 12, 1700000001200ull, QStringLiteral("first") };
+    QString error;
+    QVERIFY(BookmarkFile::save(marks, { first }, &error));
+    QVERIFY(play(path));
+    QCOMPARE(m_marks->bookmarkFrames(), (QVariantList { 1 }));
+
+    const Bookmark other { 7, 18, 1700000001800ull, QStringLiteral("by hand") };
+    const QByteArray damaged("{\"format\": \"vantorviewer-marks\", \"marks\": [");
+    if (change == QLatin1String("mark")) {
+        QVERIFY(BookmarkFile::save(marks, { first, other }, &error));
+    } else if (change == QLatin1String("remove")) {
+        QVERIFY(QFile::remove(marks));
+    } else if (change == QLatin1String("damage")) {
+        QVERIFY(RecordFixtures::writeFile(marks, damaged));
+    } else {
+        QVERIFY(QFile::remove(marks));
+        QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("gone.json")), marks));
+    }
+    QByteArray before;
+    if (change != QLatin1String("dangling"))
+        before = RecordFixtures::readFile(marks);
+
+    QSignalSpy tipsSpy(m_hub.get(), &InformationCenter::sigTipsCMD);
+    showFrame(5, 16, 1700000001600ull);
+    QCOMPARE(m_marks->addBookmark(QStringLiteral("mine")), added);
+    QCOMPARE(m_marks->bookmarkFrames(), frames);
+    if (added) {
+        std::vector<Bookmark> expected;
+        if (change == QLatin1String("mark"))
+            expected = { first, other };
+        expected.push_back({ 5, 16, 1700000001600ull, QStringLiteral("mine") });
+        QCOMPARE(BookmarkFile::load(marks).marks, expected);
+        return;
+    }
+    // Refused with the reason and what to do; the file is left as it is.
+    const QString said = tips(tipsSpy).join('\n');
+    QVERIFY2(said.contains(marks) && said.contains(QStringLiteral("修复或删除")), qPrintable(said));
+    if (change == QLatin1String("dangling")) {
+        QVERIFY(QFileInfo(marks).isSymLink());
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("gone.json"))));
+    } else {
+        QCOMPARE(RecordFixtures::readFile(marks), before);
+    }
+}
+
 void tst_PlaybackMarks::exportsTheClipBetweenTheMarks()
 {
     const QString path = writeRecording(m_dir.filePath(QStringLiteral("e.DB")));
@@ -245,7 +312,9 @@ void tst_PlaybackMarks::failedExportSaysWhy()
     const QString target = m_dir.filePath(QStringLiteral("no such folder/clip.DB"));
     QVERIFY(m_marks->exportClip(QUrl::fromLocalFile(target).toString()));
     QTRY_VERIFY_WITH_TIMEOUT(!m_marks->exporting(), 10000);
-    QCOMPARE(tips(tipsSpy).last(), QStringLiteral("导出片段失败：cannot create ") + target);
+    QCOMPARE(tips(tipsSpy).last(),
+        QStringLiteral("导出片段失败：cannot create ") + target
+            + QStringLiteral(" (No such folder)"));
     QVERIFY(!QFileInfo::exists(target));
 }
 

@@ -6,9 +6,12 @@
 // which removes what it started, and exit with 130 and 143.
 
 #include "Version.h"
+#include "core/PrintableText.h"
 #include "recording/ClipSource.h"
 #include "recording/ClipWriter.h"
 #include "recording/EvdConversion.h"
+#include "recording/ExportFile.h"
+#include "recording/ExportLeftovers.h"
 #include "recording/FrameImageExport.h"
 #include "recording/RecordFileCheck.h"
 #include "recording/RecordNaming.h"
@@ -19,15 +22,18 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -148,6 +154,32 @@ QString skippedText(const EvdConversion::Result &r)
         .arg(reasons.join(QStringLiteral(", ")));
 }
 
+// Why `path` cannot take outputs, in the system's words; empty when it is a folder.
+QString folderProblem(const QString &path)
+{
+    struct stat st { };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return ExportFile::reasonText(errno);
+    if (!S_ISDIR(st.st_mode))
+        return QStringLiteral("not a folder");
+    return QString();
+}
+
+// Removes what exports killed before they could clean up left in `folder`
+// (see ExportLeftovers); each removal on a line when `report` is set (or --verbose).
+bool cleanLeftovers(const QString &folder, bool report)
+{
+    const ExportLeftovers::Result r = ExportLeftovers::clean(folder);
+    for (const QString &path : r.removed)
+        if (report || g_verbose)
+            std::printf("removed %s\n", qPrintable(path));
+    for (const QString &failed : r.failed)
+        std::fprintf(stderr, "warning: cannot remove the leftover %s\n", qPrintable(failed));
+    if (!r.error.isEmpty() && report)
+        std::fprintf(stderr, "--clean: %s: %s\n", qPrintable(folder), qPrintable(r.error));
+    return r.ok();
+}
+
 // Where an output named `name` goes: --out, else beside the record file.
 QString outputIn(const QString &outDir, const QString &file, const QString &name)
 {
@@ -264,7 +296,8 @@ Outcome toClip(const QString &file, const ClipEnds &ends, const QString &format,
         std::fprintf(stderr,
             "%s: warning: the bookmark file %s is damaged (%s): its bookmarks are not used; "
             "mend or remove it to use them\n",
-            qPrintable(file), qPrintable(source.marksPath()), qPrintable(source.marksError()));
+            qPrintable(file), qPrintable(source.marksPath()),
+            qPrintable(PrintableText::escaped(source.marksError())));
     for (const Bookmark &mark : source.unplacedMarks())
         std::fprintf(stderr, "%s: warning: no frame has number %u and time %llu of a bookmark\n",
             qPrintable(file), mark.frameNumber, (unsigned long long)mark.timeMs);
@@ -341,7 +374,11 @@ int main(int argc, char *argv[])
         "the two ends, both included, named FILE-clip-FIRST-LAST.<ext>. An end is a frame\n"
         "index counted from 0 over the whole recording (#120), a time from the first frame\n"
         "(65.5, 1:05.5 or 1:01:05.5) or a bookmark counted from 1 (mark:2). --to db writes the\n"
-        "clip as a record file of whole records, with the bookmarks that fall in it."));
+        "clip as a record file of whole records, with the bookmarks that fall in it.\n"
+        "Before converting, the temporary outputs (.NAME.partial-XXXXXXXX.EXT) and clip\n"
+        "folders (.clip-XXXXXX) that a killed conversion or viewer left in the output\n"
+        "folders are removed once nothing has changed in them for an hour; --clean DIR\n"
+        "does the same on request (links, other names and other users' files stay)."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption to(QStringLiteral("to"),
@@ -371,7 +408,12 @@ int main(int argc, char *argv[])
     parser.addOption(until);
     parser.addOption(codecOption);
     parser.addOption(out);
+    const QCommandLineOption clean(QStringLiteral("clean"),
+        QStringLiteral("Remove the leftovers of killed exports from DIR (an hour\n"
+                       "untouched) and print each one removed; may stand alone."),
+        QStringLiteral("DIR"));
     parser.addOption(verbose);
+    parser.addOption(clean);
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Record files to convert."),
         QStringLiteral("FILE..."));
     if (!parser.parse(QCoreApplication::arguments())) {
@@ -388,6 +430,18 @@ int main(int argc, char *argv[])
     }
     const QStringList files = parser.positionalArguments();
     const QString format = parser.value(to).toLower();
+    int cleanStatus = kOk;
+    for (const QString &folder : parser.values(clean)) {
+        if (const QString problem = folderProblem(folder); !problem.isEmpty()) {
+            std::fprintf(stderr, "--clean: %s: %s\n", qPrintable(folder), qPrintable(problem));
+            return kUsage;
+        }
+    }
+    for (const QString &folder : parser.values(clean))
+        if (!cleanLeftovers(folder, true))
+            cleanStatus = kFailed;
+    if (parser.isSet(clean) && files.isEmpty() && !parser.isSet(to))
+        return cleanStatus;
     if (files.isEmpty() || !parser.isSet(to)) {
         std::fputs(qPrintable(parser.helpText()), stderr);
         return kUsage;
@@ -426,13 +480,30 @@ int main(int argc, char *argv[])
     QString outDir;
     if (parser.isSet(out)) {
         outDir = parser.value(out);
-        if (!QFileInfo(outDir).isDir()) {
-            std::fprintf(stderr, "--out: %s is not a directory\n", qPrintable(outDir));
+        if (const QString problem = folderProblem(outDir); !problem.isEmpty()) {
+            std::fprintf(stderr, "--out: %s: %s\n", qPrintable(outDir), qPrintable(problem));
             return kUsage;
         }
     }
 
-    int status = kOk;
+    // The leftovers of earlier killed runs in the folders this run writes to
+    // (images have their own folder; clips are staged beside the output).
+    const bool images = format == QLatin1String("png") || format == QLatin1String("jpg");
+    QStringList outputFolders;
+    for (const QString &file : files) {
+        const QString folder = QDir::cleanPath(outDir.isEmpty() ? QFileInfo(file).path() : outDir);
+        for (const QString &f : images
+                ? QStringList { folder, folder + QStringLiteral("/outImage") }
+                : QStringList { folder }) {
+            if (!outputFolders.contains(f)) {
+                outputFolders << f;
+                if (QFileInfo(f).isDir())
+                    cleanLeftovers(f, false);
+            }
+        }
+    }
+
+    int status = cleanStatus;
     for (const QString &file : files) {
         if (!g_running.load())
             break;

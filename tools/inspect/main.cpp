@@ -5,6 +5,7 @@
 // missing between them.
 
 #include "Version.h"
+#include "core/PrintableText.h"
 #include "recording/BookmarkFile.h"
 #include "recording/BookmarkPlacement.h"
 #include "recording/ClipRange.h"
@@ -127,7 +128,7 @@ void printMarks(QTextStream &out, const std::vector<Bookmark> &marks,
         out << "  mark:" << (i + 1) << " #" << m.frameIndex << " number " << m.frameNumber << " at "
             << sinceFirstText(timeline, m.timeMs);
         if (!m.text.isEmpty())
-            out << " \"" << m.text << "\"";
+            out << " \"" << PrintableText::escaped(m.text) << "\"";
         out << "\n";
     }
 }
@@ -245,7 +246,7 @@ int main(int argc, char *argv[])
                                 .arg(m.timeMs)
                                 .arg(marksPath);
         for (const QString &text : markWarnings) {
-            err << "warning: " << text << "\n";
+            err << "warning: " << PrintableText::escaped(text) << "\n";
             warnings.append(text);
         }
         err.flush();
