@@ -101,6 +101,7 @@ private slots:
     void refusedSelections();
     void clipToImagesNamesSourceFrames();
     void damagedBookmarkFileLeavesTheRecordReadable();
+    void bookmarkTextIsPrintedEscaped();
 };
 
 void tst_ClipTool::clipIsReadLikeTheSource()
@@ -255,6 +256,28 @@ void tst_ClipTool::damagedBookmarkFileLeavesTheRecordReadable()
     // The damaged file is left as it was.
     QCOMPARE(
         RecordFixtures::readFile(marks), QByteArray("{\"format\":\"vantorviewer-marks\",\"ver"));
+}
+
+// A bookmark's text is stored as typed (control characters aside, which
+// become spaces); printed, a bidirectional override cannot turn the rest of
+// the line around.
+void tst_ClipTool::bookmarkTextIsPrintedEscaped()
+{
+    QTemporaryDir dir;
+    const QString source = writeRecording(dir.path());
+    const QString typed = QString::fromUtf16(u"exe.\u202Etxt \u2066\u05D0\u2069");
+    QString error;
+    QVERIFY(BookmarkFile::save(
+        BookmarkFile::pathFor(source), { { 2, 3, 1700000000300ull, typed } }, &error));
+    const Run text = run(VV_INSPECT_PATH, { source });
+    QCOMPARE(text.exitCode, 0);
+    QVERIFY2(text.out.contains(QStringLiteral("mark:1 #2 number 3 at "))
+            && text.out.contains(QString::fromUtf16(u" \"exe.\\u202etxt \\u2066\u05D0\\u2069\"\n")),
+        qPrintable(text.out));
+    QVERIFY(!text.out.contains(QChar(0x202e)) && !text.out.contains(QChar(0x2066)));
+    QCOMPARE(BookmarkFile::load(BookmarkFile::pathFor(source)).marks.at(0).text, typed);
+    const QJsonArray marks = inspect(source).value(QStringLiteral("bookmarks")).toArray();
+    QCOMPARE(marks.at(0).toObject().value(QStringLiteral("text")).toString(), typed);
 }
 
 QTEST_GUILESS_MAIN(tst_ClipTool)
