@@ -424,6 +424,7 @@ void tst_ConvertTool::help()
     QVERIFY(run.out.contains(QStringLiteral("--to")));
     QVERIFY(run.out.contains(QStringLiteral("Exit status")));
     QVERIFY(run.out.contains(QStringLiteral("--codec")));
+    QVERIFY(run.out.contains(QStringLiteral("--clean <DIR>")));
 }
 
 void tst_ConvertTool::interruptedExportLeavesNothing_data()
