@@ -4,6 +4,7 @@ its window is closed."""
 
 import os
 import sys
+import tempfile
 import time
 import unittest
 
@@ -24,8 +25,8 @@ class StartupTest(unittest.TestCase):
             app.kill()
         self.xvfb.close()
 
-    def start(self):
-        app = App(VIEWER, self.xvfb.name)
+    def start(self, workdir=None):
+        app = App(VIEWER, self.xvfb.name, workdir=workdir)
         self.apps.append(app)
         return app
 
@@ -40,8 +41,24 @@ class StartupTest(unittest.TestCase):
         return False
 
     def test_window_port_and_clean_exit(self):
-        first = self.start()
+        # An export killed outright left its temporary file in the recordings
+        # folder two hours ago; another is being written by a second viewer.
+        workdir = tempfile.mkdtemp(prefix="vv-e2e-")
+        recordings = os.path.join(workdir, "Vantorviewer")
+        os.makedirs(recordings)
+        abandoned = os.path.join(recordings, ".run.partial-Ab3dE6gH.mp4")
+        in_use = os.path.join(recordings, ".run.partial-Zz9yY8xX.mp4")
+        for path in (abandoned, in_use):
+            with open(path, "wb") as f:
+                f.write(b"x" * 100)
+        two_hours_ago = time.time() - 7200
+        os.utime(abandoned, (two_hours_ago, two_hours_ago))
+
+        first = self.start(workdir)
         first.wait_log(PORT_LINE.format(5008))
+        first.wait_log("已删除导出遗留的临时文件 " + abandoned)
+        self.assertFalse(os.path.exists(abandoned))
+        self.assertTrue(os.path.exists(in_use))
         window = self.xvfb.wait_window("Vantorviewer")
         geometry = window.get_geometry()
         self.assertEqual((geometry.width, geometry.height), (1024, 768))
