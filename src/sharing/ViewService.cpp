@@ -156,6 +156,11 @@ quint64 ViewService::framesEncoded() const
     return m_encoder ? m_encoder->framesEncoded() : 0;
 }
 
+quint64 ViewService::framesSkipped() const
+{
+    return m_encoder ? m_encoder->framesSkipped() : 0;
+}
+
 int ViewService::openHttpConnections() const
 {
     return m_tcp ? m_tcp->openConnections() : 0;

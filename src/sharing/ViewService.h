@@ -56,6 +56,9 @@ public:
     QList<ViewWatchers::Stats> watcherStats() const;
     quint64 framesOffered() const { return m_framesOffered; }
     quint64 framesEncoded() const;
+    // Frames offered to the encoder that a newer one replaced before they
+    // reached the watchers.
+    quint64 framesSkipped() const;
     quint64 framesSent() const { return m_framesSent; }
     int openHttpConnections() const;
     // Unsent bytes of every HTTP answer together.

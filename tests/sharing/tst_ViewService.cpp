@@ -128,14 +128,15 @@ QByteArray clientFrame(int opcode, const QByteArray &payload)
 
 // A watcher on a thread of its own with a plain socket: it takes at most
 // bytesPerTick every 50 ms (a slow link; 0: it never reads after the
-// handshake), answers the pings it reads, and may send pongs nobody asked for.
+// handshake), answers the pings it reads, and may send something of its own.
 class PacedWatcher {
 public:
+    enum Sends { Nothing, UnsolicitedPongs, PingFlood };
     std::atomic<int> frames { 0 };
     std::atomic<bool> upgraded { false };
 
-    PacedWatcher(quint16 port, int bytesPerTick, bool unsolicitedPongs)
-        : m_thread([=] { run(port, bytesPerTick, unsolicitedPongs); })
+    PacedWatcher(quint16 port, int bytesPerTick, int sends)
+        : m_thread([=] { run(port, bytesPerTick, sends); })
     {
     }
     ~PacedWatcher()
@@ -145,7 +146,7 @@ public:
     }
 
 private:
-    void run(quint16 port, int bytesPerTick, bool unsolicitedPongs)
+    void run(quint16 port, int bytesPerTick, int sends)
     {
         const int fd = plainSocket(port, "127.0.0.1", 8192);
         if (fd < 0)
@@ -164,9 +165,13 @@ private:
         }
         upgraded = head.rfind("HTTP/1.1 101", 0) == 0;
         QByteArray buffer;
+        const QByteArray ping = clientFrame(0x9, QByteArray(125, 'p'));
         while (!m_stop) {
-            if (unsolicitedPongs)
+            if (sends == UnsolicitedPongs)
                 sendAll(fd, clientFrame(0xA, "nobody asked"));
+            // Each ping is owed a pong of the same size.
+            for (int i = 0; sends == PingFlood && i < 1000; ++i)
+                ::send(fd, ping.constData(), size_t(ping.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
             if (bytesPerTick > 0) {
                 QByteArray chunk(bytesPerTick, Qt::Uninitialized);
                 const ssize_t n = ::recv(fd, chunk.data(), size_t(chunk.size()), MSG_DONTWAIT);
@@ -577,6 +582,9 @@ void tst_ViewService::watchersGetEveryFrameWhileOneStalls()
     });
     pace.start();
     QTRY_VERIFY_WITH_TIMEOUT(!pace.isActive(), 10000);
+    // Every frame offered is encoded and handed on, or counted as skipped:
+    // none is still on its way when the counts are read.
+    QTRY_COMPARE(service->framesEncoded() + service->framesSkipped(), quint64(kFrames));
     const quint64 encoded = service->framesEncoded();
     const auto droppedFor = [&](quint16 port) {
         for (const ViewWatchers::Stats &s : service->watcherStats())
@@ -868,28 +876,35 @@ void tst_ViewService::encoderCountsEveryFrame()
 void tst_ViewService::watchersAreJudgedByWhatTheyTake_data()
 {
     QTest::addColumn<int>("bytesPerTick"); // taken every 50 ms; 0: never reads
-    QTest::addColumn<bool>("unsolicitedPongs");
+    QTest::addColumn<int>("sends");
+    QTest::addColumn<int>("silenceLimitMs");
     QTest::addColumn<bool>("kept");
 
     // Its pings wait behind a full queue longer than the silence limit.
-    QTest::newRow("slow link, 100 kB/s") << 5000 << false << true;
-    QTest::newRow("slower link, 20 kB/s") << 1000 << false << true;
-    QTest::newRow("never reads, pongs nobody asked for") << 0 << true << false;
+    QTest::newRow("slow link, 100 kB/s") << 5000 << int(PacedWatcher::Nothing) << 1000 << true;
+    QTest::newRow("slower link, 20 kB/s") << 1000 << int(PacedWatcher::Nothing) << 1000 << true;
+    QTest::newRow("never reads, pongs nobody asked for")
+        << 0 << int(PacedWatcher::UnsolicitedPongs) << 1000 << false;
+    // Gone by the bound on what it is owed, long before the silence limit.
+    QTest::newRow("never reads, floods pings")
+        << 0 << int(PacedWatcher::PingFlood) << 60000 << false;
 }
 
 void tst_ViewService::watchersAreJudgedByWhatTheyTake()
 {
     QFETCH(int, bytesPerTick);
-    QFETCH(bool, unsolicitedPongs);
+    QFETCH(int, sends);
+    QFETCH(int, silenceLimitMs);
     QFETCH(bool, kept);
     ViewWatchers::Limits limits;
     limits.pingIntervalMs = 200;
-    limits.silenceLimitMs = 1000;
+    limits.silenceLimitMs = silenceLimitMs;
+    limits.hardQueueBytes = 1024 * 1024;
     auto service = startService({}, limits);
     QVERIFY(service);
     Watcher fast;
     QVERIFY(fast.open(url(*service, "/live", true)));
-    PacedWatcher paced(service->port(), bytesPerTick, unsolicitedPongs);
+    PacedWatcher paced(service->port(), bytesPerTick, sends);
     QTRY_VERIFY(paced.upgraded);
     QTRY_COMPARE(service->watcherCount(), 2);
     QSignalSpy countChanges(service.get(), &ViewService::watcherCountChanged);
