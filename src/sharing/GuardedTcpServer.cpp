@@ -332,6 +332,7 @@ void GuardedTcpServer::sweep()
             // Our watch is gone: either a WebSocket server took the
             // connection over (and reads it), or the HTTP layer gave up on it.
             if (static_cast<GuardedSocket *>(socket)->isRead()) {
+                QObject::disconnect(socket, &QIODevice::bytesWritten, this, nullptr);
                 t.socket = nullptr;
             } else if (socket->state() == QAbstractSocket::ConnectedState) {
                 refuse(socket, QByteArrayLiteral("400 Bad Request"));
