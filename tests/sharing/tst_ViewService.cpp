@@ -1004,15 +1004,21 @@ void tst_ViewService::pipelinedRequestsHoldOneAnswerEach()
     QTRY_COMPARE_WITH_TIMEOUT(service->queuedHttpBytes(), qint64(0), 5000);
     sample.stop();
     latency.stop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const qint64 anonymousAfter = anonymousKiB();
     qInfo() << "answer" << answerBytes << "bytes; queued at most" << worstQueued
             << "bytes; anonymous memory" << anonymousBefore << "KiB before, at most"
-            << worstAnonymous << "during, loop late by at most" << latency.worstMs() << "ms";
+            << worstAnonymous << "during," << anonymousAfter << "after; loop late by at most"
+            << latency.worstMs() << "ms";
     // One answer per client at most, not one per request.
     QVERIFY2(worstQueued <= kClients * answerBytes, qPrintable(QString::number(worstQueued)));
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     QVERIFY2(worstAnonymous - anonymousBefore < 2 * kClients * answerBytes / 1024 + 16 * 1024,
         qPrintable(QString::number(worstAnonymous - anonymousBefore)));
     QVERIFY2(latency.worstMs() < 500, qPrintable(QString::number(latency.worstMs())));
+    // Everything is let go with the connections.
+    QVERIFY2(anonymousAfter - anonymousBefore < 8 * 1024,
+        qPrintable(QString::number(anonymousAfter - anonymousBefore)));
 #endif
     // Still serving.
     QCOMPARE(get(url(*service, "/status.json")).status, 200);
@@ -1023,7 +1029,7 @@ void tst_ViewService::slowAndCrowdingClientsLeavePlaces()
     GuardedTcpServer::Limits http;
     http.maxConnections = 8; // at most 4 without a first answer
     http.maxPerAddress = 3;
-    http.requestDeadlineMs = 600;
+    http.requestDeadlineMs = 1500;
     http.idleMs = 5000;
     http.evictAfterMs = 300;
     auto service = startService({}, {}, nullptr, http);
@@ -1034,12 +1040,14 @@ void tst_ViewService::slowAndCrowdingClientsLeavePlaces()
         socket->connectToHost(QHostAddress::LocalHost, service->port());
         return socket->waitForConnected(3000) ? std::move(socket) : nullptr;
     };
+    // The status line of the answer, or nothing when the connection is refused.
     const auto answered = [](QTcpSocket &socket, const QByteArray &request) {
         socket.write(request);
         QByteArray answer;
         QElapsedTimer clock;
         clock.start();
-        while (!answer.contains("\r\n\r\n") && clock.elapsed() < 3000) {
+        while (!answer.contains("\r\n\r\n") && clock.elapsed() < 3000
+            && socket.state() == QAbstractSocket::ConnectedState) {
             socket.waitForReadyRead(20);
             QCoreApplication::processEvents();
             answer += socket.readAll();
@@ -1088,10 +1096,14 @@ void tst_ViewService::slowAndCrowdingClientsLeavePlaces()
     auto fourth = connectFrom("127.0.0.5");
     QVERIFY(fourth);
     QTRY_VERIFY(service->openHttpConnections() == 1 + http.maxPerAddress + 2);
-    QTest::qWait(http.evictAfterMs); // the newcomers grow old enough to give way
-    auto browser = connectFrom("127.0.0.6");
-    QVERIFY(browser);
-    QCOMPARE(answered(*browser, status), QByteArray("HTTP/1.1 200 OK"));
+    // Refused until the newcomers have had their time, then let in.
+    const auto newBrowser = [&] {
+        const auto browser = connectFrom("127.0.0.6");
+        return browser ? answered(*browser, status) : QByteArray();
+    };
+    // (Well before their request deadline would free a place.)
+    QTRY_COMPARE_WITH_TIMEOUT(newBrowser(), QByteArray("HTTP/1.1 200 OK"), 1000);
+    QCOMPARE(service->openHttpConnections(), 1 + http.maxPerAddress + 2);
     QCOMPARE(answered(*regular, status), QByteArray("HTTP/1.1 200 OK"));
 }
 
