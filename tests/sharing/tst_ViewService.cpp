@@ -360,6 +360,7 @@ private slots:
     void watchersAreJudgedByWhatTheyTake_data();
     void watchersAreJudgedByWhatTheyTake();
     void pipelinedRequestsHoldOneAnswerEach();
+    void pipelinedRequestsAreAnsweredInTurn();
     void slowAndCrowdingClientsLeavePlaces();
     void httpManners_data();
     void httpManners();
@@ -1022,6 +1023,45 @@ void tst_ViewService::pipelinedRequestsHoldOneAnswerEach()
 #endif
     // Still serving.
     QCOMPARE(get(url(*service, "/status.json")).status, 200);
+}
+
+void tst_ViewService::pipelinedRequestsAreAnsweredInTurn()
+{
+    auto service = startService();
+    QVERIFY(service);
+    service->offerFrame(noisyFrame(64, 48, 8));
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, service->port());
+    QVERIFY(socket.waitForConnected(3000));
+    // Sent at once; each is read once the one before is answered.
+    const QByteArray host = " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    socket.write("GET /snapshot.png" + host + "GET /nothing" + host + "HEAD /view.css" + host
+        + "GET /snapshot.png" + host + "GET /status.json" + host);
+    QList<int> statuses;
+    QByteArray answer;
+    QElapsedTimer clock;
+    clock.start();
+    while (statuses.size() < 5 && clock.elapsed() < 5000) {
+        socket.waitForReadyRead(20);
+        QCoreApplication::processEvents();
+        answer += socket.readAll();
+        // Whole answers off the front: head, then as many bytes as it names
+        // (none after the HEAD, the third).
+        const qsizetype headEnd = answer.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            continue;
+        const QByteArray head = answer.left(headEnd).toLower();
+        const qsizetype at = head.indexOf("content-length:");
+        const qint64 length = statuses.size() == 2
+            ? 0
+            : head.mid(at + 15).split('\r').value(0).trimmed().toLongLong();
+        if (at < 0 || answer.size() < headEnd + 4 + length)
+            continue;
+        statuses << answer.mid(9, 3).toInt();
+        answer.remove(0, headEnd + 4 + length);
+    }
+    QCOMPARE(statuses, QList<int>({ 200, 404, 200, 200, 200 }));
+    QVERIFY(answer.isEmpty());
 }
 
 void tst_ViewService::slowAndCrowdingClientsLeavePlaces()
