@@ -135,7 +135,7 @@ bool ViewWatchers::add(std::unique_ptr<QWebSocket> socket, QTcpSocket *connectio
     });
     if (w->tcp) {
         // The kernel's share of a slow watcher's backlog stays small too:
-        // it gets fewer frames, not ever older ones.
+        // it gets fewer frames, not an ever longer delay.
         w->tcp->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kKernelSendBuffer);
         connect(w->tcp, &QIODevice::bytesWritten, this, [this, w](qint64 bytes) {
             w->handedOver += bytes;
