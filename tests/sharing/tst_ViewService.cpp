@@ -598,8 +598,12 @@ void tst_ViewService::watchersGetEveryFrameWhileOneStalls()
     for (const auto &w : watchers) {
         const quint16 port = w->socket.localPort();
         QTRY_COMPARE_WITH_TIMEOUT(quint64(w->frames) + droppedFor(port), encoded, 5000);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        // (Under the sanitizers this thread, which reads for the watchers
+        // too, is too slow to keep up; the accounting above still holds.)
         QVERIFY2(quint64(w->frames) * 10 >= encoded * 9,
             qPrintable(QStringLiteral("%1 of %2").arg(w->frames).arg(encoded)));
+#endif
     }
     latency.stop();
     // The encoder kept up with the pace on the whole (it may merge a frame
@@ -860,12 +864,16 @@ void tst_ViewService::encoderCountsEveryFrame()
     // Two frames encoded before the receiving thread takes either: the
     // first is replaced unseen, and must be counted as skipped, not lost.
     FrameEncoder encoder;
-    QSignalSpy ready(&encoder, &FrameEncoder::sigJpegReady);
+    // Counted on the encoder's thread, where the signal is emitted.
+    std::atomic<int> ready { 0 };
+    connect(
+        &encoder, &FrameEncoder::sigJpegReady, &encoder, [&ready] { ++ready; },
+        Qt::DirectConnection);
     encoder.start();
     encoder.offer(noisyFrame(64, 48, 1));
-    QTRY_COMPARE(ready.count(), 1);
+    QTRY_COMPARE(ready.load(), 1);
     encoder.offer(noisyFrame(64, 48, 2));
-    QTRY_COMPARE(ready.count(), 2);
+    QTRY_COMPARE(ready.load(), 2);
     const std::optional<QByteArray> taken = encoder.takeJpeg();
     QVERIFY(taken && !taken->isEmpty());
     QVERIFY(!encoder.takeJpeg()); // the second signal finds nothing more
