@@ -86,9 +86,12 @@ void FrameEncoder::run()
             QByteArray bytes = encodeJpeg(frame);
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
+                // The one before was never taken (the receiver's thread was
+                // busy): it is skipped, and counted so, not lost unseen.
+                if (m_jpeg)
+                    ++m_skipped;
                 m_jpeg = std::move(bytes);
             }
-            ++m_encoded;
             emit sigJpegReady();
         }
         if (png) {
@@ -105,7 +108,10 @@ void FrameEncoder::run()
 std::optional<QByteArray> FrameEncoder::takeJpeg()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return std::exchange(m_jpeg, std::nullopt);
+    std::optional<QByteArray> taken = std::exchange(m_jpeg, std::nullopt);
+    if (taken)
+        ++m_encoded;
+    return taken;
 }
 
 std::optional<QByteArray> FrameEncoder::takePng()

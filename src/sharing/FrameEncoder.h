@@ -36,6 +36,9 @@ public:
     // given) also becomes a PNG, reported with sigPngReady.
     void requestPng(const QImage &current);
 
+    // Frames encoded and taken: each is what every watcher got or had
+    // counted as dropped. A frame replaced before it was encoded, or an
+    // encoded one replaced before it was taken, counts as skipped.
     quint64 framesEncoded() const { return m_encoded.load(); }
     quint64 framesSkipped() const { return m_skipped.load(); }
 

@@ -15,8 +15,15 @@
 struct ViewService::PendingSnapshot {
     QPointer<QTcpSocket> socket;
     std::unique_ptr<QHttpServerResponder> responder;
+    ViewHttpServer::Manner manner;
     QMetaObject::Connection whenGone;
 };
+
+namespace {
+
+const QByteArray kText = QByteArrayLiteral("text/plain; charset=utf-8");
+
+} // namespace
 
 ViewService::ViewService(const Settings &settings, InformationCenter *hub, QObject *parent)
     : QObject(parent)
@@ -59,16 +66,21 @@ bool ViewService::start(QString *error)
     ViewHttpServer::Routes routes;
     routes.isFull = [this] { return m_watchers && m_watchers->isFull(); };
     routes.statusJson = [this] { return statusJson(); };
-    routes.snapshot = [this](QHttpServerResponder &&responder, QTcpSocket *socket) {
-        snapshot(std::move(responder), socket);
-    };
-    routes.answered = [this](QTcpSocket *socket) {
+    routes.snapshot
+        = [this](QHttpServerResponder &&responder, QTcpSocket *socket,
+              ViewHttpServer::Manner manner) { snapshot(std::move(responder), socket, manner); };
+    routes.taken = [this](QTcpSocket *socket) {
         if (m_tcp)
-            m_tcp->requestAnswered(socket);
+            m_tcp->requestTaken(socket);
     };
+    routes.written = [this](QTcpSocket *socket, bool close) {
+        if (m_tcp)
+            m_tcp->answerWritten(socket, close);
+    };
+    routes.wantsClose = [this](QTcpSocket *socket) { return m_tcp && m_tcp->wantsClose(socket); };
     routes.maxWatchers = m_settings.limits.maxWatchers;
     m_http = std::make_unique<ViewHttpServer>(m_access, std::move(routes));
-    auto *tcp = new GuardedTcpServer();
+    auto *tcp = new GuardedTcpServer(m_settings.http);
     if (!tcp->listen(m_settings.endpoint.address, m_settings.endpoint.port)) {
         const QString why
             = QStringLiteral("网页观看无法监听 %1：%2")
@@ -144,9 +156,24 @@ quint64 ViewService::framesEncoded() const
     return m_encoder ? m_encoder->framesEncoded() : 0;
 }
 
+quint64 ViewService::framesSkipped() const
+{
+    return m_encoder ? m_encoder->framesSkipped() : 0;
+}
+
 int ViewService::openHttpConnections() const
 {
     return m_tcp ? m_tcp->openConnections() : 0;
+}
+
+qint64 ViewService::queuedHttpBytes() const
+{
+    return m_tcp ? m_tcp->queuedBytes() : 0;
+}
+
+bool ViewService::hasRoomFor(qint64 bytes) const
+{
+    return m_tcp && m_tcp->queuedBytes() + bytes <= m_settings.http.maxQueuedBytes;
 }
 
 void ViewService::offerFrame(const QImage &frame)
@@ -179,7 +206,16 @@ void ViewService::takeWebSockets()
             break;
         // Path, token and the bound were checked before the upgrade (ViewHttpServer).
         QWebSocket *s = socket.get();
-        if (!m_watchers->add(std::move(socket)))
+        // The WebSocket keeps the connection it was upgraded from, which
+        // stays the listening socket's child.
+        QTcpSocket *connection = nullptr;
+        if (m_tcp)
+            for (QTcpSocket *candidate : m_tcp->findChildren<QTcpSocket *>())
+                if (candidate->peerPort() == s->peerPort()
+                    && candidate->localPort() == s->localPort()
+                    && candidate->peerAddress() == s->peerAddress())
+                    connection = candidate;
+        if (!m_watchers->add(std::move(socket), connection))
             continue;
         // The newcomer sees the facts and the picture at once, not at the next change.
         s->sendTextMessage(QString::fromUtf8(statusJson()));
@@ -188,17 +224,26 @@ void ViewService::takeWebSockets()
     }
 }
 
-void ViewService::snapshot(QHttpServerResponder &&responder, QTcpSocket *socket)
+void ViewService::snapshot(
+    QHttpServerResponder &&responder, QTcpSocket *socket, ViewHttpServer::Manner manner)
 {
     if (m_latest.isNull()) {
-        ViewHttpServer::answer(responder, QByteArrayLiteral("no picture yet\n"),
-            QByteArrayLiteral("text/plain; charset=utf-8"),
-            QHttpServerResponder::StatusCode::ServiceUnavailable);
+        m_http->reply(responder, socket, QByteArrayLiteral("no picture yet\n"), kText,
+            QHttpServerResponder::StatusCode::ServiceUnavailable, manner);
+        return;
+    }
+    // The answers not yet sent are bounded all together: when they fill
+    // the bound, a picture is refused rather than queued.
+    if (!hasRoomFor(0)) {
+        m_http->reply(responder, socket, QByteArrayLiteral("busy; try again shortly\n"), kText,
+            QHttpServerResponder::StatusCode::ServiceUnavailable, manner,
+            { { QByteArrayLiteral("Retry-After"), QByteArrayLiteral("1") } });
         return;
     }
     auto pending = std::make_unique<PendingSnapshot>();
     pending->socket = socket;
     pending->responder = std::make_unique<QHttpServerResponder>(std::move(responder));
+    pending->manner = manner;
     PendingSnapshot *p = pending.get();
     // A client that leaves before its picture is ready: its answer is
     // dropped while the connection still exists.
@@ -214,7 +259,7 @@ void ViewService::snapshot(QHttpServerResponder &&responder, QTcpSocket *socket)
 
 void ViewService::pngEncoded()
 {
-    if (!m_encoder)
+    if (!m_encoder || !m_http)
         return;
     // Taken already by an earlier call: the waiting answers get the next one.
     const std::optional<QByteArray> taken = m_encoder->takePng();
@@ -225,15 +270,20 @@ void ViewService::pngEncoded()
     m_pendingSnapshots.clear();
     for (auto &pending : ready) {
         QObject::disconnect(pending->whenGone);
-        if (!pending->socket || pending->socket->state() != QAbstractSocket::ConnectedState)
+        QTcpSocket *socket = pending->socket;
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState)
             continue;
+        QHttpServerResponder &responder = *pending->responder;
         if (png.isEmpty())
-            ViewHttpServer::answer(*pending->responder, QByteArrayLiteral("no picture\n"),
-                QByteArrayLiteral("text/plain; charset=utf-8"),
-                QHttpServerResponder::StatusCode::InternalServerError);
+            m_http->reply(responder, socket, QByteArrayLiteral("no picture\n"), kText,
+                QHttpServerResponder::StatusCode::InternalServerError, pending->manner);
+        else if (!pending->manner.headOnly && !hasRoomFor(png.size()))
+            m_http->reply(responder, socket, QByteArrayLiteral("busy; try again shortly\n"), kText,
+                QHttpServerResponder::StatusCode::ServiceUnavailable, pending->manner,
+                { { QByteArrayLiteral("Retry-After"), QByteArrayLiteral("1") } });
         else
-            ViewHttpServer::answer(*pending->responder, png, QByteArrayLiteral("image/png"),
-                QHttpServerResponder::StatusCode::Ok);
+            m_http->reply(responder, socket, png, QByteArrayLiteral("image/png"),
+                QHttpServerResponder::StatusCode::Ok, pending->manner);
     }
 }
 

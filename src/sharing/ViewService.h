@@ -1,8 +1,10 @@
 #pragma once
 
 #include "FrameEncoder.h"
+#include "GuardedTcpServer.h"
 #include "ServeViewEndpoint.h"
 #include "ViewAccess.h"
+#include "ViewHttpServer.h"
 #include "ViewWatchers.h"
 
 #include <QImage>
@@ -13,11 +15,9 @@
 #include <memory>
 #include <vector>
 
-class GuardedTcpServer;
 class InformationCenter;
 class QHttpServerResponder;
 class QTcpSocket;
-class ViewHttpServer;
 class ViewStatus;
 
 // The live picture for any browser that reaches the viewer: an HTTP page
@@ -34,6 +34,7 @@ public:
         ServeViewEndpoint endpoint;
         QByteArray token; // empty: anyone who reaches the port may watch
         ViewWatchers::Limits limits;
+        GuardedTcpServer::Limits http; // what one HTTP client may hold, and all of them
     };
 
     // hub may be null (tests): the facts are then empty.
@@ -55,8 +56,13 @@ public:
     QList<ViewWatchers::Stats> watcherStats() const;
     quint64 framesOffered() const { return m_framesOffered; }
     quint64 framesEncoded() const;
+    // Frames offered to the encoder that a newer one replaced before they
+    // reached the watchers.
+    quint64 framesSkipped() const;
     quint64 framesSent() const { return m_framesSent; }
     int openHttpConnections() const;
+    // Unsent bytes of every HTTP answer together.
+    qint64 queuedHttpBytes() const;
     // The status box's facts and the number of watchers, as JSON.
     QByteArray statusJson() const;
 
@@ -67,7 +73,9 @@ private:
     void takeWebSockets();
     void frameEncoded();
     void pngEncoded();
-    void snapshot(QHttpServerResponder &&responder, QTcpSocket *socket);
+    void snapshot(
+        QHttpServerResponder &&responder, QTcpSocket *socket, ViewHttpServer::Manner manner);
+    bool hasRoomFor(qint64 bytes) const;
     void sendStatus();
 
     Settings m_settings;

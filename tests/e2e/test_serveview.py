@@ -1,7 +1,8 @@
 """The live view for browsers against the simulated head: the viewer started
 with --serve-view serves its picture; headless Chromium shows the fan and a
 later look shows it moving; ten WebSocket watchers get the frames at the
-head's rate (20 frames/s) while an eleventh never reads, and the viewer keeps its pace."""
+head's rate (20 frames/s) while an eleventh never reads, and the viewer keeps its pace.
+The view needs a token holding a "+", typed into the address as it is."""
 
 import base64
 import json
@@ -20,6 +21,8 @@ from e2elib import App, Process, Xvfb, artifact_dir, colour_share, mean_brightne
 VIEWER = os.environ["VV_VIEWER"]
 SIM = os.environ["VV_SIM"]
 PORT = 8091
+TOKEN = "a+b"
+QUERY = "?token=a%2Bb"
 BACKGROUND = "srgb(0,29,65)"
 # In the page at 1024 x 768: the fan's middle (its apex sits low in the
 # picture, its arc near the top).
@@ -27,7 +30,7 @@ FAN_REGION = (200, 280, 300, 180)
 
 
 def status():
-    with urllib.request.urlopen(f"http://127.0.0.1:{PORT}/status.json", timeout=5) as answer:
+    with urllib.request.urlopen(f"http://127.0.0.1:{PORT}/status.json{QUERY}", timeout=5) as answer:
         return json.load(answer)
 
 
@@ -37,7 +40,7 @@ def chromium_shot(path, profile):
                     "--disable-background-networking", "--no-first-run",
                     "--disable-component-update", "--disable-sync", "--disable-gpu",
                     "--window-size=1024,768", "--virtual-time-budget=2000",
-                    f"--screenshot={path}", f"http://127.0.0.1:{PORT}/"],
+                    f"--screenshot={path}", f"http://127.0.0.1:{PORT}/?token={TOKEN}"],
                    check=True, timeout=60, capture_output=True)
     return path
 
@@ -57,7 +60,7 @@ class LiveWatcher(threading.Thread):
         if stalled:
             self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
         key = base64.b64encode(os.urandom(16)).decode()
-        self.sock.sendall((f"GET /live HTTP/1.1\r\nHost: 127.0.0.1:{PORT}\r\nUpgrade: websocket\r\n"
+        self.sock.sendall((f"GET /live{QUERY} HTTP/1.1\r\nHost: 127.0.0.1:{PORT}\r\nUpgrade: websocket\r\n"
                            f"Connection: Upgrade\r\nSec-WebSocket-Key: {key}\r\n"
                            "Sec-WebSocket-Version: 13\r\n\r\n").encode())
         self.buffer = bytearray()
@@ -123,7 +126,8 @@ class ServeViewTest(unittest.TestCase):
                             "--period", "0.05"],
                            os.path.join(self.out, "serveview-sim.log"))
         self.sim.wait_log("sonar-sim ready")
-        self.app = App(VIEWER, self.xvfb.name, args=("--serve-view", f"127.0.0.1:{PORT}"))
+        self.app = App(VIEWER, self.xvfb.name, args=("--serve-view", f"127.0.0.1:{PORT}",
+                                                     "--serve-view-token", TOKEN))
         self.tmp = tempfile.mkdtemp(prefix="vv-chromium-")
 
     def tearDown(self):

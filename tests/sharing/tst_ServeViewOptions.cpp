@@ -81,6 +81,7 @@ void tst_ServeViewOptions::token_data()
     QTest::newRow("absent") << QString() << false << true;
     QTest::newRow("plain") << "s3cret-Token_1" << true << true;
     QTest::newRow("punctuation") << "a!b#c%d" << true << true;
+    QTest::newRow("plus") << "a+b" << true << true;
     QTest::newRow("empty") << QString() << true << false;
     QTest::newRow("blank inside") << "a b" << true << false;
     QTest::newRow("tab") << "a\tb" << true << false;
@@ -114,6 +115,11 @@ void tst_ServeViewOptions::access_data()
     QTest::newRow("no token, any query") << QByteArray() << "http://h/?token=x" << true;
     QTest::newRow("right") << QByteArray("s3cret") << "http://h/?token=s3cret" << true;
     QTest::newRow("right, encoded") << QByteArray("a&b") << "http://h/?token=a%26b" << true;
+    // "+" is a plus in the query, as typed or as encodeURIComponent writes it.
+    QTest::newRow("plus as typed") << QByteArray("a+b") << "http://h/?token=a+b" << true;
+    QTest::newRow("plus encoded") << QByteArray("a+b") << "http://h/?token=a%2Bb" << true;
+    QTest::newRow("plus is no blank") << QByteArray("a+b") << "http://h/?token=a%20b" << false;
+    QTest::newRow("percent encoded") << QByteArray("a%b") << "http://h/?token=a%25b" << true;
     QTest::newRow("right among others")
         << QByteArray("s3cret") << "http://h/live?x=1&token=s3cret" << true;
     QTest::newRow("missing") << QByteArray("s3cret") << "http://h/" << false;

@@ -1,10 +1,12 @@
 #include "EventLoopLatency.h"
 #include "core/InformationCenter.h"
+#include "sharing/FrameEncoder.h"
 #include "sharing/ViewService.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QJSEngine>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
@@ -13,8 +15,18 @@
 #include <QTest>
 #include <QWebSocket>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <ctime>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -59,6 +71,155 @@ qint64 residentKiB()
     }
     return -1;
 }
+
+// Anonymous memory of this process (the heap, the sockets' buffers in Qt).
+qint64 anonymousKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// A plain socket to the service from the given loopback address, with a
+// small receive buffer (so that a client that does not read stalls soon).
+int plainSocket(quint16 port, const char *from = "127.0.0.1", int receiveBuffer = 4096)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in local {};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from, &local.sin_addr);
+    sockaddr_in server {};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(port);
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0
+        || ::connect(fd, reinterpret_cast<sockaddr *>(&server), sizeof server) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool sendAll(int fd, const QByteArray &bytes)
+{
+    return ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+}
+
+// A client's WebSocket frame (masked, as a client's must be), payload under 126 bytes.
+QByteArray clientFrame(int opcode, const QByteArray &payload)
+{
+    QByteArray frame;
+    frame += char(0x80 | opcode);
+    frame += char(0x80 | payload.size());
+    const char mask[4] = { 0x11, 0x22, 0x33, 0x44 };
+    frame.append(mask, 4);
+    for (qsizetype i = 0; i < payload.size(); ++i)
+        frame += char(payload[i] ^ mask[i % 4]);
+    return frame;
+}
+
+// A watcher on a thread of its own with a plain socket: it takes at most
+// bytesPerTick every 50 ms (a slow link; 0: it never reads after the
+// handshake), answers the pings it reads, and may send something of its own.
+class PacedWatcher {
+public:
+    enum Sends { Nothing, UnsolicitedPongs, PingFlood };
+    std::atomic<int> frames { 0 };
+    std::atomic<bool> upgraded { false };
+
+    PacedWatcher(quint16 port, int bytesPerTick, int sends)
+        : m_thread([=] { run(port, bytesPerTick, sends); })
+    {
+    }
+    ~PacedWatcher()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    void run(quint16 port, int bytesPerTick, int sends)
+    {
+        const int fd = plainSocket(port, "127.0.0.1", 8192);
+        if (fd < 0)
+            return;
+        sendAll(fd,
+            "GET /live HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+            "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+            "Sec-WebSocket-Version: 13\r\n\r\n");
+        // The handshake's answer, a byte at a time so that nothing after it is taken.
+        std::string head;
+        while (!m_stop && head.find("\r\n\r\n") == std::string::npos) {
+            pollfd p { fd, POLLIN, 0 };
+            char c = 0;
+            if (::poll(&p, 1, 100) > 0 && ::recv(fd, &c, 1, 0) == 1)
+                head += c;
+        }
+        upgraded = head.rfind("HTTP/1.1 101", 0) == 0;
+        QByteArray buffer;
+        const QByteArray ping = clientFrame(0x9, QByteArray(125, 'p'));
+        while (!m_stop) {
+            if (sends == UnsolicitedPongs)
+                sendAll(fd, clientFrame(0xA, "nobody asked"));
+            // Each ping is owed a pong of the same size.
+            for (int i = 0; sends == PingFlood && i < 1000; ++i)
+                ::send(fd, ping.constData(), size_t(ping.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (bytesPerTick > 0) {
+                QByteArray chunk(bytesPerTick, Qt::Uninitialized);
+                const ssize_t n = ::recv(fd, chunk.data(), size_t(chunk.size()), MSG_DONTWAIT);
+                if (n == 0)
+                    break;
+                if (n > 0)
+                    buffer.append(chunk.constData(), n);
+                takeFrames(fd, buffer);
+            }
+            // The pace of the link.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ::close(fd);
+    }
+    void takeFrames(int fd, QByteArray &buffer)
+    {
+        for (;;) {
+            if (buffer.size() < 2)
+                return;
+            const int opcode = uchar(buffer[0]) & 0x0f;
+            qint64 length = uchar(buffer[1]) & 0x7f;
+            qsizetype at = 2;
+            if (length == 126) {
+                if (buffer.size() < 4)
+                    return;
+                length = (uchar(buffer[2]) << 8) | uchar(buffer[3]);
+                at = 4;
+            } else if (length == 127) {
+                if (buffer.size() < 10)
+                    return;
+                length = 0;
+                for (int i = 2; i < 10; ++i)
+                    length = (length << 8) | uchar(buffer[i]);
+                at = 10;
+            }
+            if (buffer.size() < at + length)
+                return;
+            if (opcode == 0x2)
+                ++frames;
+            else if (opcode == 0x9)
+                sendAll(fd, clientFrame(0xA, buffer.mid(at, length)));
+            buffer.remove(0, at + length);
+        }
+    }
+
+    std::atomic<bool> m_stop { false };
+    std::thread m_thread;
+};
 
 struct Reply {
     int status = 0;
@@ -195,20 +356,32 @@ private slots:
     void webSocketNeedsPathAndToken();
     void badRequestsLeaveNothingBehind();
     void nothingIsEncodedWithoutWatchers();
+    void encoderCountsEveryFrame();
+    void watchersAreJudgedByWhatTheyTake_data();
+    void watchersAreJudgedByWhatTheyTake();
+    void pipelinedRequestsHoldOneAnswerEach();
+    void pipelinedRequestsAreAnsweredInTurn();
+    void slowAndCrowdingClientsLeavePlaces();
+    void httpManners_data();
+    void httpManners();
+    void tokenWithPlus_data();
+    void tokenWithPlus();
 
 private:
     std::unique_ptr<ViewService> startService(const QByteArray &token = {},
-        ViewWatchers::Limits limits = {}, InformationCenter *hub = nullptr);
+        ViewWatchers::Limits limits = {}, InformationCenter *hub = nullptr,
+        GuardedTcpServer::Limits http = {});
     QUrl url(const ViewService &service, const QString &pathAndQuery, bool webSocket = false) const;
 };
 
-std::unique_ptr<ViewService> tst_ViewService::startService(
-    const QByteArray &token, ViewWatchers::Limits limits, InformationCenter *hub)
+std::unique_ptr<ViewService> tst_ViewService::startService(const QByteArray &token,
+    ViewWatchers::Limits limits, InformationCenter *hub, GuardedTcpServer::Limits http)
 {
     ViewService::Settings settings;
     settings.endpoint = anyLoopbackPort();
     settings.token = token;
     settings.limits = limits;
+    settings.http = http;
     auto service = std::make_unique<ViewService>(settings, hub);
     QString error;
     if (!service->start(&error)) {
@@ -303,23 +476,31 @@ void tst_ViewService::answers_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("host"); // empty: 127.0.0.1 and the port
 
-    QTest::newRow("unknown path") << QByteArray() << QByteArray("GET") << "/nothing" << 404 << QByteArray();
-    QTest::newRow("path outside") << QByteArray() << QByteArray("GET") << "/../etc/passwd" << 404 << QByteArray();
-    QTest::newRow("resource name") << QByteArray() << QByteArray("GET") << "/index.html" << 404 << QByteArray();
+    QTest::newRow("unknown path") << QByteArray() << QByteArray("GET") << "/nothing" << 404
+                                  << QByteArray();
+    QTest::newRow("path outside") << QByteArray() << QByteArray("GET") << "/../etc/passwd" << 404
+                                  << QByteArray();
+    QTest::newRow("resource name")
+        << QByteArray() << QByteArray("GET") << "/index.html" << 404 << QByteArray();
     QTest::newRow("post") << QByteArray() << QByteArray("POST") << "/" << 405 << QByteArray();
-    QTest::newRow("put status") << QByteArray() << QByteArray("PUT") << "/status.json" << 405 << QByteArray();
-    QTest::newRow("delete") << QByteArray() << QByteArray("DELETE") << "/snapshot.png" << 405 << QByteArray();
-    QTest::newRow("live without upgrade") << QByteArray() << QByteArray("GET") << "/live" << 426 << QByteArray();
-    QTest::newRow("no token needed") << QByteArray() << QByteArray("GET") << "/?token=x" << 200 << QByteArray();
-    QTest::newRow("page, token missing") << QByteArray("s3cret") << QByteArray("GET") << "/" << 403 << QByteArray();
+    QTest::newRow("put status") << QByteArray() << QByteArray("PUT") << "/status.json" << 405
+                                << QByteArray();
+    QTest::newRow("delete") << QByteArray() << QByteArray("DELETE") << "/snapshot.png" << 405
+                            << QByteArray();
+    QTest::newRow("live without upgrade")
+        << QByteArray() << QByteArray("GET") << "/live" << 426 << QByteArray();
+    QTest::newRow("no token needed")
+        << QByteArray() << QByteArray("GET") << "/?token=x" << 200 << QByteArray();
+    QTest::newRow("page, token missing")
+        << QByteArray("s3cret") << QByteArray("GET") << "/" << 403 << QByteArray();
     QTest::newRow("page, token wrong")
         << QByteArray("s3cret") << QByteArray("GET") << "/?token=s3creT" << 403 << QByteArray();
     QTest::newRow("page, token right")
         << QByteArray("s3cret") << QByteArray("GET") << "/?token=s3cret" << 200 << QByteArray();
-    QTest::newRow("status, token wrong")
-        << QByteArray("s3cret") << QByteArray("GET") << "/status.json?token=no" << 403 << QByteArray();
-    QTest::newRow("status, token right")
-        << QByteArray("s3cret") << QByteArray("GET") << "/status.json?token=s3cret" << 200 << QByteArray();
+    QTest::newRow("status, token wrong") << QByteArray("s3cret") << QByteArray("GET")
+                                         << "/status.json?token=no" << 403 << QByteArray();
+    QTest::newRow("status, token right") << QByteArray("s3cret") << QByteArray("GET")
+                                         << "/status.json?token=s3cret" << 200 << QByteArray();
     QTest::newRow("snapshot, token missing")
         << QByteArray("s3cret") << QByteArray("GET") << "/snapshot.png" << 403 << QByteArray();
     QTest::newRow("script needs none")
@@ -333,8 +514,8 @@ void tst_ViewService::answers_data()
                                   << QByteArray("rebound.example:8080");
     QTest::newRow("rebound name, snapshot") << QByteArray() << QByteArray("GET") << "/snapshot.png"
                                             << 403 << QByteArray("rebound.example");
-    QTest::newRow("other address") << QByteArray() << QByteArray("GET") << "/" << 403
-                                   << QByteArray("10.77.0.1");
+    QTest::newRow("other address")
+        << QByteArray() << QByteArray("GET") << "/" << 403 << QByteArray("10.77.0.1");
 }
 
 void tst_ViewService::answers()
@@ -402,6 +583,9 @@ void tst_ViewService::watchersGetEveryFrameWhileOneStalls()
     });
     pace.start();
     QTRY_VERIFY_WITH_TIMEOUT(!pace.isActive(), 10000);
+    // Every frame offered is encoded and handed on, or counted as skipped:
+    // none is still on its way when the counts are read.
+    QTRY_COMPARE(service->framesEncoded() + service->framesSkipped(), quint64(kFrames));
     const quint64 encoded = service->framesEncoded();
     const auto droppedFor = [&](quint16 port) {
         for (const ViewWatchers::Stats &s : service->watcherStats())
@@ -414,8 +598,12 @@ void tst_ViewService::watchersGetEveryFrameWhileOneStalls()
     for (const auto &w : watchers) {
         const quint16 port = w->socket.localPort();
         QTRY_COMPARE_WITH_TIMEOUT(quint64(w->frames) + droppedFor(port), encoded, 5000);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        // (Under the sanitizers this thread, which reads for the watchers
+        // too, is too slow to keep up; the accounting above still holds.)
         QVERIFY2(quint64(w->frames) * 10 >= encoded * 9,
             qPrintable(QStringLiteral("%1 of %2").arg(w->frames).arg(encoded)));
+#endif
     }
     latency.stop();
     // The encoder kept up with the pace on the whole (it may merge a frame
@@ -509,15 +697,19 @@ void tst_ViewService::webSocketNeedsPathAndToken_data()
 
     const QByteArray none;
     QTest::newRow("right token") << "/live?token=s3cret" << none
-                                 << QByteArray("HTTP/1.1 101 Switching Protocols") << QByteArray("127.0.0.1");
-    QTest::newRow("no token") << "/live" << none << QByteArray("HTTP/1.1 403 Forbidden") << QByteArray("127.0.0.1");
+                                 << QByteArray("HTTP/1.1 101 Switching Protocols")
+                                 << QByteArray("127.0.0.1");
+    QTest::newRow("no token") << "/live" << none << QByteArray("HTTP/1.1 403 Forbidden")
+                              << QByteArray("127.0.0.1");
     QTest::newRow("wrong token") << "/live?token=guess" << none
                                  << QByteArray("HTTP/1.1 403 Forbidden") << QByteArray("127.0.0.1");
     QTest::newRow("other path") << "/other?token=s3cret" << none
                                 << QByteArray("HTTP/1.1 404 Not Found") << QByteArray("127.0.0.1");
-    QTest::newRow("page path") << "/?token=s3cret" << none << QByteArray("HTTP/1.1 404 Not Found") << QByteArray("127.0.0.1");
+    QTest::newRow("page path") << "/?token=s3cret" << none << QByteArray("HTTP/1.1 404 Not Found")
+                               << QByteArray("127.0.0.1");
     QTest::newRow("own page") << "/live?token=s3cret" << QByteArray("Origin: http://127.0.0.1\r\n")
-                              << QByteArray("HTTP/1.1 101 Switching Protocols") << QByteArray("127.0.0.1");
+                              << QByteArray("HTTP/1.1 101 Switching Protocols")
+                              << QByteArray("127.0.0.1");
     QTest::newRow("another site's page")
         << "/live?token=s3cret" << QByteArray("Origin: http://example.org\r\n")
         << QByteArray("HTTP/1.1 403 Forbidden") << QByteArray("127.0.0.1");
@@ -606,8 +798,8 @@ void tst_ViewService::badRequestsLeaveNothingBehind()
     };
     for (int round = 0; round < 5; ++round) {
         // Headers far beyond any browser's.
-        const QByteArray huge
-            = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Fill: " + QByteArray(100 * 1024, 'a') + "\r\n\r\n";
+        const QByteArray huge = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Fill: "
+            + QByteArray(100 * 1024, 'a') + "\r\n\r\n";
         const QByteArray hugeAnswer = rawRequest(huge);
         QVERIFY2(hugeAnswer.startsWith("HTTP/1.1 431") || hugeAnswer.startsWith("HTTP/1.1 400"),
             hugeAnswer.left(80).constData());
@@ -616,9 +808,10 @@ void tst_ViewService::badRequestsLeaveNothingBehind()
         QVERIFY2(
             garbage.isEmpty() || garbage.startsWith("HTTP/1.1 4"), garbage.left(80).constData());
         // Wrong token and unknown path, answered and the connection kept.
+        QVERIFY(rawRequest("GET /?token=no HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+                    .startsWith("HTTP/1.1 403"));
         QVERIFY(
-            rawRequest("GET /?token=no HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n").startsWith("HTTP/1.1 403"));
-        QVERIFY(rawRequest("GET /x HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n").startsWith("HTTP/1.1 404"));
+            rawRequest("GET /x HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n").startsWith("HTTP/1.1 404"));
     }
     // 100 connections opened and dropped, half of them in the middle of a request.
     for (int i = 0; i < 100; ++i) {
@@ -664,6 +857,431 @@ void tst_ViewService::nothingIsEncodedWithoutWatchers()
     service->offerFrame(noisyFrame(64, 48, 9));
     QTRY_COMPARE(watcher.frames, 2);
     QCOMPARE(service->framesEncoded(), quint64(2));
+}
+
+void tst_ViewService::encoderCountsEveryFrame()
+{
+    // Two frames encoded before the receiving thread takes either: the
+    // first is replaced unseen, and must be counted as skipped, not lost.
+    FrameEncoder encoder;
+    // Counted on the encoder's thread, where the signal is emitted.
+    std::atomic<int> ready { 0 };
+    connect(
+        &encoder, &FrameEncoder::sigJpegReady, &encoder, [&ready] { ++ready; },
+        Qt::DirectConnection);
+    encoder.start();
+    encoder.offer(noisyFrame(64, 48, 1));
+    QTRY_COMPARE(ready.load(), 1);
+    encoder.offer(noisyFrame(64, 48, 2));
+    QTRY_COMPARE(ready.load(), 2);
+    const std::optional<QByteArray> taken = encoder.takeJpeg();
+    QVERIFY(taken && !taken->isEmpty());
+    QVERIFY(!encoder.takeJpeg()); // the second signal finds nothing more
+    QCOMPARE(encoder.framesEncoded(), quint64(1));
+    QCOMPARE(encoder.framesEncoded() + encoder.framesSkipped(), quint64(2));
+    encoder.stop();
+}
+
+void tst_ViewService::watchersAreJudgedByWhatTheyTake_data()
+{
+    QTest::addColumn<int>("bytesPerTick"); // taken every 50 ms; 0: never reads
+    QTest::addColumn<int>("sends");
+    QTest::addColumn<int>("silenceLimitMs");
+    QTest::addColumn<bool>("kept");
+
+    // Its pings wait behind a full queue longer than the silence limit.
+    QTest::newRow("slow link, 100 kB/s") << 5000 << int(PacedWatcher::Nothing) << 1000 << true;
+    QTest::newRow("slower link, 20 kB/s") << 1000 << int(PacedWatcher::Nothing) << 1000 << true;
+    QTest::newRow("never reads, pongs nobody asked for")
+        << 0 << int(PacedWatcher::UnsolicitedPongs) << 1000 << false;
+    // Gone by the bound on what it is owed, long before the silence limit.
+    QTest::newRow("never reads, floods pings")
+        << 0 << int(PacedWatcher::PingFlood) << 60000 << false;
+}
+
+void tst_ViewService::watchersAreJudgedByWhatTheyTake()
+{
+    QFETCH(int, bytesPerTick);
+    QFETCH(int, sends);
+    QFETCH(int, silenceLimitMs);
+    QFETCH(bool, kept);
+    ViewWatchers::Limits limits;
+    limits.pingIntervalMs = 200;
+    limits.silenceLimitMs = silenceLimitMs;
+    limits.hardQueueBytes = 1024 * 1024;
+    auto service = startService({}, limits);
+    QVERIFY(service);
+    Watcher fast;
+    QVERIFY(fast.open(url(*service, "/live", true)));
+    PacedWatcher paced(service->port(), bytesPerTick, sends);
+    QTRY_VERIFY(paced.upgraded);
+    QTRY_COMPARE(service->watcherCount(), 2);
+    QSignalSpy countChanges(service.get(), &ViewService::watcherCountChanged);
+
+    // Three seconds at 20 frames/s, some 35 kB a frame: more than the slow
+    // links carry.
+    std::vector<QImage> frames;
+    for (int i = 0; i < 4; ++i)
+        frames.push_back(noisyFrame(160, 120, quint32(i + 1)));
+    int offered = 0;
+    QTimer pace;
+    pace.setInterval(50);
+    connect(&pace, &QTimer::timeout, this, [&] {
+        service->offerFrame(frames[std::size_t(offered++) % frames.size()]);
+        if (offered == 60)
+            pace.stop();
+    });
+    pace.start();
+    if (kept) {
+        QTRY_VERIFY_WITH_TIMEOUT(!pace.isActive(), 10000);
+        // Never dropped, and fewer frames than the fast one, the rest counted as dropped.
+        QCOMPARE(countChanges.count(), 0);
+        QCOMPARE(service->watcherCount(), 2);
+        QVERIFY2(paced.frames >= 1 && paced.frames * 2 < fast.frames,
+            qPrintable(QStringLiteral("%1 against %2").arg(paced.frames).arg(fast.frames)));
+        quint64 dropped = 0;
+        for (const ViewWatchers::Stats &stats : service->watcherStats())
+            if (stats.peerPort != fast.socket.localPort())
+                dropped = stats.framesDropped;
+        qInfo() << "frames: fast" << fast.frames << "slow" << paced.frames << "dropped for it"
+                << dropped;
+        QVERIFY(dropped > 0);
+    } else {
+        // Gone within the silence limit (and the time its few buffers take
+        // to fill), while frames still flow.
+        QTRY_COMPARE_WITH_TIMEOUT(service->watcherCount(), 1, 2500);
+        QVERIFY(pace.isActive());
+        const int before = fast.frames;
+        QTRY_VERIFY(fast.frames > before);
+    }
+}
+
+void tst_ViewService::pipelinedRequestsHoldOneAnswerEach()
+{
+    GuardedTcpServer::Limits http;
+    http.maxPerAddress = 64; // every client here comes from 127.0.0.1
+    auto service = startService({}, {}, nullptr, http);
+    QVERIFY(service);
+    service->offerFrame(noisyFrame(200, 150, 3));
+    const Reply one = get(url(*service, "/snapshot.png"));
+    QCOMPARE(one.status, 200);
+    const qint64 answerBytes = one.body.size() + 1024;
+    QTRY_COMPARE(service->openHttpConnections(), 0);
+    const qint64 anonymousBefore = anonymousKiB();
+
+    // 30 clients each send 300 snapshot requests, one packet each, and never read.
+    constexpr int kClients = 30;
+    constexpr int kRequests = 300;
+    const quint16 port = service->port();
+    std::atomic<bool> sent { false };
+    std::atomic<bool> release { false };
+    std::thread attacker([&] {
+        std::vector<int> fds;
+        for (int i = 0; i < kClients; ++i)
+            fds.push_back(plainSocket(port));
+        const QByteArray request = "GET /snapshot.png HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        for (int r = 0; r < kRequests; ++r)
+            for (int fd : fds)
+                if (fd >= 0)
+                    ::send(fd, request.constData(), size_t(request.size()),
+                        MSG_NOSIGNAL | MSG_DONTWAIT);
+        sent = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int fd : fds)
+            if (fd >= 0)
+                ::close(fd);
+    });
+    EventLoopLatency latency;
+    latency.start();
+    qint64 worstQueued = 0;
+    qint64 worstAnonymous = 0;
+    QTimer sample;
+    sample.setInterval(20);
+    connect(&sample, &QTimer::timeout, this, [&] {
+        worstQueued = std::max(worstQueued, service->queuedHttpBytes());
+        worstAnonymous = std::max(worstAnonymous, anonymousKiB());
+    });
+    sample.start();
+    QTRY_VERIFY_WITH_TIMEOUT(sent, 10000);
+    // A while for what came to be read and answered.
+    QTRY_VERIFY_WITH_TIMEOUT(latency.ticks() > 100, 5000);
+    QVERIFY(service->openHttpConnections() >= kClients / 2);
+    release = true;
+    attacker.join();
+    QTRY_COMPARE_WITH_TIMEOUT(service->openHttpConnections(), 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(service->queuedHttpBytes(), qint64(0), 5000);
+    sample.stop();
+    latency.stop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const qint64 anonymousAfter = anonymousKiB();
+    qInfo() << "answer" << answerBytes << "bytes; queued at most" << worstQueued
+            << "bytes; anonymous memory" << anonymousBefore << "KiB before, at most"
+            << worstAnonymous << "during," << anonymousAfter << "after; loop late by at most"
+            << latency.worstMs() << "ms";
+    // One answer per client at most, not one per request.
+    QVERIFY2(worstQueued <= kClients * answerBytes, qPrintable(QString::number(worstQueued)));
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    QVERIFY2(worstAnonymous - anonymousBefore < 2 * kClients * answerBytes / 1024 + 16 * 1024,
+        qPrintable(QString::number(worstAnonymous - anonymousBefore)));
+    QVERIFY2(latency.worstMs() < 500, qPrintable(QString::number(latency.worstMs())));
+    // Everything is let go with the connections.
+    QVERIFY2(anonymousAfter - anonymousBefore < 8 * 1024,
+        qPrintable(QString::number(anonymousAfter - anonymousBefore)));
+#endif
+    // Still serving.
+    QCOMPARE(get(url(*service, "/status.json")).status, 200);
+}
+
+void tst_ViewService::pipelinedRequestsAreAnsweredInTurn()
+{
+    auto service = startService();
+    QVERIFY(service);
+    service->offerFrame(noisyFrame(64, 48, 8));
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, service->port());
+    QVERIFY(socket.waitForConnected(3000));
+    // Sent at once; each is read once the one before is answered.
+    const QByteArray host = " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    socket.write("GET /snapshot.png" + host + "GET /nothing" + host + "HEAD /view.css" + host
+        + "GET /snapshot.png" + host + "GET /status.json" + host);
+    QList<int> statuses;
+    QByteArray answer;
+    QElapsedTimer clock;
+    clock.start();
+    while (statuses.size() < 5 && clock.elapsed() < 5000) {
+        socket.waitForReadyRead(20);
+        QCoreApplication::processEvents();
+        answer += socket.readAll();
+        // Whole answers off the front: head, then as many bytes as it names
+        // (none after the HEAD, the third).
+        const qsizetype headEnd = answer.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            continue;
+        const QByteArray head = answer.left(headEnd).toLower();
+        const qsizetype at = head.indexOf("content-length:");
+        const qint64 length = statuses.size() == 2
+            ? 0
+            : head.mid(at + 15).split('\r').value(0).trimmed().toLongLong();
+        if (at < 0 || answer.size() < headEnd + 4 + length)
+            continue;
+        statuses << answer.mid(9, 3).toInt();
+        answer.remove(0, headEnd + 4 + length);
+    }
+    QCOMPARE(statuses, QList<int>({ 200, 404, 200, 200, 200 }));
+    QVERIFY(answer.isEmpty());
+}
+
+void tst_ViewService::slowAndCrowdingClientsLeavePlaces()
+{
+    GuardedTcpServer::Limits http;
+    http.maxConnections = 8; // at most 4 without a first answer
+    http.maxPerAddress = 3;
+    http.requestDeadlineMs = 1500;
+    http.idleMs = 5000;
+    http.evictAfterMs = 300;
+    auto service = startService({}, {}, nullptr, http);
+    QVERIFY(service);
+    const auto connectFrom = [&](const char *address) {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->bind(QHostAddress(QString::fromLatin1(address)));
+        socket->connectToHost(QHostAddress::LocalHost, service->port());
+        return socket->waitForConnected(3000) ? std::move(socket) : nullptr;
+    };
+    // The status line of the answer, or nothing when the connection is refused.
+    const auto answered = [](QTcpSocket &socket, const QByteArray &request) {
+        socket.write(request);
+        QByteArray answer;
+        QElapsedTimer clock;
+        clock.start();
+        while (!answer.contains("\r\n\r\n") && clock.elapsed() < 3000
+            && socket.state() == QAbstractSocket::ConnectedState) {
+            socket.waitForReadyRead(20);
+            QCoreApplication::processEvents();
+            answer += socket.readAll();
+        }
+        return answer.left(answer.indexOf("\r\n"));
+    };
+    const QByteArray status = "GET /status.json HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+
+    // A proven keep-alive connection, kept through all that follows.
+    auto regular = connectFrom("127.0.0.1");
+    QVERIFY(regular);
+    QCOMPARE(answered(*regular, status), QByteArray("HTTP/1.1 200 OK"));
+
+    // A request that trickles in, a byte every 100 ms, is never silent but
+    // has its deadline in all.
+    auto trickle = connectFrom("127.0.0.2");
+    QVERIFY(trickle);
+    QSignalSpy trickleGone(trickle.get(), &QTcpSocket::disconnected);
+    QTimer drip;
+    drip.setInterval(100);
+    connect(&drip, &QTimer::timeout, this, [&] { trickle->write("X"); });
+    drip.start();
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(trickleGone.wait(3000));
+    drip.stop();
+    QVERIFY2(clock.elapsed() < http.idleMs / 2, qPrintable(QString::number(clock.elapsed())));
+
+    // One address holds at most maxPerAddress; others still come in.
+    std::vector<std::unique_ptr<QTcpSocket>> crowd;
+    for (int i = 0; i < http.maxPerAddress; ++i) {
+        crowd.push_back(connectFrom("127.0.0.3"));
+        QVERIFY(crowd.back());
+    }
+    QTRY_COMPARE(service->openHttpConnections(), 1 + http.maxPerAddress);
+    auto extra = connectFrom("127.0.0.3");
+    QVERIFY(extra);
+    QSignalSpy extraGone(extra.get(), &QTcpSocket::disconnected);
+    QVERIFY(extraGone.wait(3000));
+    auto other = connectFrom("127.0.0.4");
+    QVERIFY(other);
+    QCOMPARE(answered(*other, status), QByteArray("HTTP/1.1 200 OK"));
+
+    // Silent newcomers fill their half of the places; a browser arriving
+    // later takes the place of the oldest of them.
+    auto fourth = connectFrom("127.0.0.5");
+    QVERIFY(fourth);
+    QTRY_VERIFY(service->openHttpConnections() == 1 + http.maxPerAddress + 2);
+    // Refused until the newcomers have had their time, then let in.
+    const auto newBrowser = [&] {
+        const auto browser = connectFrom("127.0.0.6");
+        return browser ? answered(*browser, status) : QByteArray();
+    };
+    // (Well before their request deadline would free a place.)
+    QTRY_COMPARE_WITH_TIMEOUT(newBrowser(), QByteArray("HTTP/1.1 200 OK"), 1000);
+    QCOMPARE(service->openHttpConnections(), 1 + http.maxPerAddress + 2);
+    QCOMPARE(answered(*regular, status), QByteArray("HTTP/1.1 200 OK"));
+}
+
+void tst_ViewService::httpManners_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("body");
+    QTest::addColumn<bool>("closes");
+
+    const QByteArray host = "Host: 127.0.0.1\r\n";
+    QTest::newRow("1.1 keeps the connection") << "GET /view.css HTTP/1.1\r\n" + host + "\r\n"
+                                              << 200 << true << false;
+    QTest::newRow("Connection: close")
+        << "GET /view.css HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n"
+        << 200 << true << true;
+    QTest::newRow("close among options")
+        << "GET /view.css HTTP/1.1\r\n" + host + "connection: keep-alive, Close\r\n\r\n"
+        << 200 << true << true;
+    QTest::newRow("1.0") << QByteArray("GET /view.css HTTP/1.0\r\n\r\n") << 200 << true << true;
+    QTest::newRow("HEAD") << "HEAD /view.css HTTP/1.1\r\n" + host + "\r\n" << 200 << false << false;
+    QTest::newRow("HEAD of the picture") << "HEAD /snapshot.png HTTP/1.1\r\n" + host + "\r\n"
+                                         << 200 << false << false;
+    QTest::newRow("HEAD refused") << "HEAD /nothing HTTP/1.1\r\n" + host + "\r\n"
+                                  << 404 << false << false;
+    QTest::newRow("HEAD, 1.0") << QByteArray("HEAD / HTTP/1.0\r\n\r\n") << 200 << false << true;
+    QTest::newRow("405 names GET and HEAD")
+        << "POST / HTTP/1.1\r\n" + host + "Content-Length: 0\r\n\r\n"
+        << 405 << true << false;
+}
+
+void tst_ViewService::httpManners()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(int, status);
+    QFETCH(bool, body);
+    QFETCH(bool, closes);
+    auto service = startService();
+    QVERIFY(service);
+    service->offerFrame(noisyFrame(64, 48, 5));
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, service->port());
+    QVERIFY(socket.waitForConnected(3000));
+    QSignalSpy closed(&socket, &QTcpSocket::disconnected);
+    socket.write(request);
+    QByteArray answer;
+    QTRY_VERIFY_WITH_TIMEOUT((answer += socket.readAll()).contains("\r\n\r\n"), 3000);
+    const qsizetype headEnd = answer.indexOf("\r\n\r\n") + 4;
+    const QByteArray head = answer.left(headEnd).toLower();
+    QCOMPARE(answer.mid(9, 3).toInt(), status);
+    const qsizetype at = head.indexOf("content-length:");
+    QVERIFY(at >= 0);
+    const qint64 length
+        = head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
+    QVERIFY(length > 0); // a HEAD answer names the length of the GET one
+    if (status == 405)
+        QVERIFY(head.contains("allow: get, head"));
+    QCOMPARE(head.contains("connection: close"), closes);
+    const qint64 expected = body ? length : 0;
+    QTRY_VERIFY_WITH_TIMEOUT((answer += socket.readAll()).size() >= headEnd + expected, 3000);
+    if (closes) {
+        QVERIFY(closed.count() > 0 || closed.wait(2000));
+        QCOMPARE(answer.size(), headEnd + expected);
+        return;
+    }
+    // The connection stays, and the next answer follows right after the
+    // last byte of this one (a HEAD answer has none beyond its head).
+    socket.write("GET /status.json HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (answer += socket.readAll()).indexOf("\r\n\r\n", headEnd + expected) > 0, 3000);
+    QVERIFY2(answer.mid(headEnd + expected).startsWith("HTTP/1.1 200"),
+        answer.mid(headEnd + expected, 40).constData());
+    QCOMPARE(closed.count(), 0);
+}
+
+void tst_ViewService::tokenWithPlus_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("as typed") << "?token=a+b%25c" << 200;
+    QTest::newRow("as the page sends it") << "?token=a%2Bb%25c" << 200;
+    QTest::newRow("plus read as a blank") << "?token=a%20b%25c" << 403;
+}
+
+void tst_ViewService::tokenWithPlus()
+{
+    QFETCH(QString, query);
+    QFETCH(int, status);
+    auto service = startService("a+b%c");
+    QVERIFY(service);
+    service->offerFrame(noisyFrame(64, 48, 6));
+    // The page is loaded with the address as typed.
+    QCOMPARE(get(url(*service, "/" + query)).status, status);
+
+    // Its script, run with the page's objects stood in for, makes the
+    // addresses of the picture, the facts and the feed from it.
+    QJSEngine page;
+    page.evaluate(QStringLiteral(R"(
+        var asked = [];
+        var elements = {};
+        var document = { getElementById: function (id) {
+            return elements[id] || (elements[id] = { textContent: "", hidden: false }); } };
+        var location = { search: "%1", host: "127.0.0.1:8080", protocol: "http:" };
+        var performance = { now: function () { return 0; } };
+        function setTimeout() {}
+        function WebSocket(address) { asked.push(address); }
+        function fetch(address) {
+            asked.push(address);
+            return { then: function () { return this; }, catch: function () { return this; } };
+        })")
+                      .arg(query));
+    const QJSValue run = page.evaluate(
+        QString::fromUtf8(get(url(*service, "/view.js")).body), QStringLiteral("view.js"));
+    QVERIFY2(!run.isError(), qPrintable(run.toString()));
+    const QString picture = page.evaluate("elements.picture.src").toString();
+    QCOMPARE(page.evaluate("elements.snapshot.href").toString(), picture);
+    const QStringList asked = page.evaluate("asked").toVariant().toStringList();
+    QCOMPARE(asked.size(), 2);
+    const QString feed = asked.filter("ws://").value(0);
+    QVERIFY2(feed.startsWith("ws://127.0.0.1:8080/live?token="), qPrintable(feed));
+    const QString pageQuery = feed.mid(feed.indexOf('?'));
+    QCOMPARE(picture, "snapshot.png" + pageQuery);
+    QVERIFY(asked.contains("status.json" + pageQuery));
+
+    // What the page asks for is answered as the address typed was.
+    QCOMPARE(get(url(*service, "/snapshot.png" + pageQuery)).status, status);
+    QCOMPARE(get(url(*service, "/status.json" + pageQuery)).status, status);
+    QCOMPARE(upgradeAnswer(service->port(), "/live" + pageQuery.toLatin1()).mid(9, 3).toInt(),
+        status == 200 ? 101 : status);
 }
 
 QTEST_MAIN(tst_ViewService)

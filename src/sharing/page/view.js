@@ -2,7 +2,22 @@
 // the status box's facts as JSON text messages. Nothing is sent back.
 (function () {
   "use strict";
-  const token = new URLSearchParams(location.search).get("token");
+  // The token as the server reads it: percent-escapes decoded, "+" kept as
+  // it is (URLSearchParams would make it a blank, which no token holds).
+  function tokenOf(search) {
+    for (const part of search.replace(/^\?/, "").split("&")) {
+      const eq = part.indexOf("=");
+      if ((eq < 0 ? part : part.slice(0, eq)) !== "token")
+        continue;
+      try {
+        return decodeURIComponent(eq < 0 ? "" : part.slice(eq + 1));
+      } catch (e) {
+        return null;
+      }
+    }
+    return null;
+  }
+  const token = tokenOf(location.search);
   const query = token === null ? "" : "?token=" + encodeURIComponent(token);
   const picture = document.getElementById("picture");
   const notice = document.getElementById("notice");
