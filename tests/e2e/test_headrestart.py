@@ -122,14 +122,9 @@ class HeadRestartTest(unittest.TestCase):
         second = self.sim("headrestart-sim-2.log")
         back = time.time()
         second.wait_log("stream: sending to", timeout=10)
-        # The footer shows the state the buttons set again (transmitting).
-        shown = "qml: 状态： 已发射"
-        before = app.text().count(shown)
-        deadline = back + 10
-        while time.time() < deadline and app.text().count(shown) <= before:
-            time.sleep(0.2)
-        self.assertGreater(app.text().count(shown), before, app.text()[-3000:])
-        print(f"shown again {time.time() - back:.1f} s after the head's return")
+        # The first frame shown after the return is the one the recording marks.
+        app.wait_log("记录中声纳重新连接，已添加书签", timeout=max(1.0, back + 10 - time.time()))
+        print(f"frames again {time.time() - back:.1f} s after the head's return")
         # What the new head was told: the operator's state, not its own defaults.
         log = second.text()
         for said in ("range 25 m", "brightness 18", "started", "transmit power 255"):
