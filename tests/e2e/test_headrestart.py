@@ -1,12 +1,13 @@
-"""A head that restarts during a recording, at the special level, against
-the simulated head: its process is killed and a new one starts on the same
-address. The station connects again by itself, tells the new head where to
+"""A head that restarts during a recording, against the simulated head: its
+process is killed and a new one starts on the same address. A special
+user's station connects again by itself (a developer connects again in the
+connection dialog, without ending the recording), tells the new head where to
 send and what the operator had set (range 25 m and brightness 18 instead of
 the head's own 120 m and 16, started, transmitter on), and its frames come
 back within 10 s. The recording goes on in the same series: vantorviewer-
 inspect finds one recording, a time gap, the bookmark "head restarted" and
-frames after it. Screenshots: headrestart-lost.png (the loss, buttons off,
-the badge without data), headrestart-back.png."""
+frames after it. Screenshots per level: headrestart-LEVEL-lost.png (the
+loss, buttons off, the badge without data), headrestart-LEVEL-back.png."""
 
 import json
 import os
@@ -64,27 +65,36 @@ class HeadRestartTest(unittest.TestCase):
         self.xvfb.screenshot(window, path)
         return path
 
-    def test_restart_during_recording(self):
+    def test_special_user_reconnects_by_itself(self):
+        self.restart_during_recording("special")
+
+    def test_developer_connects_again_in_the_dialog(self):
+        self.restart_during_recording("developer")
+
+    def pick_head(self, window):
+        """The search lists what answered at the end of each 3 s round."""
+        time.sleep(7)
+        click(self.xvfb.name, window, *FIRST_ENTRY)
+        time.sleep(0.3)
+        click(self.xvfb.name, window, *DIALOG_CONNECT)
+
+    def restart_during_recording(self, level):
         name = self.xvfb.name
-        first = self.sim("headrestart-sim-1.log")
+        first = self.sim(f"headrestart-{level}-sim-1.log")
         # The settings file holds what the operator chose last time.
         workdir = tempfile.mkdtemp(prefix="vv-e2e-")
         config = os.path.join(workdir, "config", "vantorviewer")
         os.makedirs(config)
         with open(os.path.join(config, "advanceConfig.ini"), "w") as f:
             f.write("[SonarSetting]\ncurDist=25\nbrightness=18\n")
-        app = App(VIEWER, name, workdir=workdir, args=("--user-level", "special"))
+        app = App(VIEWER, name, workdir=workdir, args=("--user-level", level))
         self.procs.append(app)
         window = self.xvfb.wait_window("Vantorviewer")
         app.wait_log("qml: 状态： 未连接")
         time.sleep(1)
         click(name, window, *CONNECT)
         move(name, window, 600, 700)
-        # The search lists what answered at the end of each 3 s round.
-        time.sleep(7)
-        click(name, window, *FIRST_ENTRY)
-        time.sleep(0.3)
-        click(name, window, *DIALOG_CONNECT)
+        self.pick_head(window)
         app.wait_log("qml: 提示： 已连接：VTSIM-RS", timeout=25)
         first.wait_log("range 25 m", timeout=10)
         first.wait_log("brightness 18", timeout=10)
@@ -117,11 +127,19 @@ class HeadRestartTest(unittest.TestCase):
             time.sleep(0.2)
         self.assertGreater(app.text().count("qml: 状态： 声纳已断开"), lost, app.text()[-3000:])
         time.sleep(1.5)
-        self.shot(window, "headrestart-lost.png")
+        self.shot(window, f"headrestart-{level}-lost.png")
 
-        second = self.sim("headrestart-sim-2.log")
+        second = self.sim(f"headrestart-{level}-sim-2.log")
         back = time.time()
+        if level == "developer":
+            # The connect button opens the dialog; the connection and the
+            # recording are not broken off for it.
+            click(name, window, *CONNECT)
+            move(name, window, 600, 700)
+            self.pick_head(window)
         second.wait_log("stream: sending to", timeout=10)
+        if level == "developer":
+            back = time.time()  # from the operator's connect
         # The first frame shown after the return is the one the recording marks.
         app.wait_log("记录中声纳重新连接，已添加书签", timeout=max(1.0, back + 10 - time.time()))
         print(f"frames again {time.time() - back:.1f} s after the head's return")
@@ -130,7 +148,7 @@ class HeadRestartTest(unittest.TestCase):
         for said in ("range 25 m", "brightness 18", "started", "transmit power 255"):
             self.assertIn(said, log)
         time.sleep(3)
-        self.shot(window, "headrestart-back.png")
+        self.shot(window, f"headrestart-{level}-back.png")
 
         click(name, window, *RECORD)
         app.wait_log("qml: 提示： 保存数据完成", timeout=10)
@@ -139,7 +157,7 @@ class HeadRestartTest(unittest.TestCase):
         inspect = subprocess.run([INSPECT, "--json", "--frames", path], capture_output=True,
                                  text=True, timeout=30)
         self.assertEqual(inspect.returncode, 0, inspect.stderr)
-        with open(os.path.join(self.out, "headrestart-inspect.json"), "w") as f:
+        with open(os.path.join(self.out, f"headrestart-{level}-inspect.json"), "w") as f:
             f.write(inspect.stdout)
         recordings = json.loads(inspect.stdout)["recordings"]
         self.assertEqual(len(recordings), 1)
