@@ -469,6 +469,10 @@
 <context>
     <name>FileSave</name>
     <message>
+        <source>无数据</source>
+        <translation>No data</translation>
+    </message>
+    <message>
         <source>保存数据：</source>
         <translation>Save data:</translation>
     </message>

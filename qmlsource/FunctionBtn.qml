@@ -41,6 +41,9 @@ Row {
     readonly property bool m_isLite: m_userStatus === 2
     readonly property int m_connectStatus: m_hub ? Number(m_hub.m_connectStatus) : 0
     readonly property bool m_isConnected: m_connectStatus === 2
+    // The head went away and is not back yet: what it does is unknown, and
+    // a recording goes on to take its frames once it returns.
+    readonly property bool m_headLost: m_hub && m_hub.headLost !== undefined ? m_hub.headLost : false
     readonly property bool m_isReadingFile: m_hub ? m_hub.isReadingFile : false
     readonly property bool m_isSavingFile: m_hub ? m_hub.isSavingFile : false
     readonly property bool m_isDoaData: m_hub ? m_hub.isDoaData : false
@@ -62,7 +65,26 @@ Row {
             m_hub.sonarStatus = inStatus
     }
 
+    // The start and transmit buttons show what the head does, as the command
+    // layer knows it (acknowledged commands; off while the head is gone),
+    // not what was clicked last.
+    function f_followHead() {
+        if (!m_cmd || m_cmd.headStarted === undefined)
+            return
+        c_startBtn.checked = m_cmd.headStarted
+        m_start = m_cmd.headStarted
+        emitText = m_cmd.transmitPower
+    }
+
     function f_connectClicked() {
+        // A developer connects a lost head again through the dialog; the
+        // connection (and a recording) is not broken off for it.
+        if (m_connectStatus === 2 && m_isPlus && m_headLost) {
+            m_hub.sigCreateSearchThread(true)
+            m_hub.sigSearching(true)
+            sigShowConnectDialog(true)
+            return
+        }
         switch (m_connectStatus) {
         case 0:
             m_hub.sigCreateSearchThread(true)
@@ -105,6 +127,7 @@ Row {
             f_setStatus(kStopped)
             m_start = false
         }
+        f_followHead()
     }
 
     // A start/stop datagram from any station, this one included: a
@@ -197,6 +220,13 @@ Row {
     }
 
     Connections {
+        target: c_functionBtn.m_cmd
+        ignoreUnknownSignals: true
+        function onHeadStartedChanged() { c_functionBtn.f_followHead() }
+        function onTransmitPowerChanged() { c_functionBtn.f_followHead() }
+    }
+
+    Connections {
         target: c_functionBtn.m_udpReceiver
         ignoreUnknownSignals: true
         function onCommandReceived(start) { c_functionBtn.f_remoteStartStop(start) }
@@ -206,7 +236,8 @@ Row {
         id: c_connectBtn
         height: parent.height
         m_icon: c_functionBtn.m_isConnected ? Qt.resolvedUrl("image/icon-connect-active.png") : Qt.resolvedUrl("image/icon-connect.png")
-        m_toolTip: c_functionBtn.m_isConnected ? qsTr("断开")
+        m_toolTip: c_functionBtn.m_isConnected
+                   ? (c_functionBtn.m_isPlus && c_functionBtn.m_headLost ? qsTr("连接") : qsTr("断开"))
                  : c_functionBtn.m_connectStatus === 1 ? qsTr("停止") : qsTr("连接")
         onClicked: c_functionBtn.f_connectClicked()
         AnimatedImage {
@@ -224,7 +255,7 @@ Row {
         height: parent.height
         checkable: true
         visible: !c_functionBtn.m_isLite
-        enabled: c_functionBtn.m_isConnected
+        enabled: c_functionBtn.m_isConnected && !c_functionBtn.m_headLost
         m_icon: checked ? Qt.resolvedUrl("image/icon-stopSonar.png") : Qt.resolvedUrl("image/icon-startSonar.png")
         m_toolTip: checked ? qsTr("停止") : qsTr("启动")
         onClicked: c_functionBtn.f_startSonar(checked)
@@ -233,7 +264,8 @@ Row {
     IconBtnStyle {
         id: c_emitBtn
         height: parent.height
-        enabled: c_functionBtn.m_isLite ? c_functionBtn.out : c_startBtn.checked
+        enabled: !c_functionBtn.m_headLost
+                 && (c_functionBtn.m_isLite ? c_functionBtn.out : c_startBtn.checked)
         m_icon: c_functionBtn.emitText !== 0 ? Qt.resolvedUrl("image/icon-emitted-active.png") : Qt.resolvedUrl("image/icon-emitted.png")
         m_toolTip: c_functionBtn.emitText !== 0 ? qsTr("关闭发射") : qsTr("发射")
         onClicked: {
@@ -246,6 +278,7 @@ Row {
                 c_functionBtn.f_setStatus(c_functionBtn.kTransmitterOff)
                 c_functionBtn.emitText = 0
             }
+            c_functionBtn.f_followHead()
         }
     }
 
@@ -253,6 +286,7 @@ Row {
         id: c_saveBtn
         height: parent.height
         enabled: c_functionBtn.m_isConnected || c_functionBtn.m_isReadingFile
+                 || c_functionBtn.m_headLost
         m_icon: c_functionBtn.m_isSavingFile ? Qt.resolvedUrl("image/icon-stopFile.png") : Qt.resolvedUrl("image/icon-saveFile.png")
         m_toolTip: c_functionBtn.m_isSavingFile ? qsTr("停止") : qsTr("保存")
         onClicked: {
@@ -266,7 +300,9 @@ Row {
                 c_functionBtn.m_hub.f_setSaveFileNameToClipboard()
             c_saveDialog.open()
         }
-        // The connection was lost and nothing is played back: nothing more to record.
+        // Disconnected and nothing is played back: nothing more to record. A
+        // head that is lost keeps the recording, which takes its frames again
+        // once it is back.
         onEnabledChanged: {
             if (!enabled && c_functionBtn.m_isSavingFile)
                 c_functionBtn.f_stopSaving()
@@ -289,7 +325,8 @@ Row {
     IconBtnStyle {
         id: c_readBtn
         height: parent.height
-        enabled: c_functionBtn.m_isLite ? !c_functionBtn.m_isConnected : !c_startBtn.checked
+        enabled: !c_functionBtn.m_headLost
+                 && (c_functionBtn.m_isLite ? !c_functionBtn.m_isConnected : !c_startBtn.checked)
         m_icon: c_functionBtn.m_isReadingFile ? Qt.resolvedUrl("image/icon-readFile-active.png") : Qt.resolvedUrl("image/icon-readFile.png")
         m_toolTip: c_functionBtn.m_isReadingFile ? qsTr("停止回放") : qsTr("回放")
         onClicked: {

@@ -113,8 +113,13 @@ Rectangle {
         id: c_closeTimer
         interval: 100
         onTriggered: {
-            if (c_connect.m_hub)
+            if (c_connect.m_hub) {
+                // Closed while a lost head was to be connected again: the
+                // dead connection goes too.
+                if (c_connect.m_hub.headLost && c_connect.m_cmd)
+                    c_connect.m_cmd.disconnected()
                 c_connect.m_hub.f_setConnectStatusNone()
+            }
             c_connect.visible = false
         }
     }
@@ -230,6 +235,11 @@ Rectangle {
         function onSigTryConnectFailed(inMsg) { c_connect.f_tryConnectFailed(inMsg) }
         function onConnectStatusChanged() {
             if (Number(c_connect.m_hub.m_connectStatus) === 2)
+                c_connect.visible = false
+        }
+        // A lost head connected again: the station was connected all along.
+        function onHeadLostChanged() {
+            if (!c_connect.m_hub.headLost)
                 c_connect.visible = false
         }
     }

@@ -17,6 +17,7 @@
 #include "recording/FileRead.h"
 #include "recording/FileSave.h"
 #include "recording/PlaybackMarks.h"
+#include "recording/RecordingGapMark.h"
 #include "recording/FileWriteEchoView.h"
 #include "recording/RecordVideoExport.h"
 #include "device/SearchDev.h"
@@ -96,6 +97,8 @@ MainWindow::MainWindow(QObject *rootObject, QObject *parent)
         m_fileSave = std::make_unique<FileSave>(*m_packetRing, *m_informationCenter);
         m_fileRead = std::make_unique<FileRead>(*m_packetRing, *m_informationCenter);
         m_playbackMarks = std::make_unique<PlaybackMarks>(*m_informationCenter);
+        m_recordingGapMark
+            = std::make_unique<RecordingGapMark>(*m_informationCenter, *m_playbackMarks);
         if (auto *bar = findSceneObject<QObject>(m_rootObject, QStringLiteral("c_readFileCtl")))
             bar->setProperty("m_marks", QVariant::fromValue<QObject *>(m_playbackMarks.get()));
         connectEvdExport();
@@ -121,6 +124,7 @@ MainWindow::~MainWindow()
     // Playback first, so the recorder writes the last played frame too.
     m_fileRead.reset();
     m_fileSave.reset();
+    m_recordingGapMark.reset();
     m_playbackMarks.reset();
     if (m_dataReceiver)
         m_dataReceiver->stop();
@@ -375,5 +379,6 @@ void MainWindow::connectCommandLayer()
     cmd->setMaxRange(hub->maxRange());
     connect(hub, &InformationCenter::maxRangeChanged, cmd,
         [hub, cmd] { cmd->setMaxRange(hub->maxRange()); });
-    m_reconnection = std::make_unique<Reconnection>(*hub, *cmd);
+    m_reconnection = std::make_unique<Reconnection>(
+        *hub, *cmd, m_searchDev ? &m_searchDev->headRestore() : nullptr);
 }

@@ -18,6 +18,7 @@ class FrameDrawTracker;
 class StatusFrameThrottle;
 class RecordVideoExport;
 class PlaybackMarks;
+class RecordingGapMark;
 class DataReceiverHost;
 class InformationCenter;
 class IniInfo;
@@ -86,6 +87,7 @@ private:
     std::unique_ptr<FileRead> m_fileRead;
     // Marks and bookmarks of the playback bar (given to it as m_marks).
     std::unique_ptr<PlaybackMarks> m_playbackMarks;
+    std::unique_ptr<RecordingGapMark> m_recordingGapMark;
     std::unique_ptr<FileWriteEchoView> m_fileWriteEchoView;
     std::unique_ptr<RecordVideoExport> m_recordVideoExport;
     std::unique_ptr<DataReceiverHost> m_dataReceiver;

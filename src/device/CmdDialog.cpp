@@ -235,6 +235,7 @@ void CmdDialog::reconnect()
             }
             m_cmd = std::move(cmd);
             completeConnect(sonarIp, hostIp);
+            emit sigReconnected();
         });
 }
 
@@ -266,6 +267,11 @@ void CmdDialog::connectDirect(QString ip)
 
 void CmdDialog::connected()
 {
+    // A head just connected (perhaps one that restarted) has sent no frame
+    // yet: the last frame's values belong to what it was before, and must
+    // not hold back the settings that bring it to the operator's state.
+    m_curInfo = packageInfo {};
+    forgetHeadState();
     emit sigSocket(m_cmd->getCMDSocket());
     m_connected = true;
     m_heartbeatTimer->start();
@@ -280,7 +286,7 @@ void CmdDialog::disconnected()
     send(Start, uint8_t(0));
     closeCommandConnection();
     m_connected = false;
-    setHeadStarted(false);
+    forgetHeadState();
     m_heartbeatTimer->stop();
     report(tr("断开连接"));
 }
@@ -304,6 +310,8 @@ void CmdDialog::heartbeat()
     else if (!m_isPlus)
         lost = send(Heartbeat) != Ok;
     if (lost) {
+        // A head that is gone neither pings nor transmits, whatever it was told.
+        forgetHeadState();
         emit sig_disconnect();
         qDebug().noquote() << "心跳检测错误，尝试建立tcp 连接";
     }
@@ -315,6 +323,20 @@ void CmdDialog::setHeadStarted(bool started)
         return;
     m_headStarted = started;
     emit headStartedChanged(started);
+}
+
+void CmdDialog::setTransmitPower(int power)
+{
+    if (m_transmitPower == power)
+        return;
+    m_transmitPower = power;
+    emit transmitPowerChanged();
+}
+
+void CmdDialog::forgetHeadState()
+{
+    setHeadStarted(false);
+    setTransmitPower(0);
 }
 
 void CmdDialog::pauseHeartbeat()
@@ -530,6 +552,8 @@ void CmdDialog::uploadFinished(bool complete, qint64 sent, qint64 total)
 
 void CmdDialog::startSetting(int value)
 {
+    if (value == 0 || value == 1)
+        m_operator.setStarted(value == 1);
     const KfCMDRet result = send(Start, uint8_t(value));
     handleResult(result, QString());
     // A stop that did not arrive leaves nothing to wait for either.
@@ -548,6 +572,7 @@ void CmdDialog::startSetting(int value)
 
 void CmdDialog::syncSetting(int value)
 {
+    m_operator.remember(QStringLiteral("syncSetting"), { QString::number(value) });
     finish(send(SyncMode, uint8_t(value)), tr("设置同步模式失败"),
         tr("设置同步模式：") + SettingNames::syncMode(value));
     qDebug().noquote() << "同步模式：" << value;
@@ -558,6 +583,7 @@ void CmdDialog::periodSetting(QString text)
     qDebug().noquote() << "工作周期：" << text;
     if (!accepted(QStringLiteral("cycle"), text, tr("设置工作周期失败")))
         return;
+    m_operator.remember(QStringLiteral("periodSetting"), { text });
     const float cycle = text.toFloat();
     const float current = m_curInfo.workCycle;
     const float range = m_curInfo.maxDist;
@@ -577,6 +603,7 @@ void CmdDialog::maxSetting(QString text)
     qDebug().noquote() << "最大距离：" << text;
     if (!accepted(QStringLiteral("range"), text, tr("设置作用距离失败")))
         return;
+    m_operator.remember(QStringLiteral("maxSetting"), { text });
     const float range = text.toFloat();
     m_pendingRange = range;
     if (std::fabs(range - m_curInfo.maxDist) <= 0.01f)
@@ -603,13 +630,19 @@ void CmdDialog::txSetting(QString text)
 {
     if (!accepted(QStringLiteral("power"), text, tr("设置发射功率失败")))
         return;
-    finish(
-        send(TxPower, uint8_t(text.toInt())), tr("设置发射功率失败"), tr("设置发射功率：") + text);
+    const int power = text.toInt();
+    m_operator.setTransmitPower(power);
+    const KfCMDRet result = send(TxPower, uint8_t(power));
+    // Only an acknowledged power is the head's; a stop is taken as off in any case.
+    if (result == Ok || power == 0)
+        setTransmitPower(result == Ok ? power : 0);
+    finish(result, tr("设置发射功率失败"), tr("设置发射功率：") + text);
     qDebug().noquote() << "设置发射功率" << text;
 }
 
 void CmdDialog::passiveDetection(int choice)
 {
+    m_operator.remember(QStringLiteral("passiveDetection"), { QString::number(choice) });
     handleResult(send(PassiveDetection, uint8_t(choice)), QString(), false);
     if (choice == 0)
         report(tr("停止被动检测"));
@@ -620,6 +653,7 @@ void CmdDialog::passiveDetection(int choice)
 
 void CmdDialog::sigModeSetting(int value)
 {
+    m_operator.remember(QStringLiteral("sigModeSetting"), { QString::number(value) });
     if (uint8_t(value) == m_curInfo.sigModel)
         return;
     finish(send(SignalMode, uint8_t(value)), tr("设置信号模式失败"),
@@ -629,6 +663,7 @@ void CmdDialog::sigModeSetting(int value)
 
 void CmdDialog::ntvgSetting(QString text)
 {
+    m_operator.remember(QStringLiteral("ntvgSetting"), { text });
     const int value = text.toInt();
     if (uint8_t(value) == m_curInfo.TVGSet)
         return;
@@ -643,6 +678,7 @@ void CmdDialog::delaySetting(QString text)
     qDebug().noquote() << "同步延迟：" << text;
     if (!accepted(QStringLiteral("syncDelay"), text, tr("设置同步延迟失败")))
         return;
+    m_operator.remember(QStringLiteral("delaySetting"), { text });
     finish(send(SyncDelay, text.toFloat()), tr("设置同步延迟失败"), tr("设置同步延迟：") + text);
 }
 
@@ -650,12 +686,14 @@ void CmdDialog::speedSetting(QString text)
 {
     if (!accepted(QStringLiteral("soundSpeed"), text, tr("设置声速失败")))
         return;
+    m_operator.remember(QStringLiteral("speedSetting"), { text });
     finish(send(SoundSpeed, text.toFloat()), tr("设置声速失败"), tr("设置声速：") + text);
     qDebug().noquote() << "声速设置：" << text;
 }
 
 void CmdDialog::dataSetting(int value)
 {
+    m_operator.remember(QStringLiteral("dataSetting"), { QString::number(value) });
     finish(send(DataSource, uint8_t(value)),
         tr("上传数据源失败：") + SettingNames::dataSource(value),
         tr("上传数据源：") + SettingNames::dataSource(value));
@@ -664,6 +702,7 @@ void CmdDialog::dataSetting(int value)
 
 void CmdDialog::winSetting(int value)
 {
+    m_operator.remember(QStringLiteral("winSetting"), { QString::number(value) });
     if (uint8_t(value) == m_curInfo.windowFunc)
         return;
     finish(send(WindowFunction, uint8_t(value)), tr("设置窗函数失败"),
@@ -677,6 +716,7 @@ void CmdDialog::adtvgSetting(QString textA, QString textB, QString textC)
         if (!accepted(QStringLiteral("tvg"), text, tr("设置高级TVG失败")))
             return;
     }
+    m_operator.remember(QStringLiteral("adtvgSetting"), { textA, textB, textC });
     const float a = textA.toFloat();
     const float b = textB.toFloat();
     const float c = textC.toFloat();
@@ -694,6 +734,7 @@ void CmdDialog::luminSetting(QString text)
     qDebug().noquote() << "亮度：" << text;
     if (!accepted(QStringLiteral("brightness"), text, tr("设置亮度失败")))
         return;
+    m_operator.remember(QStringLiteral("luminSetting"), { text });
     const int value = text.toInt();
     if (uint8_t(value) == m_curInfo.brightness)
         return;
@@ -702,6 +743,7 @@ void CmdDialog::luminSetting(QString text)
 
 void CmdDialog::dynImproveSetting(int value)
 {
+    m_operator.remember(QStringLiteral("dynImproveSetting"), { QString::number(value) });
     if (uint8_t(value) == m_curInfo.dynImprove)
         return;
     finish(send(DynamicImprove, uint8_t(value)), tr("设置动态改善失败"),
@@ -713,6 +755,7 @@ void CmdDialog::distResSetting(QString text)
 {
     if (!accepted(QStringLiteral("distReso"), text, tr("设置距离分辨率失败")))
         return;
+    m_operator.remember(QStringLiteral("distResSetting"), { text });
     const float metres = float(text.toFloat() * 0.001);
     if (std::fabs(metres - m_curInfo.distReso) <= 0.001f)
         return;
@@ -725,6 +768,7 @@ void CmdDialog::angleResSetting(QString text)
     qDebug().noquote() << "开角：" << text;
     if (!accepted(QStringLiteral("angle"), text, tr("设置角度分辨率失败")))
         return;
+    m_operator.remember(QStringLiteral("angleResSetting"), { text });
     const float degrees = text.toFloat();
     if (std::fabs(degrees - m_curInfo.horAngleReso) <= 0.01f)
         return;
@@ -736,6 +780,7 @@ void CmdDialog::gammaSetting(QString text)
     qDebug().noquote() << "伽马系数：" << text;
     if (!accepted(QStringLiteral("gamma"), text, tr("设置伽马系数失败")))
         return;
+    m_operator.remember(QStringLiteral("gammaSetting"), { text });
     finish(send(Gamma, text.toFloat()), tr("设置伽马系数失败"), tr("设置伽马系数：") + text);
 }
 
@@ -749,6 +794,7 @@ void CmdDialog::dhcpFlay(int value)
 void CmdDialog::switchWorkMode(int value)
 {
     qDebug().noquote() << "切换工作模式：" << value;
+    m_operator.remember(QStringLiteral("switchWorkMode"), { QString::number(value) });
     if (uint8_t(value) == m_curInfo.workMode)
         return;
     finish(send(WorkMode, uint8_t(value)), tr("设置工作模式失败"),
@@ -767,6 +813,7 @@ void CmdDialog::faesaModeSetting(QString inarg)
     qDebug().noquote() << "发射模式：" << inarg;
     if (!accepted(QStringLiteral("transmitMode"), inarg, tr("设置发射模式模式失败")))
         return;
+    m_operator.remember(QStringLiteral("faesaModeSetting"), { inarg });
     finish(send(TransmitMode, uint8_t(inarg.toUShort())), tr("设置发射模式模式失败"),
         tr("设置发射模式：") + inarg);
 }
@@ -783,6 +830,7 @@ void CmdDialog::restoreFacSet()
 
 void CmdDialog::setUdpSendFlag(int flag)
 {
+    m_operator.remember(QStringLiteral("setUdpSendFlag"), { QString::number(flag) });
     // The panel's list reads "true", "false": index 0 switches sending on.
     const uint8_t value = flag == 0 ? 1 : 0;
     finish(send(UdpUpload, value), tr("设置udp数据上传失败"),
@@ -839,6 +887,7 @@ void CmdDialog::realFcSetting(QString text)
 {
     if (!accepted(QStringLiteral("frequency"), text, tr("设置频率失败")))
         return;
+    m_operator.remember(QStringLiteral("realFcSetting"), { text });
     finish(send(CentreFrequency, float(text.toFloat() * 1000.0)), tr("设置频率失败"),
         tr("设置频率：") + text);
     qDebug().noquote() << "频率设置：" << text;
@@ -848,6 +897,7 @@ void CmdDialog::doaFcSetting(QString doaFc)
 {
     if (!accepted(QStringLiteral("doaFrequency"), doaFc, tr("设置被动检测频率失败")))
         return;
+    m_operator.remember(QStringLiteral("doaFcSetting"), { doaFc });
     finish(send(PassiveFrequency, float(doaFc.toFloat() * 1000.0)), tr("设置被动检测频率失败"),
         tr("设置被动检测频率：") + doaFc);
     qDebug().noquote() << "被动检测频率：" << doaFc;
@@ -857,6 +907,7 @@ void CmdDialog::firNSetting(QString inFirN)
 {
     if (!accepted(QStringLiteral("firN"), inFirN, tr("设置firN失败")))
         return;
+    m_operator.remember(QStringLiteral("firNSetting"), { inFirN });
     finish(send(FirN, uint16_t(inFirN.trimmed().toUShort())), tr("设置firN失败"),
         tr("设置firN：") + inFirN);
     qDebug().noquote() << "firN设置：" << inFirN;
@@ -866,6 +917,7 @@ void CmdDialog::detectionThreshold(QString choice)
 {
     if (!accepted(QStringLiteral("threshold"), choice, tr("设置检测阈值失败")))
         return;
+    m_operator.remember(QStringLiteral("detectionThreshold"), { choice });
     // Code 40 is a one-byte command: the head reads five bytes for it.
     handleResult(send(DetectionThreshold, thresholdByte(choice.toFloat())), QString());
     qDebug().noquote() << "检测阈值" << choice;
@@ -873,6 +925,7 @@ void CmdDialog::detectionThreshold(QString choice)
 
 void CmdDialog::medianFilter(int choice)
 {
+    m_operator.remember(QStringLiteral("medianFilter"), { QString::number(choice) });
     finish(send(MedianFilter, uint8_t(choice)), tr("设置中值滤波失败"),
         tr("中值滤波：") + QString::number(choice));
     qDebug().noquote() << "中值滤波：" << choice;
@@ -882,6 +935,7 @@ void CmdDialog::verAngle(QString text)
 {
     if (!accepted(QStringLiteral("verticalAngle"), text, tr("设置垂直开角失败")))
         return;
+    m_operator.remember(QStringLiteral("verAngle"), { text });
     finish(
         send(VerticalAngle, text.toFloat()), tr("设置垂直开角失败"), tr("设置垂直开角：") + text);
     qDebug().noquote() << "设置垂直开角：" << text;
@@ -892,6 +946,8 @@ void CmdDialog::trx25DDirectionAngle(QString text)
     // The tips name the setting as the panel does, not by its identifier.
     if (!accepted(QStringLiteral("direction25D"), text, tr("设置2.5D朝向失败")))
         return;
-    finish(send(DirectionAngle25D, text.toFloat()), tr("设置2.5D朝向失败"), tr("设置2.5D朝向：") + text);
+    m_operator.remember(QStringLiteral("trx25DDirectionAngle"), { text });
+    finish(send(DirectionAngle25D, text.toFloat()), tr("设置2.5D朝向失败"),
+        tr("设置2.5D朝向：") + text);
     qDebug().noquote() << "trx25DDirectionAngle：" << text;
 }

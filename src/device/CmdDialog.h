@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OperatorSettings.h"
 #include "SettingRules.h"
 #include "deviceSettingStatus.h"
 #include "sdk/CommandProtocol.h"
@@ -30,6 +31,11 @@ class CmdDialog : public QObject {
     // Counts changes of the settings' limits (the largest range follows the
     // work mode): a binding that asks settingProblem reads it to be asked again.
     Q_PROPERTY(int settingRulesRevision READ settingRulesRevision NOTIFY settingRulesChanged)
+    // What the head does as far as this station knows: started, and the
+    // transmit power it acknowledged (0 off). Both read false/0 while no
+    // head is connected or the connected one was lost.
+    Q_PROPERTY(bool headStarted READ isHeadStarted NOTIFY headStartedChanged)
+    Q_PROPERTY(int transmitPower READ transmitPower NOTIFY transmitPowerChanged)
 public:
     // Firmware images are framed with an eight-byte header whose total
     // length must stay within 10 MiB.
@@ -74,6 +80,9 @@ public:
     // The head was told to start and has not been told to stop since (nor
     // has the connection been closed).
     bool isHeadStarted() const { return m_headStarted; }
+    int transmitPower() const { return m_transmitPower; }
+    // What the operator set in this run; a head that restarts is told it again.
+    const OperatorSettings &operatorSettings() const { return m_operator; }
 
 signals:
     void sig_disconnect();
@@ -102,6 +111,9 @@ signals:
     void sigUpdateProgress(qint64 inSent, qint64 inTotal);
     void sigUpdateFinished(bool inComplete);
     void headStartedChanged(bool started);
+    void transmitPowerChanged();
+    // A background reconnect succeeded: the head must be told everything again.
+    void sigReconnected();
     void settingRulesChanged();
 
 public slots:
@@ -191,6 +203,8 @@ private:
     void pauseHeartbeat();
     void heartbeat();
     void setHeadStarted(bool started);
+    void setTransmitPower(int power);
+    void forgetHeadState();
     void resumeHeartbeat();
     void versionAnswer(const QString &version);
     void versionTimeout();
@@ -205,6 +219,8 @@ private:
     bool m_isPlus = false;
     bool m_connected = false;
     bool m_headStarted = false;
+    int m_transmitPower = 0;
+    OperatorSettings m_operator;
     QTimer *m_operationTimer;
     QTimer *m_rangeTimer;
     QTimer *m_versionTimer;

@@ -32,6 +32,9 @@ void DataPortWatch::check()
 {
     if (m_hub.connectStatus() != InformationCenter::ConnectStatus::Connected)
         return;
+    // A head that is gone sends nothing: the port is not to blame.
+    if (m_hub.headLost())
+        return;
     if (m_datagrams() != m_countAtArm)
         return;
     const QString text = SearchDiagnosis::dataPortSilentText(m_hub.hostUdpPort(), m_silentMs);

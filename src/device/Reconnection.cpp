@@ -1,18 +1,27 @@
 #include "Reconnection.h"
 
 #include "CmdDialog.h"
+#include "HeadRestore.h"
 #include "core/InformationCenter.h"
 
 #include <QDebug>
 
-Reconnection::Reconnection(InformationCenter &hub, CmdDialog &cmdDialog, QObject *parent)
+Reconnection::Reconnection(
+    InformationCenter &hub, CmdDialog &cmdDialog, HeadRestore *restore, QObject *parent)
     : QObject(parent)
     , m_hub(hub)
     , m_cmdDialog(cmdDialog)
 {
     connect(&m_cmdDialog, &CmdDialog::sig_disconnect, this, &Reconnection::onConnectionLost);
-    // Any connect that succeeds (a background retry too) ends the loss.
-    connect(&m_cmdDialog, &CmdDialog::sigSocket, this, [this] { m_hub.setHeadLost(false); });
+    // Any connect that succeeds (a background retry too) ends the loss. A
+    // search's connect ends it once the hub shows it connected, so that
+    // nothing that follows the loss (a recording) sees a gap in between.
+    connect(&m_cmdDialog, &CmdDialog::sigSocket, this, [this] {
+        if (m_hub.f_connnectStatusIsConnected(m_hub.connectStatus()))
+            m_hub.setHeadLost(false);
+    });
+    if (restore)
+        connect(&m_cmdDialog, &CmdDialog::sigReconnected, restore, &HeadRestore::bring);
     connect(
         &m_hub, &InformationCenter::connectStatusChanged, this, &Reconnection::followConnectStatus);
 }

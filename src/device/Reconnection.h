@@ -4,6 +4,7 @@
 #include <QString>
 
 class CmdDialog;
+class HeadRestore;
 class InformationCenter;
 
 // What a station does when the command layer finds the sonar gone, by user
@@ -12,11 +13,13 @@ class InformationCenter;
 // developer reconnects by hand. Every level shows the head as lost (the
 // hub's headLost) until a connection succeeds or the user disconnects, and
 // a standard user is told when the station connected to another head than
-// the one it lost.
+// the one it lost. A head connected again in the background is brought to
+// the operator's state by the restore that a first connect runs.
 class Reconnection : public QObject {
     Q_OBJECT
 public:
-    Reconnection(InformationCenter &hub, CmdDialog &cmdDialog, QObject *parent = nullptr);
+    Reconnection(InformationCenter &hub, CmdDialog &cmdDialog, HeadRestore *restore = nullptr,
+        QObject *parent = nullptr);
 
 public slots:
     void onConnectionLost();

@@ -14,7 +14,6 @@
 namespace {
 constexpr int kCycleMs = 3000;
 constexpr int kConnectTimeoutMs = 2000;
-constexpr int kRestoreSpacingMs = 200;
 constexpr int kDelayConnectMs = 2000;
 } // namespace
 
@@ -24,20 +23,18 @@ SearchDev::SearchDev(InformationCenter &hub, CmdDialog &cmdDialog, IniInfo &iniI
     , m_cmdDialog(cmdDialog)
     , m_iniInfo(iniInfo)
     , m_worker(std::make_unique<UdpSerchDev>())
+    , m_restore(hub, cmdDialog, iniInfo)
 {
     m_cycleTimer.setSingleShot(true);
     m_cycleTimer.setInterval(kCycleMs);
     m_connectTimeoutTimer.setSingleShot(true);
     m_connectTimeoutTimer.setInterval(kConnectTimeoutMs);
-    m_restoreTimer.setSingleShot(true);
-    m_restoreTimer.setInterval(kRestoreSpacingMs);
 
     connect(&m_hub, &InformationCenter::sigCreateSearchThread, this, &SearchDev::onCreateSearchThread);
     connect(&m_hub, &InformationCenter::sigSearching, this, &SearchDev::onSearching);
     connect(&m_hub, &InformationCenter::sigConnecting, this, &SearchDev::onConnecting);
     connect(&m_cycleTimer, &QTimer::timeout, this, &SearchDev::onCycleTimeout);
     connect(&m_connectTimeoutTimer, &QTimer::timeout, this, &SearchDev::onConnectTimeout);
-    connect(&m_restoreTimer, &QTimer::timeout, this, [this] { f_sendSonarLastSetting(false); });
     connect(m_worker.get(), &UdpSerchDev::sigDeviceData, this, &SearchDev::f_recvDevPack,
             Qt::QueuedConnection);
 }
@@ -224,7 +221,9 @@ bool SearchDev::f_connectToDev(const QByteArray &record, const QString &sonarIp,
 {
     if (m_cmdDialog.connectOrNot() && !m_cmdDialog.isUpdateApp()) {
         m_cmdDialog.disconnected();
-        emit m_hub.sigTipsDialog(tr("提示"), tr("断开并重新建立连接"));
+        // A head that was lost is connected again, not broken off.
+        if (!m_hub.headLost())
+            emit m_hub.sigTipsDialog(tr("提示"), tr("断开并重新建立连接"));
     }
     if (!m_cmdDialog.tryConnect(sonarIp, hostIp)) {
         emit m_hub.sigTryConnectFailed(sonarIp);
@@ -250,41 +249,7 @@ bool SearchDev::f_connectToDev(const QByteArray &record, const QString &sonarIp,
 
 void SearchDev::f_sendSonarLastSetting(bool first)
 {
+    // The restore times its own steps; only its start is asked for here.
     if (first)
-        m_restoreStep = 7;
-    const bool lite = m_hub.f_userStatusIsLite(m_hub.userStatus());
-    switch (m_restoreStep) {
-    case 7:
-        m_cmdDialog.timeService();
-        break;
-    case 6:
-        if (m_iniInfo.gamma() > 0.1)
-            m_cmdDialog.gammaSetting(QString::number(m_iniInfo.gamma(), 'g', 6));
-        break;
-    case 5:
-        if (m_iniInfo.brightness() != 0)
-            m_cmdDialog.luminSetting(QString::number(m_iniInfo.brightness()));
-        break;
-    case 4:
-        if (m_iniInfo.curDist() > 0.1)
-            m_cmdDialog.maxSetting(QString::number(m_iniInfo.curDist(), 'g', 6));
-        break;
-    case 3:
-    case 0:
-        if (lite)
-            m_cmdDialog.startSetting(1);
-        break;
-    case 2:
-        m_cmdDialog.ipAndPortSetting(m_hub.hostIp(), m_hub.hostUdpPort());
-        break;
-    case 1:
-        m_cmdDialog.txSetting(QStringLiteral("0"));
-        break;
-    default:
-        break;
-    }
-    if (m_restoreStep > 0) {
-        m_restoreTimer.start();
-        --m_restoreStep;
-    }
+        m_restore.bring();
 }

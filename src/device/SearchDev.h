@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HeadRestore.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -17,7 +19,7 @@ class UdpSerchDev;
 // Finds sonars and opens the command connection to one: keeps the list of
 // sonars that answered the search, publishes it for the connection dialog,
 // connects on request or (standard users) to the first sonar that answers,
-// and then restores the last remembered settings, one every 200 ms.
+// and then brings the head to the operator's state (HeadRestore).
 class SearchDev : public QObject
 {
     Q_OBJECT
@@ -27,7 +29,10 @@ public:
     ~SearchDev() override;
 
     bool f_connectToDev(const QByteArray &record, const QString &sonarIp, const QString &hostIp);
+    // Brings the connected head to the operator's state (first: start it).
     void f_sendSonarLastSetting(bool first);
+    // The one restore of this station, which every reconnect runs too.
+    HeadRestore &headRestore() { return m_restore; }
 
 public slots:
     void f_recvDevPack(QByteArray inDevData, QString inDevIp, QString inHostIp);
@@ -71,6 +76,5 @@ private:
     // ends, then starts the next one.
     QTimer m_cycleTimer;
     QTimer m_connectTimeoutTimer;
-    QTimer m_restoreTimer;
-    int m_restoreStep = 0;
+    HeadRestore m_restore;
 };

@@ -2,9 +2,9 @@
 
 #include "RecordNaming.h"
 #include "core/FileUrl.h"
-#include "core/RecordingBadgeText.h"
 #include "core/InformationCenter.h"
 #include "core/PostToHub.h"
+#include "core/RecordingBadgeText.h"
 #include "datapath/PacketRing.h"
 #include "sdk/packageInfo.h"
 
@@ -282,8 +282,13 @@ void FileSave::showBadge()
         const QMutexLocker lock(&m_progressMutex);
         path = m_progressFile;
     }
-    m_hub.setRecordingBadge(RecordingBadgeText::text(m_recordingClock.elapsed(),
-        m_progressBytes.load(std::memory_order_relaxed), path));
+    QString badge = RecordingBadgeText::text(
+        m_recordingClock.elapsed(), m_progressBytes.load(std::memory_order_relaxed), path);
+    // The clock runs on while the head is silent or gone, the file does not:
+    // the badge says why.
+    if (m_hub.noData() || m_hub.headLost())
+        badge += QStringLiteral("  ") + tr("无数据");
+    m_hub.setRecordingBadge(badge);
 }
 
 bool FileSave::record()

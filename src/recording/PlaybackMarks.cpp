@@ -258,6 +258,23 @@ bool PlaybackMarks::addBookmark(const QString &text)
     return true;
 }
 
+bool PlaybackMarks::addLiveBookmark(const QString &text)
+{
+    if (m_savePath.isEmpty())
+        return false;
+    const Bookmark mark { -1, m_hub.frameSerialNum(), m_hub.utcTime(),
+        BookmarkFile::cleanText(text) };
+    const QString path = BookmarkFile::pathFor(m_savePath);
+    const BookmarkFile::Loaded loaded = BookmarkFile::load(path);
+    if (!loaded.ok()) {
+        emit sigTipsCMD(tr("书签文件已损坏，书签未保存：") + path);
+        return false;
+    }
+    std::vector<Bookmark> all = loaded.marks;
+    all.push_back(mark);
+    return saveMarks(m_savePath, all);
+}
+
 int PlaybackMarks::previousBookmark() const
 {
     int found = -1;

@@ -65,6 +65,10 @@ public:
     // A bookmark at the held frame (or, with none held, the frame shown);
     // false when there is nothing to mark or the file is not written.
     Q_INVOKABLE bool addBookmark(const QString &text);
+    // A bookmark at the live frame shown now, in the recording being written,
+    // leaving a bookmark the user is typing alone; false while nothing is
+    // recorded or the file is not written.
+    bool addLiveBookmark(const QString &text);
     // The frame of the nearest bookmark before / after the current frame; -1 if none.
     Q_INVOKABLE int previousBookmark() const;
     Q_INVOKABLE int nextBookmark() const;

@@ -98,17 +98,16 @@ void tst_HeadLoss::lossAtEveryLevel_data()
     QTest::addColumn<Level>("level");
     QTest::addColumn<QString>("lossTip");
     QTest::addColumn<bool>("staysConnected");
+    // Once the head is back, a standard user's station (by searching) and a
+    // special user's (by retrying) connect it, restore it and start it as
+    // the operator had it: its frames come back.
     QTest::addColumn<bool>("recovers");
-    // What shows once the head is back: a standard user's station restores
-    // and starts it; a special user's reconnects to a head that has not been
-    // started again and says so.
-    QTest::addColumn<QString>("lossOnReturn");
     QTest::newRow("standard user")
-        << Level::Lite << "与声纳的连接已断开，正在重新搜索" << false << true << "";
+        << Level::Lite << "与声纳的连接已断开，正在重新搜索" << false << true;
     QTest::newRow("special user") << Level::Pro << "与声纳的连接已断开，正在重新连接" << true
-                                  << true << "无数据";
+                                  << true;
     // The developer level sends no heartbeat and reconnects by hand.
-    QTest::newRow("developer") << Level::Plus << "与声纳的连接已断开" << true << false << "";
+    QTest::newRow("developer") << Level::Plus << "与声纳的连接已断开" << true << false;
 }
 
 void tst_HeadLoss::lossAtEveryLevel()
@@ -117,7 +116,6 @@ void tst_HeadLoss::lossAtEveryLevel()
     QFETCH(QString, lossTip);
     QFETCH(bool, staysConnected);
     QFETCH(bool, recovers);
-    QFETCH(QString, lossOnReturn);
     QCOMPARE(qgetenv("VV_NETNS"), QByteArray("1"));
     const QString head = QString::fromLatin1(qgetenv("VV_PEER_IP"));
     const QStringList simArguments { QStringLiteral("--bind"), head, QStringLiteral("--name"),
@@ -156,11 +154,14 @@ void tst_HeadLoss::lossAtEveryLevel()
     QVERIFY(s.hub->headLost());
 
     // The same head comes back.
+    const auto lastFrame = s.hub->frameSerialNum();
     sim = std::make_unique<SimProcess>();
     QVERIFY(sim->start(simArguments));
     if (recovers) {
         QTRY_VERIFY_WITH_TIMEOUT(!s.hub->headLost() && s.connected(), 12000);
-        QTRY_COMPARE_WITH_TIMEOUT(s.hub->lossText(), lossOnReturn, 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.hub->frameSerialNum() != lastFrame && s.cmd->isHeadStarted()
+                && s.hub->lossText().isEmpty(),
+            10000);
         // The same head: nothing more to tell.
         QCOMPARE(texts(tips), QStringList { lossTip });
     } else {

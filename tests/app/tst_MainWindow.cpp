@@ -300,8 +300,11 @@ void tst_MainWindow::specialUserRetriesTheStoredPair()
     QVERIFY(scene.cmd->isReconnecting());
     QTRY_COMPARE(head.connections(), 2);
     QCOMPARE(QString::fromStdString(head.clientAddress()), hostIp);
-    QTRY_COMPARE(reports.count(), 1);
+    QTRY_VERIFY(reports.count() >= 1);
     QCOMPARE(reports.at(0).at(0).toString(), QStringLiteral("连接成功：") + sonarIp);
+    // The head is then told again what a first connect tells it, time first.
+    QTRY_VERIFY(reports.count() >= 2);
+    QCOMPARE(reports.at(1).at(0).toString(), QStringLiteral("UTC授时"));
     QVERIFY(scene.cmd->connectOrNot());
     QCOMPARE(scene.cmd->lastSonarIp(), sonarIp);
     QCOMPARE(scene.cmd->lastHostIp(), hostIp);

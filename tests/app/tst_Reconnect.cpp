@@ -8,6 +8,7 @@
 #include "sdk/CommandProtocol.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -25,6 +26,7 @@ class tst_Reconnect : public QObject
 private slots:
     void standardUserReconnectsWhenHeadReturns();
     void specialUserRetriesWithoutBlocking();
+    void restartedHeadStreamsAsTheOperatorSetIt();
 };
 
 namespace {
@@ -154,6 +156,76 @@ void tst_Reconnect::specialUserRetriesWithoutBlocking()
     QTRY_VERIFY(cmd->connectOrNot() && !cmd->isReconnecting());
     QCOMPARE(cmd->lastSonarIp(), head);
     QCOMPARE(cmd->lastHostIp(), host);
+    QDir::setCurrent(previous);
+}
+
+// A special user's head restarts (its process ends, a new one starts on the
+// same address): the station connects again in the background and tells the
+// new head the receive address and everything the operator had set, range
+// and brightness as set in this run (not as the settings file kept them),
+// started and transmitting; its frames come back within 10 s of its return.
+void tst_Reconnect::restartedHeadStreamsAsTheOperatorSetIt()
+{
+    QCOMPARE(qgetenv("VV_NETNS"), QByteArray("1"));
+    QTemporaryDir dir;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const QString head = QString::fromLatin1(qgetenv("VV_PEER_IP"));
+    const QStringList simArguments { QStringLiteral("--bind"), head, QStringLiteral("--name"),
+        QStringLiteral("SIM-RS") };
+
+    QObject root;
+    auto *hub = new InformationCenter(&root);
+    hub->setObjectName(QStringLiteral("c_cppInformationCenter"));
+    hub->setUserStatus(InformationCenter::UserStatus::Pro);
+    auto *ini = new IniInfo(&root);
+    ini->setObjectName(QStringLiteral("c_cppIniInfo"));
+    ini->setCurDist(60);
+    ini->setBrightness(30);
+    auto *cmd = new CmdDialog(&root);
+    cmd->setObjectName(QStringLiteral("c_cppCmdDialog"));
+    MainWindow mainWindow(&root);
+
+    auto sim = std::make_unique<SimProcess>();
+    QVERIFY(sim->start(simArguments));
+    emit hub->sigCreateSearchThread(true);
+    emit hub->sigSearching(true);
+    emit hub->sigConnecting(true, head);
+    QTRY_VERIFY_WITH_TIMEOUT(hub->f_connnectStatusIsConnected(hub->connectStatus()), 8000);
+    // The operator's settings of this run, then start and transmitter on.
+    QTRY_VERIFY_WITH_TIMEOUT(sim->output().contains(QStringLiteral("transmit power 0")), 5000);
+    cmd->maxSetting(QStringLiteral("25"));
+    cmd->luminSetting(QStringLiteral("18"));
+    cmd->startSetting(1);
+    cmd->txSetting(QStringLiteral("255"));
+    QTRY_VERIFY_WITH_TIMEOUT(sim->output().contains(QStringLiteral("range 25 m")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(sim->output().contains(QStringLiteral("stream: sending to")), 5000);
+    const auto frame = [hub] { return hub->frameSerialNum(); };
+    const auto before = frame();
+    QTRY_VERIFY_WITH_TIMEOUT(frame() != before, 5000);
+
+    sim.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(hub->headLost(), 8000);
+    QVERIFY(!cmd->isHeadStarted());
+    QCOMPARE(cmd->transmitPower(), 0);
+
+    sim = std::make_unique<SimProcess>();
+    QVERIFY(sim->start(simArguments));
+    QElapsedTimer back;
+    back.start();
+    const auto said
+        = [&sim](const char *text) { return sim->output().contains(QLatin1String(text)); };
+    QTRY_VERIFY_WITH_TIMEOUT(said("stream: sending to"), 10000);
+    const auto restarted = frame();
+    QTRY_VERIFY_WITH_TIMEOUT(frame() != restarted, 10000 - int(back.elapsed()));
+    qInfo().noquote() << "frames again" << back.elapsed() << "ms after the head's return";
+    QVERIFY(said("range 25 m"));
+    QVERIFY(said("brightness 18"));
+    QVERIFY(said("started"));
+    QVERIFY(said("transmit power 255"));
+    QVERIFY(!hub->headLost());
+    QVERIFY(hub->f_connnectStatusIsConnected(hub->connectStatus()));
+    QTRY_VERIFY(cmd->isHeadStarted() && cmd->transmitPower() == 255);
     QDir::setCurrent(previous);
 }
 

@@ -18,6 +18,7 @@ Item {
         id: c_hubComponent
         QtObject {
             property int m_connectStatus: 1
+            property bool headLost: false
             property var searchedNameAndIp: []
             signal sigTryConnectFailed(string inMsg)
             // The hub's notify signal of m_connectStatus.
@@ -29,6 +30,10 @@ Item {
             function sigTipsCMD(m) { c_log.add("sigTipsCMD " + m) }
             function f_setConnectStatusNone() { c_log.add("none"); m_connectStatus = 0 }
         }
+    }
+    Component {
+        id: c_spyComponent
+        SignalSpy {}
     }
     Component {
         id: c_dialogComponent
@@ -175,6 +180,29 @@ Item {
             dialog.visible = true
             dialog.m_hub.m_connectStatus = 2
             compare(dialog.visible, false)
+        }
+
+        // Opened to connect a lost head again: connecting it closes the
+        // dialog; closing it by hand gives the head up (disconnects).
+        function test_lostHeadConnectedAgainOrGivenUp() {
+            var dialog = open()
+            dialog.m_hub.m_connectStatus = 2
+            dialog.m_hub.headLost = true
+            dialog.visible = true
+            dialog.m_hub.headLost = false
+            compare(dialog.visible, false)
+
+            var tips = createTemporaryObject(c_spyComponent, c_root,
+                                             { target: c_cmd, signalName: "sig_cmdMsg" })
+            dialog.m_hub.headLost = true
+            dialog.visible = true
+            waitForRendering(dialog)
+            c_log.calls = []
+            mouseClick(child(dialog, "connectClose"))
+            tryCompare(dialog, "visible", false)
+            compare(c_log.calls, ["none", "sigCreateSearchThread false"])
+            compare(tips.count, 1)
+            compare(tips.signalArguments[0][0], "断开连接")
         }
     }
 }

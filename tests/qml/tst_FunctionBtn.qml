@@ -22,6 +22,7 @@ Item {
             property int m_connectStatus: 0
             property bool isReadingFile: false
             property bool isSavingFile: false
+            property bool headLost: false
             property bool isDoaData: false
             property bool haveDoaMode: false
             property bool isArm: false
@@ -52,6 +53,31 @@ Item {
             function startSetting(inValue) { c_log.add("startSetting " + inValue) }
             function disconnected() { c_log.add("disconnected") }
             function passiveDetection(inChoice) { c_log.add("passiveDetection " + inChoice) }
+        }
+    }
+    // A command layer that knows what the head does: what it acknowledged
+    // (m_acks), and nothing once the head is gone.
+    Component {
+        id: c_headCmdComponent
+        QtObject {
+            property bool m_acks: true
+            property bool headStarted: false
+            property int transmitPower: 0
+            function txSetting(inText) {
+                c_log.add("txSetting " + inText)
+                if (m_acks || Number(inText) === 0)
+                    transmitPower = m_acks ? Number(inText) : 0
+            }
+            function startSetting(inValue) {
+                c_log.add("startSetting " + inValue)
+                if (inValue === 0)
+                    headStarted = false
+                else if (m_acks)
+                    headStarted = true
+            }
+            function disconnected() { c_log.add("disconnected"); headStarted = false; transmitPower = 0 }
+            function passiveDetection(inChoice) { c_log.add("passiveDetection " + inChoice) }
+            function lose() { headStarted = false; transmitPower = 0 }
         }
     }
     Component {
@@ -117,13 +143,13 @@ Item {
         readonly property int kPassiveDetection: 7
         readonly property int kPassiveDetectionStopped: 8
 
-        function makeRow(inLevel, inConnectStatus) {
+        function makeRow(inLevel, inConnectStatus, inCmdComponent) {
             c_log.calls = []
             var hub = createTemporaryObject(c_hubComponent, c_root,
                                             { m_userStatus: inLevel, m_connectStatus: inConnectStatus })
             var row = createTemporaryObject(c_rowComponent, c_root, {
                 m_hub: hub,
-                m_cmd: createTemporaryObject(c_cmdComponent, c_root),
+                m_cmd: createTemporaryObject(inCmdComponent || c_cmdComponent, c_root),
                 m_udpSender: createTemporaryObject(c_senderComponent, c_root),
                 m_udpReceiver: createTemporaryObject(c_receiverComponent, c_root),
                 m_footer: createTemporaryObject(c_footerComponent, c_root)
@@ -456,6 +482,90 @@ Item {
             waitForRendering(row)
             mouseClick(btn)
             compare(bar.asked, 1)
+        }
+
+        // Start and transmit show what the head took, not the click.
+        function test_buttonsShowWhatTheHeadTook_data() {
+            return [
+                { tag: "acknowledged", acks: true },
+                { tag: "not acknowledged", acks: false }
+            ]
+        }
+        function test_buttonsShowWhatTheHeadTook(data) {
+            var row = makeRow(1, 2, c_headCmdComponent)
+            row.m_cmd.m_acks = data.acks
+            press(row, kStart)
+            compare(c_log.calls, ["startSetting 1"])
+            compare(button(row, kStart).checked, data.acks)
+            compare(row.m_start, data.acks)
+            if (!data.acks)
+                return
+            press(row, kEmit)
+            compare(row.emitText, 255)
+            row.m_cmd.m_acks = false
+            press(row, kEmit)
+            compare(c_log.calls, ["startSetting 1", "txSetting 255", "txSetting 0"])
+            compare(row.emitText, 0)
+        }
+
+        // A head that goes away shows stopped and off, its buttons cannot be
+        // used, and a recording goes on (also while a standard station
+        // searches); once the head is back and restored, the buttons say so.
+        function test_lostHeadKeepsTheRecording_data() {
+            return [
+                { tag: "special user", level: 1, status: 2 },
+                { tag: "standard user", level: 2, status: 1 }
+            ]
+        }
+        function test_lostHeadKeepsTheRecording(data) {
+            var row = makeRow(data.level, 2, c_headCmdComponent)
+            if (data.level !== 2)
+                press(row, kStart)
+            else
+                row.m_hub.sigDelayConnect()
+            press(row, kEmit)
+            row.m_hub.isSavingFile = true
+            c_log.calls = []
+
+            row.m_hub.headLost = true
+            row.m_cmd.lose()
+            row.m_hub.m_connectStatus = data.status
+            verify(!button(row, kStart).checked)
+            verify(!button(row, kStart).enabled)
+            verify(!button(row, kEmit).enabled)
+            compare(row.emitText, 0)
+            verify(button(row, kSave).enabled)
+            verify(!button(row, kRead).enabled)
+            compare(c_log.calls, [])
+
+            row.m_hub.m_connectStatus = 2
+            row.m_hub.headLost = false
+            row.m_cmd.startSetting(1)
+            row.m_cmd.txSetting("255")
+            verify(button(row, kStart).checked)
+            compare(row.emitText, 255)
+            verify(String(button(row, kEmit).m_icon).indexOf("icon-emitted-active") >= 0)
+            compare(c_log.calls.indexOf("sigStopSaveFile"), -1)
+        }
+
+        // A developer connects a lost head again through the dialog, without
+        // breaking off the connection; a head that is there is disconnected.
+        function test_developerConnectsALostHeadAgain_data() {
+            return [
+                { tag: "lost", lost: true,
+                  calls: ["sigCreateSearchThread true", "sigSearching true"] },
+                { tag: "there", lost: false,
+                  calls: ["txSetting 0", "startSetting 0", "disconnected", "none"] }
+            ]
+        }
+        function test_developerConnectsALostHeadAgain(data) {
+            var row = makeRow(0, 2, c_headCmdComponent)
+            row.m_hub.headLost = data.lost
+            var dialog = createTemporaryObject(c_spyComponent, c_root,
+                                               { target: row, signalName: "sigShowConnectDialog" })
+            press(row, kConnect)
+            compare(c_log.calls, data.calls)
+            compare(dialog.count, data.lost ? 1 : 0)
         }
     }
 }
