@@ -265,14 +265,17 @@ bool PlaybackMarks::addLiveBookmark(const QString &text)
     const Bookmark mark { -1, m_hub.frameSerialNum(), m_hub.utcTime(),
         BookmarkFile::cleanText(text) };
     const QString path = BookmarkFile::pathFor(m_savePath);
-    const BookmarkFile::Loaded loaded = BookmarkFile::load(path);
-    if (!loaded.ok()) {
-        emit sigTipsCMD(tr("书签文件已损坏，书签未保存：") + path);
+    // Added to the file as it is now, as the operator's own bookmarks are.
+    const BookmarkFile::Added added = BookmarkFile::add(path, mark);
+    if (!added.ok) {
+        if (added.damaged)
+            emit sigTipsCMD(tr("书签文件已损坏，书签未保存；修复或删除该文件后才能添加书签：")
+                + path + " (" + added.error + ")");
+        else
+            emit sigTipsCMD(tr("书签保存失败：") + path + " (" + added.error + ")");
         return false;
     }
-    std::vector<Bookmark> all = loaded.marks;
-    all.push_back(mark);
-    return saveMarks(m_savePath, all);
+    return true;
 }
 
 int PlaybackMarks::previousBookmark() const
