@@ -3,10 +3,11 @@
 #include "RendererChoice.h"
 #include "SceneLoader.h"
 #include "SceneTypes.h"
-#include "ViewSharingControl.h"
 #include "Version.h"
+#include "ViewSharingControl.h"
 #include "core/IniInfo.h"
 #include "core/LanguageSet.h"
+#include "core/SaveFileName.h"
 #include "core/SettingsLocation.h"
 #include "core/UserLevel.h"
 #include "device/UdpCommandReceiver.h"
@@ -91,6 +92,9 @@ int main(int argc, char *argv[])
     context->setContextProperty(QStringLiteral("c_recordOpener"), recordOpener);
     context->setContextProperty(QStringLiteral("recordingsFolder"),
         QUrl::fromLocalFile(SettingsLocation::recordingsDirectory()));
+
+    // Every save dialog's answer becomes a file through it.
+    context->setContextProperty(QStringLiteral("c_saveFileName"), new SaveFileName(app));
 
     // The live view for browsers: started by "--serve-view" or the developer's switch.
     auto *viewSharing = new ViewSharingControl(*serveOptions, app);
