@@ -45,6 +45,8 @@ OPEN = (658, 561)
 # The export bar, centred over the picture with the panel closed: its cancel
 # button at the right of its progress row.
 CANCEL = (512 + 220 - 8 - 40, 72 + 8 + 18 + 4 + 20)
+# The question on closing during an export, centred on the window: its Yes.
+CLOSE_ANYWAY = (512 + 180 - 10 - 40, 370 + 110 - 10 - 16)
 # Frames enough for an export that runs several seconds.
 LONG_FRAMES = 600
 EVD_START = b'<FileInfo Type="EVD" FormatVersion="2.0" Writer="VantorView/'
@@ -191,6 +193,26 @@ class ConversionTest(unittest.TestCase):
         self.shot(window, "conversion-running.png")
         click(name, window, *CANCEL)
         self.app.wait_log("qml: 提示： DB 转 mp4 已中止", timeout=30)
+        self.assertEqual(sorted(os.listdir(self.folder)), ["e2e-convert.DB"])
+
+        # Closing the window during an export asks first; closing anyway
+        # cancels it and leaves nothing of it.
+        click(name, window, *button(SETTINGS))
+        move(name, window, 300, 400)
+        time.sleep(1.5)
+        click(name, window, *row_button(TO_MP4))
+        time.sleep(1)
+        click(name, window, *FIRST_ENTRY)
+        time.sleep(0.3)
+        click(name, window, *OPEN)
+        self.app.wait_log("qml: 提示： DB 转 mp4 开始")
+        self.xvfb.close_window(window)
+        self.app.wait_log("qml: 导出进行中，询问是否关闭窗口")
+        time.sleep(0.5)
+        self.shot(window, "conversion-close-asked.png")
+        self.assertIsNone(self.app.proc.poll())
+        click(name, window, *CLOSE_ANYWAY)
+        self.assertEqual(self.app.wait_exit(timeout=30), 0)
         self.assertEqual(sorted(os.listdir(self.folder)), ["e2e-convert.DB"])
 
 
