@@ -1772,4 +1772,11 @@
         <translation>Closing the window cancels the running export and removes its unfinished output. Close anyway?</translation>
     </message>
 </context>
+<context>
+    <name>ClipExport</name>
+    <message>
+        <source>导出片段：%1</source>
+        <translation>Clip export: %1</translation>
+    </message>
+</context>
 </TS>

@@ -1772,4 +1772,11 @@
         <translation type="unfinished"></translation>
     </message>
 </context>
+<context>
+    <name>ClipExport</name>
+    <message>
+        <source>导出片段：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
 </TS>

@@ -118,6 +118,9 @@ MainWindow::MainWindow(QObject *rootObject, QObject *parent)
 
 MainWindow::~MainWindow()
 {
+    // The exports' work refers to their exporters and the clip export: it
+    // is cancelled and joined before they go.
+    m_exportQueue.reset();
     // Every worker that pushes into or reads from the ring is joined before the ring goes.
     // Playback first, so the recorder writes the last played frame too.
     m_fileRead.reset();
@@ -145,7 +148,6 @@ MainWindow::~MainWindow()
     m_dataPortWatch.reset();
     m_linkHealth.reset();
     m_searchDev.reset();
-    m_exportQueue.reset();
     m_recordVideoExport.reset();
     m_fileWriteEchoView.reset();
 }
@@ -159,6 +161,7 @@ void MainWindow::connectEvdExport()
         &InformationCenter::sigTipsCMD);
     if (auto *bar = findSceneObject<QObject>(m_rootObject, QStringLiteral("c_exportBar")))
         bar->setProperty("m_queue", QVariant::fromValue<QObject *>(m_exportQueue.get()));
+    m_playbackMarks->setExportQueue(m_exportQueue.get());
 
     m_fileWriteEchoView = std::make_unique<FileWriteEchoView>(*m_exportQueue);
     FileWriteEchoView *evd = m_fileWriteEchoView.get();

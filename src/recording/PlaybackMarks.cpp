@@ -46,6 +46,11 @@ PlaybackMarks::~PlaybackMarks()
     m_export.reset();
 }
 
+void PlaybackMarks::setExportQueue(ExportQueue *queue)
+{
+    m_export->setQueue(queue);
+}
+
 QVariantList PlaybackMarks::bookmarkFrames() const
 {
     QVariantList frames;
