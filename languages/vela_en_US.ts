@@ -1689,6 +1689,10 @@
         <source>导出片段完成：</source>
         <translation>Clip exported: </translation>
     </message>
+    <message>
+        <source>导出片段未开始：已有一项导出在等待</source>
+        <translation>Clip export not started: another export is already waiting</translation>
+    </message>
 </context>
 <context>
     <name>OpenCVCreateVideo</name>

@@ -1689,6 +1689,10 @@
         <source>导出片段完成：</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>导出片段未开始：已有一项导出在等待</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>OpenCVCreateVideo</name>
