@@ -1477,6 +1477,18 @@
         <source>DB 转 evd 失败：%1</source>
         <translation>DB to evd conversion failed: %1</translation>
     </message>
+    <message>
+        <source>DB 转 evd 结束：%1</source>
+        <translation>DB to evd conversion completed: %1</translation>
+    </message>
+    <message>
+        <source>DB 转 evd：%1</source>
+        <translation>DB to evd: %1</translation>
+    </message>
+    <message>
+        <source>DB 转 evd 未开始：已有一项导出在等待</source>
+        <translation>DB to evd not started: another export is already waiting</translation>
+    </message>
 </context>
 <context>
     <name>RecordVideoExport</name>
@@ -1491,6 +1503,18 @@
     <message>
         <source>H.264 编码器无法打开，视频改用 mp4v 编码写入：网页浏览器无法播放它</source>
         <translation>The H.264 encoder could not be opened; the video was written as mp4v instead, which web browsers cannot play</translation>
+    </message>
+    <message>
+        <source>DB 转 mp4 结束：%1</source>
+        <translation>DB to mp4 conversion completed: %1</translation>
+    </message>
+    <message>
+        <source>DB 转 mp4：%1</source>
+        <translation>DB to mp4: %1</translation>
+    </message>
+    <message>
+        <source>DB 转 mp4 未开始：已有一项导出在等待</source>
+        <translation>DB to mp4 not started: another export is already waiting</translation>
     </message>
 </context>
 <context>
@@ -1669,6 +1693,10 @@
         <source>导出片段完成：</source>
         <translation>Clip exported: </translation>
     </message>
+    <message>
+        <source>导出片段未开始：已有一项导出在等待</source>
+        <translation>Clip export not started: another export is already waiting</translation>
+    </message>
 </context>
 <context>
     <name>OpenCVCreateVideo</name>
@@ -1690,6 +1718,73 @@
     <message>
         <source>网页观看：%1</source>
         <translation>Web view: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ExportQueue</name>
+    <message>
+        <source>导出已排队：%1，在 %2 结束后开始</source>
+        <translation>Export queued: %1; it starts when %2 ends</translation>
+    </message>
+    <message>
+        <source>%1 帧</source>
+        <translation>%1 frames</translation>
+    </message>
+    <message>
+        <source>%1，剩余 %2</source>
+        <translation>%1, %2 left</translation>
+    </message>
+</context>
+<context>
+    <name>RecordExportRequest</name>
+    <message>
+        <source>%1 是记录 %2 的续存文件：从 %2 起导出整个记录</source>
+        <translation>%1 continues the recording %2: the whole recording is exported from %2</translation>
+    </message>
+    <message>
+        <source>%1 的最后一条记录不完整（%2 字节），只导出完整的记录</source>
+        <translation>%1 ends in a cut record (%2 bytes): only the whole records are exported</translation>
+    </message>
+    <message>
+        <source>缺少续存文件 %1，导出到此为止，%2 及以后的文件不导出</source>
+        <translation>The continuation file %1 is missing: the export stops there, %2 and later files are not exported</translation>
+    </message>
+    <message>
+        <source>%1 不是 %2 的续存文件，导出到此为止</source>
+        <translation>%1 does not continue %2: the export stops there</translation>
+    </message>
+    <message>
+        <source>%1（%2 帧）</source>
+        <translation>%1 (%2 frames)</translation>
+    </message>
+</context>
+<context>
+    <name>ExportBar</name>
+    <message>
+        <source>取消导出</source>
+        <translation>Cancel export</translation>
+    </message>
+    <message>
+        <source>（另有一项导出在等待）</source>
+        <translation>(another export is waiting)</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>导出尚未完成</source>
+        <translation>The export is not finished</translation>
+    </message>
+    <message>
+        <source>关闭窗口会取消正在进行的导出，未完成的输出文件将被删除。仍要关闭吗？</source>
+        <translation>Closing the window cancels the running export and removes its unfinished output. Close anyway?</translation>
+    </message>
+</context>
+<context>
+    <name>ClipExport</name>
+    <message>
+        <source>导出片段：%1</source>
+        <translation>Clip export: %1</translation>
     </message>
 </context>
 </TS>

@@ -1477,6 +1477,18 @@
         <source>DB 转 evd 失败：%1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>DB 转 evd 结束：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DB 转 evd：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DB 转 evd 未开始：已有一项导出在等待</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>RecordVideoExport</name>
@@ -1490,6 +1502,18 @@
     </message>
     <message>
         <source>H.264 编码器无法打开，视频改用 mp4v 编码写入：网页浏览器无法播放它</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DB 转 mp4 结束：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DB 转 mp4：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>DB 转 mp4 未开始：已有一项导出在等待</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1669,6 +1693,10 @@
         <source>导出片段完成：</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>导出片段未开始：已有一项导出在等待</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>OpenCVCreateVideo</name>
@@ -1689,6 +1717,73 @@
     </message>
     <message>
         <source>网页观看：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ExportQueue</name>
+    <message>
+        <source>导出已排队：%1，在 %2 结束后开始</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 帧</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1，剩余 %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RecordExportRequest</name>
+    <message>
+        <source>%1 是记录 %2 的续存文件：从 %2 起导出整个记录</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 的最后一条记录不完整（%2 字节），只导出完整的记录</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>缺少续存文件 %1，导出到此为止，%2 及以后的文件不导出</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 不是 %2 的续存文件，导出到此为止</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1（%2 帧）</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ExportBar</name>
+    <message>
+        <source>取消导出</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>（另有一项导出在等待）</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>导出尚未完成</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>关闭窗口会取消正在进行的导出，未完成的输出文件将被删除。仍要关闭吗？</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ClipExport</name>
+    <message>
+        <source>导出片段：%1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

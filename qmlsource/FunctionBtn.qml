@@ -318,7 +318,12 @@ Row {
             fileMode: FileDialog.SaveFile
             defaultSuffix: "DB"
             nameFilters: PublicFunction.f_dbNameFilters(qsTr("DB文件 (*.DB)"))
-            onAccepted: c_functionBtn.f_startSaving(selectedFile.toString())
+            // The name goes into the folder shown, with ".DB" unless it ends in it.
+            onAccepted: {
+                var url = c_saveFileName.resolve(currentFolder, selectedFile, ["DB"], 0)
+                if (url !== "")
+                    c_functionBtn.f_startSaving(url)
+            }
         }
     }
 

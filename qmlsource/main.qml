@@ -31,8 +31,22 @@ ApplicationWindow {
 
     onWidthChanged: mainContentWidth = PublicFunction.f_mainContentWidth(width, isSettingsOpen)
 
+    // Closing while the window exports asks first: the export would be lost.
+    property bool m_closeDuringExport: false
     // Stop the head before the event loop ends.
-    onClosing: {
+    onClosing: (close) => {
+        if (c_exportBar.m_running && !m_closeDuringExport) {
+            close.accepted = false
+            console.log("导出进行中，询问是否关闭窗口")
+            c_myMessageDialogStyle.title = qsTr("导出尚未完成")
+            c_myMessageDialogStyle.text = qsTr("关闭窗口会取消正在进行的导出，未完成的输出文件将被删除。仍要关闭吗？")
+            c_myMessageDialogStyle.m_function = function () {
+                root.m_closeDuringExport = true
+                root.close()
+            }
+            c_myMessageDialogStyle.open()
+            return
+        }
         console.log("关闭窗口")
         c_cppInformationCenter.sigStopScreenProjection()
         c_cppCmdDialog.startSetting(0)
@@ -296,6 +310,16 @@ ApplicationWindow {
             height: Math.min(72, mainContent.height * 0.1)
             visible: false
             m_hub: c_cppInformationCenter
+        }
+
+        // The picture and every control stay usable while the window exports.
+        ExportBar {
+            id: c_exportBar
+            objectName: "c_exportBar"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.top: parent.top
+            anchors.topMargin: Math.min(72, root.height * 0.1)
+            width: Math.min(440, parent.width - 20)
         }
 
         CppOpenCVCreateVideo {

@@ -36,6 +36,14 @@ Rectangle {
     opacity: 0.65
     z: 998
 
+    // The clip goes into the folder the dialog showed, with the chosen
+    // format's suffix unless the name ends in ".DB" or ".mp4" already.
+    function f_exportClipTo(inFolder, inFile, inFilterIndex) {
+        var url = c_saveFileName.resolve(inFolder, inFile, ["DB", "mp4"], inFilterIndex)
+        if (url !== "")
+            m_marks.exportClip(url)
+    }
+
     function setSliderLength(n) {
         totalFrame = Number(n)
         m_indexProgress = 1
@@ -357,7 +365,7 @@ Rectangle {
         fileMode: FileDialog.SaveFile
         nameFilters: PublicFunction.f_dbNameFilters(qsTr("DB文件 (*.DB)")).concat([qsTr("MP4文件 (*.mp4)")])
         defaultSuffix: selectedNameFilter.index === 1 ? "mp4" : "DB"
-        onAccepted: c_readFileCtl.m_marks.exportClip(String(selectedFile))
+        onAccepted: c_readFileCtl.f_exportClipTo(currentFolder, selectedFile, selectedNameFilter.index)
     }
 
     // Ends the playback, as the playback button does.

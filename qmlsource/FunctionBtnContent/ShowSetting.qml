@@ -166,7 +166,6 @@ PanelList {
             } else {
                 c_show.m_evdProgress = 0
                 c_show.m_hub.sigDBToEvd(urls)
-                c_show.m_hub.sigTipsCMD(qsTr("DB 转 evd 开始"))
                 console.log("DB转evd")
             }
         }
@@ -190,7 +189,8 @@ PanelList {
             c_show.m_projection = c_show.m_hub.isScreenProjection === true
         }
         // A finished export reports exactly 1; one that ends early says so
-        // with its own signal, which also frees the row's button.
+        // with its own signal, which also frees the row's button. The tips of
+        // the start and the end (with the files written) come from the export.
         function onSigDBToMP4ChangedRatio(inRatio) {
             c_show.m_mp4Progress = inRatio >= 1 ? -1 : inRatio
         }
@@ -199,12 +199,7 @@ PanelList {
             c_show.m_hub.sigTipsCMD(inMsg)
         }
         function onSigEvdTransformProcess(inProcess) {
-            if (inProcess >= 1) {
-                c_show.m_evdProgress = -1
-                c_show.m_hub.sigTipsCMD(qsTr("DB 转 evd 结束"))
-            } else {
-                c_show.m_evdProgress = inProcess
-            }
+            c_show.m_evdProgress = inProcess >= 1 ? -1 : inProcess
         }
         function onSigEvdTransformFailed(inMsg) {
             c_show.m_evdProgress = -1

@@ -1,8 +1,8 @@
 #include "MainWindow.h"
 
 #include "core/BeforeFirstFrame.h"
-#include "core/FrameWatch.h"
 #include "core/FrameDrawTracker.h"
+#include "core/FrameWatch.h"
 #include "core/InformationCenter.h"
 #include "core/IniInfo.h"
 #include "core/StatusFrameThrottle.h"
@@ -14,16 +14,17 @@
 #include "device/CmdDialog.h"
 #include "device/DataPortWatch.h"
 #include "device/Reconnection.h"
-#include "recording/FileRead.h"
-#include "recording/FileSave.h"
-#include "recording/PlaybackMarks.h"
-#include "recording/RecordingGapMark.h"
-#include "recording/FileWriteEchoView.h"
-#include "recording/RecordVideoExport.h"
 #include "device/SearchDev.h"
 #include "display/DemodulationCurve.h"
 #include "display/ProjectionScreen.h"
 #include "display/ShowImage.h"
+#include "recording/ExportQueue.h"
+#include "recording/FileRead.h"
+#include "recording/FileSave.h"
+#include "recording/FileWriteEchoView.h"
+#include "recording/PlaybackMarks.h"
+#include "recording/RecordVideoExport.h"
+#include "recording/RecordingGapMark.h"
 #include "sdk/packageInfo.h"
 
 #include <QCoreApplication>
@@ -120,6 +121,9 @@ MainWindow::MainWindow(QObject *rootObject, QObject *parent)
 
 MainWindow::~MainWindow()
 {
+    // The exports' work refers to their exporters and the clip export: it
+    // is cancelled and joined before they go.
+    m_exportQueue.reset();
     // Every worker that pushes into or reads from the ring is joined before the ring goes.
     // Playback first, so the recorder writes the last played frame too.
     m_fileRead.reset();
@@ -154,7 +158,16 @@ MainWindow::~MainWindow()
 
 void MainWindow::connectEvdExport()
 {
-    m_fileWriteEchoView = std::make_unique<FileWriteEchoView>();
+    // The exports run behind the scene's export bar, which shows their
+    // progress and offers to cancel them.
+    m_exportQueue = std::make_unique<ExportQueue>();
+    connect(m_exportQueue.get(), &ExportQueue::sigTipsCMD, m_informationCenter,
+        &InformationCenter::sigTipsCMD);
+    if (auto *bar = findSceneObject<QObject>(m_rootObject, QStringLiteral("c_exportBar")))
+        bar->setProperty("m_queue", QVariant::fromValue<QObject *>(m_exportQueue.get()));
+    m_playbackMarks->setExportQueue(m_exportQueue.get());
+
+    m_fileWriteEchoView = std::make_unique<FileWriteEchoView>(*m_exportQueue);
     FileWriteEchoView *evd = m_fileWriteEchoView.get();
     connect(m_informationCenter, &InformationCenter::sigDBToEvd, evd,
             &FileWriteEchoView::fDBToEvd);
@@ -162,8 +175,10 @@ void MainWindow::connectEvdExport()
             &InformationCenter::sigEvdTransformProcess);
     connect(evd, &FileWriteEchoView::sigEvdTransformFailed, m_informationCenter,
             &InformationCenter::sigEvdTransformFailed);
+    connect(
+        evd, &FileWriteEchoView::sigTipsCMD, m_informationCenter, &InformationCenter::sigTipsCMD);
 
-    m_recordVideoExport = std::make_unique<RecordVideoExport>();
+    m_recordVideoExport = std::make_unique<RecordVideoExport>(*m_exportQueue);
     RecordVideoExport *video = m_recordVideoExport.get();
     InformationCenter *hub = m_informationCenter;
     // The video takes the palette and mirroring shown when it starts.
@@ -181,7 +196,6 @@ void MainWindow::connectEvdExport()
             &InformationCenter::sigDBToMP4ChangedRatio);
     connect(video, &RecordVideoExport::sigDBToMP4Failed, hub, &InformationCenter::sigDBToMP4Failed);
     connect(video, &RecordVideoExport::sigTipsCMD, hub, &InformationCenter::sigTipsCMD);
-    connect(video, &RecordVideoExport::sigExportRunning, hub, &InformationCenter::setPauseWindow);
     if (m_processing)
         connect(hub, &InformationCenter::sigDBToImage, m_processing.get(), &Processing::DBToImage);
 }

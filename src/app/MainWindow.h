@@ -13,6 +13,7 @@ class DemodulationCurve;
 class FrameWatch;
 class FileRead;
 class FileSave;
+class ExportQueue;
 class FileWriteEchoView;
 class FrameDrawTracker;
 class StatusFrameThrottle;
@@ -87,6 +88,9 @@ private:
     std::unique_ptr<FileRead> m_fileRead;
     // Marks and bookmarks of the playback bar (given to it as m_marks).
     std::unique_ptr<PlaybackMarks> m_playbackMarks;
+    // Runs the window's exports on its worker; goes first, before the
+    // exporters whose work it may still be running.
+    std::unique_ptr<ExportQueue> m_exportQueue;
     std::unique_ptr<RecordingGapMark> m_recordingGapMark;
     std::unique_ptr<FileWriteEchoView> m_fileWriteEchoView;
     std::unique_ptr<RecordVideoExport> m_recordVideoExport;

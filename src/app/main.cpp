@@ -7,6 +7,7 @@
 #include "ViewSharingControl.h"
 #include "core/IniInfo.h"
 #include "core/LanguageSet.h"
+#include "core/SaveFileName.h"
 #include "core/SettingsLocation.h"
 #include "core/UserLevel.h"
 #include "device/UdpCommandReceiver.h"
@@ -100,6 +101,9 @@ int main(int argc, char *argv[])
     context->setContextProperty(QStringLiteral("c_recordOpener"), recordOpener);
     context->setContextProperty(QStringLiteral("recordingsFolder"),
         QUrl::fromLocalFile(SettingsLocation::recordingsDirectory()));
+
+    // Every save dialog's answer becomes a file through it.
+    context->setContextProperty(QStringLiteral("c_saveFileName"), new SaveFileName(app));
 
     // The live view for browsers: started by "--serve-view" or the developer's switch.
     auto *viewSharing = new ViewSharingControl(*serveOptions, app);

@@ -55,6 +55,13 @@ void FrameLossCounter::observe(const uint8_t *packet, Clock::time_point now)
     markSeen(serial);
 }
 
+void FrameLossCounter::restart()
+{
+    if (m_open)
+        closeFrame();
+    m_anyClosed = false;
+}
+
 void FrameLossCounter::closeStale(Clock::time_point now, std::chrono::milliseconds silence)
 {
     if (m_open && now - m_lastPacket >= silence)

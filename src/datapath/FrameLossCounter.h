@@ -24,6 +24,9 @@ public:
 
     // packet: at least a packet header.
     void observe(const uint8_t *packet, Clock::time_point now = Clock::now());
+    // The next packet starts a new run (playback jumped): the open frame is
+    // counted as it stands, and the jump to the next frame number is no loss.
+    void restart();
     // Closes the open frame when nothing arrived for it for `silence`.
     void closeStale(Clock::time_point now, std::chrono::milliseconds silence);
 

@@ -16,12 +16,13 @@ PacketRing::PacketRing(uint16_t slotSize, uint16_t slotCount)
     , m_slotCount(slotCount < 2 ? 2 : slotCount)
     , m_storage(static_cast<uint8_t *>(std::calloc(std::size_t(m_slotSize) * m_slotCount, 1)))
     , m_pushedNs(new int64_t[m_slotCount]())
+    , m_runStart(new bool[m_slotCount]())
 {
     if (!m_storage)
         throw std::bad_alloc();
 }
 
-void PacketRing::push(const uint8_t *bytes, std::size_t length)
+void PacketRing::push(const uint8_t *bytes, std::size_t length, bool runStart)
 {
     std::lock_guard writer(m_writerLock);
     const std::size_t n = length < m_slotSize ? length : m_slotSize;
@@ -30,6 +31,7 @@ void PacketRing::push(const uint8_t *bytes, std::size_t length)
     if (n < m_slotSize)
         std::memset(target + n, 0, m_slotSize - n);
     m_pushedNs[m_writePos] = FrameDrawTracker::steadyNs();
+    m_runStart[m_writePos] = runStart;
 
     std::lock_guard processing(m_processingLock);
     std::lock_guard recorder(m_recorderLock);
@@ -52,7 +54,7 @@ bool PacketRing::hasPacket() const
     return m_processingCursor != m_writePos;
 }
 
-bool PacketRing::takePacket(uint8_t *out, int64_t *pushedNs)
+bool PacketRing::takePacket(uint8_t *out, int64_t *pushedNs, bool *runStart)
 {
     std::lock_guard lock(m_processingLock);
     if (m_processingCursor == m_writePos)
@@ -60,6 +62,8 @@ bool PacketRing::takePacket(uint8_t *out, int64_t *pushedNs)
     std::memcpy(out, slot(m_processingCursor), m_slotSize);
     if (pushedNs)
         *pushedNs = m_pushedNs[m_processingCursor];
+    if (runStart)
+        *runStart = m_runStart[m_processingCursor];
     m_processingCursor = next(m_processingCursor);
     return true;
 }

@@ -22,12 +22,15 @@ public:
     PacketRing &operator=(const PacketRing &) = delete;
 
     // Copies up to slotSize bytes into the next slot; the rest of the slot is zeroed.
-    void push(const uint8_t *bytes, std::size_t length);
+    // runStart: the packet does not follow the one pushed before it (playback
+    // jumped to another frame), so the reader must not take the jump for a loss.
+    void push(const uint8_t *bytes, std::size_t length, bool runStart = false);
 
     bool hasPacket() const;
     // Copies the oldest unread slot (slotSize bytes) into out; false when none.
-    // pushedNs, when given, gets the steady-clock time of the slot's push.
-    bool takePacket(uint8_t *out, int64_t *pushedNs = nullptr);
+    // pushedNs, when given, gets the steady-clock time of the slot's push;
+    // runStart whether it was pushed as the start of a run.
+    bool takePacket(uint8_t *out, int64_t *pushedNs = nullptr, bool *runStart = nullptr);
     int unreadCount() const;
     // Packets dropped from the processing cursor because a writer lapped it.
     uint64_t processingLost() const;
@@ -52,6 +55,7 @@ private:
     // calloc: pages the ring never reaches stay untouched and unresident.
     std::unique_ptr<uint8_t[], FreeDeleter> m_storage;
     std::unique_ptr<int64_t[]> m_pushedNs; // per slot, for the latency to the screen
+    std::unique_ptr<bool[]> m_runStart; // per slot
 
     std::mutex m_writerLock;
     mutable std::mutex m_processingLock;

@@ -226,7 +226,8 @@ void Processing::run()
             redraw();
         if (m_chartRebuildRequested.load() && m_chartRebuildRequested.exchange(false))
             rebuildChart();
-        if (!m_packetRing.takePacket(packet.data(), &m_packetPushedNs)) {
+        bool runStart = false;
+        if (!m_packetRing.takePacket(packet.data(), &m_packetPushedNs, &runStart)) {
             // Counted over all empty passes, not reset by packets.
             if (++idlePasses == 10) {
                 idlePasses = 0;
@@ -235,6 +236,12 @@ void Processing::run()
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             continue;
+        }
+        // Playback jumped: a frame begun before the jump is no frame of what follows.
+        if (runStart) {
+            frameLoss.restart();
+            m_assembler.reset();
+            m_framePackets = 0;
         }
         const int pushed = m_assembler.pushPacket(packet.data(), packet.size());
         if (pushed == FrameAssembler::Rejected) {

@@ -2,6 +2,7 @@
 
 #include "ClipSource.h"
 #include "ClipWriter.h"
+#include "ExportQueue.h"
 #include "VideoConversion.h"
 
 #include <QFileInfo>
@@ -9,30 +10,49 @@
 
 ClipExport::ClipExport(QObject *parent)
     : QObject(parent)
+    , m_ownQueue(std::make_unique<ExportQueue>())
+    , m_queue(m_ownQueue.get())
 {
 }
 
 ClipExport::~ClipExport()
 {
-    m_running.store(false);
-    if (m_thread.joinable())
-        m_thread.join();
+    // The work refers to this object: it ends before the object does. A
+    // shared queue goes first when the window closes; this is the fallback.
+    if (m_busy.load() && m_queue)
+        m_queue->cancelAll();
+    m_ownQueue.reset();
+}
+
+void ClipExport::setQueue(ExportQueue *queue)
+{
+    if (!m_busy.load())
+        m_queue = queue ? queue : m_ownQueue.get();
 }
 
 bool ClipExport::start(const QString &recordPath, int64_t first, int64_t last,
     const QString &targetPath, const DisplaySettings &settings, VideoCodec codec)
 {
-    if (m_busy.exchange(true))
+    if (!m_queue || m_busy.exchange(true))
         return false;
-    if (m_thread.joinable())
-        m_thread.join();
-    m_thread = std::thread([this, recordPath, first, last, targetPath, settings, codec] {
+    const auto work = [this, recordPath, first, last, targetPath, settings, codec](
+                          const ExportQueue::Progress &progress, const std::atomic_bool &running) {
+        constexpr qint64 kSteps = 1000000;
         const Result r = run(
             recordPath, first, last, targetPath, settings, codec,
-            [this](double ratio) { emit sigProgress(ratio); }, &m_running);
+            [this, &progress](double ratio, qint64 frames) {
+                progress(qint64(ratio * double(kSteps)), kSteps, frames);
+                emit sigProgress(ratio);
+            },
+            &running);
         m_busy.store(false);
         emit sigFinished(r.ok, r.text, r.fellBack);
-    });
+    };
+    const QString name = tr("导出片段：%1").arg(QFileInfo(targetPath).fileName());
+    if (m_queue->enqueue(name, work) == ExportQueue::Placed::Refused) {
+        m_busy.store(false);
+        return false;
+    }
     return true;
 }
 
@@ -62,11 +82,13 @@ ClipExport::Result ClipExport::run(const QString &recordPath, int64_t first, int
                 QStringLiteral("cannot create a folder in %1").arg(QFileInfo(targetPath).path()) };
         clipPath = staging.filePath(QStringLiteral("clip.DB"));
     }
+    qint64 framesWritten = 0;
     const ClipWriter::Result written = writer.write(
         source.series(), source.frames(), selection.first, selection.last, clipPath,
         [&](qint64 done, qint64 total) {
+            ++framesWritten;
             if (progress && total > 0)
-                progress(writeShare * double(done) / double(total));
+                progress(writeShare * double(done) / double(total), framesWritten);
         },
         running);
     if (!written.ok())
@@ -80,9 +102,9 @@ ClipExport::Result ClipExport::run(const QString &recordPath, int64_t first, int
     VideoConversion conversion(settings, codec);
     const auto r = conversion.convert(
         { written.output }, targetPath,
-        [&](qint64 done, qint64) {
+        [&](qint64 done, qint64 frames) {
             if (progress && bytes > 0)
-                progress(writeShare + (1.0 - writeShare) * double(done) / double(bytes));
+                progress(writeShare + (1.0 - writeShare) * double(done) / double(bytes), frames);
         },
         running);
     if (!r.ok())

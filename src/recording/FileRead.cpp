@@ -189,13 +189,15 @@ bool FileRead::indexSeries()
     return result == RecordIndex::Result::Done;
 }
 
-FileRead::Fed FileRead::feed(int k)
+FileRead::Fed FileRead::feed(int k, bool runStart)
 {
     // Frames longer than the buffer are read and fed in pieces; a stop is obeyed between them.
-    const auto push = [this](const uint8_t *records, qint64 count) {
-        for (qint64 i = 0; i < count; ++i)
-            m_ring.push(
-                records + std::size_t(i) * RecordSeries::kRecordSize, RecordSeries::kRecordSize);
+    const auto push = [this, &runStart](const uint8_t *records, qint64 count) {
+        for (qint64 i = 0; i < count; ++i) {
+            m_ring.push(records + std::size_t(i) * RecordSeries::kRecordSize,
+                RecordSeries::kRecordSize, runStart);
+            runStart = false;
+        }
         return m_runFlag.load();
     };
     switch (RecordIndex::readFrame(
@@ -247,6 +249,9 @@ void FileRead::run()
     const double stepMs = 1000.0 / frameRateFor(workCycle);
 
     int current = 0;
+    // The frame fed last (none yet: -2); the next one continues it only when
+    // it comes right after it.
+    int previous = -2;
     auto due = Clock::now();
     while (m_runFlag.load()) {
         if (m_seekPending.exchange(false)) {
@@ -254,8 +259,9 @@ void FileRead::run()
             if (n == 0)
                 continue;
             current = resolveSeek(m_seekRequest.load());
-            if (feed(current) == Fed::ReadError)
+            if (feed(current, current != previous + 1) == Fed::ReadError)
                 break;
+            previous = current;
             // Playing on shows the same frame once more, one step later.
             due = Clock::now()
                 + std::chrono::microseconds(qint64(stepMs * 1000.0 * m_speedFactor.load()));
@@ -265,8 +271,9 @@ void FileRead::run()
         if (n > 0 && !m_paused.load() && now >= due) {
             if (current >= n)
                 current = 0;
-            if (feed(current) == Fed::ReadError)
+            if (feed(current, current != previous + 1) == Fed::ReadError)
                 break;
+            previous = current;
             ++current;
             const auto step
                 = std::chrono::microseconds(qint64(stepMs * 1000.0 * m_speedFactor.load()));

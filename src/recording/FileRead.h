@@ -62,7 +62,9 @@ private:
     enum class Fed { Ok, Stopped, ReadError };
 
     bool indexSeries();
-    Fed feed(int k);
+    // runStart: frame k does not follow the frame fed before it (the first
+    // frame, a seek, the loop back to the start).
+    Fed feed(int k, bool runStart);
     int resolveSeek(int request) const;
     void finish(bool withTip);
     void workerEnded(quint64 generation);

@@ -1,102 +1,59 @@
 #include "FileWriteEchoView.h"
 
-#include "core/FileUrl.h"
+#include "ExportQueue.h"
+#include "RecordExportRequest.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
-#include <QMetaObject>
 
-FileWriteEchoView::FileWriteEchoView(QObject *parent)
+FileWriteEchoView::FileWriteEchoView(ExportQueue &queue, QObject *parent)
     : QObject(parent)
+    , m_queue(queue)
 {
-}
-
-FileWriteEchoView::~FileWriteEchoView()
-{
-    qInfo() << "~FileWriteEchoView 被调用";
-    m_busy = false;
-    if (m_thread.joinable())
-        m_thread.join();
 }
 
 void FileWriteEchoView::fDBToEvd(QStringList inFileList)
 {
-    if (m_busy.load() || m_thread.joinable()) {
-        qWarning() << "DB 转evd 正在进行，请等待上次完成再操作";
-        return;
-    }
-    QStringList files;
-    for (const QString &entry : inFileList)
-        files << localPathFromFileUrl(entry);
-    m_busy = true;
-    m_thread = std::thread([this, files] { run(files); });
-}
-
-void FileWriteEchoView::finish()
-{
-    m_busy = false;
-    if (m_thread.joinable())
-        m_thread.join();
-    emit sigEvdTransformFinished();
-}
-
-void FileWriteEchoView::run(QStringList files)
-{
-    // The GUI thread joins this thread in finish(); a destructor that runs
-    // first joins it itself, and the queued call dies with the object.
-    const auto end = [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { finish(); }, Qt::QueuedConnection);
-    };
-    if (files.isEmpty()) {
+    QStringList tips;
+    const QStringList recordings = RecordExportRequest::recordings(inFileList, &tips);
+    for (const QString &tip : tips)
+        emit sigTipsCMD(tip);
+    if (recordings.isEmpty()) {
         qWarning() << "DB 转evd 失败，需要转换的文件列表为空";
         emit sigEvdTransformFailed(tr("DB 转 evd 失败：文件列表为空"));
-        end();
+        emit sigEvdTransformFinished();
         return;
     }
-    qint64 total = 0;
-    for (const QString &file : files) {
-        const QFileInfo info(file);
-        if (!info.isFile() || !info.isReadable()) {
-            qWarning() << "DB 转evd 文件失败，打开DB 文件失败：" << file;
-            emit sigEvdTransformFailed(tr("DB 转 evd 失败，无法打开：%1").arg(file));
-            end();
-            return;
-        }
-        total += info.size();
-    }
-
-    EvdConversion conversion;
-    qint64 done = 0;
-    QStringList failures;
-    for (const QString &file : files) {
-        if (!m_busy.load())
-            break;
-        qInfo() << "DB 转evd 开始" << file;
-        const qint64 size = QFileInfo(file).size();
-        const auto result = conversion.convert(
-            { file }, EvdConversion::outputPathFor(file),
-            [this, done, total](qint64 read, qint64) {
+    QStringList names;
+    for (const QString &file : recordings)
+        names << QFileInfo(file).fileName();
+    const auto work = [this, recordings](
+                          const ExportQueue::Progress &progress, const std::atomic_bool &running) {
+        emit sigTipsCMD(QCoreApplication::translate("ShowSetting", "DB 转 evd 开始"));
+        const auto summary = RecordExportRequest::run(
+            RecordExport::Format::Evd, recordings, {},
+            [&](qint64 done, qint64 total, qint64 frames) {
+                progress(done, total, frames);
                 if (total > 0)
-                    emit sigEvdTransformProcess(
-                        std::min(0.999999, double(done + read) / double(total)));
+                    emit sigEvdTransformProcess(std::min(0.999999, double(done) / double(total)));
             },
-            &m_busy);
-        done += size;
-        if (result.ok()) {
-            qInfo() << "DB 转evd 结束" << result.output << "ping" << result.pingsWritten << "跳过"
-                    << result.framesSkipped;
-        } else {
-            qWarning() << "DB 转evd 文件失败" << EvdConversion::failureText(result);
-            failures << QFileInfo(file).fileName();
+            running, [this](const QString &tip) { emit sigTipsCMD(tip); });
+        if (summary.cancelled)
+            emit sigEvdTransformFailed(tr("DB 转 evd 已中止"));
+        else if (!summary.failures.isEmpty())
+            emit sigEvdTransformFailed(
+                tr("DB 转 evd 失败：%1").arg(summary.failures.join(QStringLiteral(", "))));
+        else {
+            emit sigEvdTransformProcess(1.0);
+            emit sigTipsCMD(
+                tr("DB 转 evd 结束：%1").arg(RecordExportRequest::outputsText(summary)));
         }
+        emit sigEvdTransformFinished();
+    };
+    if (m_queue.enqueue(tr("DB 转 evd：%1").arg(names.join(QStringLiteral("，"))), work)
+        == ExportQueue::Placed::Refused) {
+        emit sigEvdTransformFailed(tr("DB 转 evd 未开始：已有一项导出在等待"));
+        emit sigEvdTransformFinished();
     }
-    if (!m_busy.load())
-        emit sigEvdTransformFailed(tr("DB 转 evd 已中止"));
-    else if (!failures.isEmpty())
-        emit sigEvdTransformFailed(
-            tr("DB 转 evd 失败：%1").arg(failures.join(QStringLiteral(", "))));
-    else
-        emit sigEvdTransformProcess(1.0);
-    end();
 }

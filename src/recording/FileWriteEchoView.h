@@ -1,25 +1,20 @@
 #pragma once
 
-#include "EvdConversion.h"
-
 #include <QObject>
 #include <QStringList>
 
-#include <atomic>
-#include <thread>
+class ExportQueue;
 
-// Converts the record files the user picks into EVD files, one beside each,
-// in a thread of its own. One export at a time; a request while one runs is
-// logged and ignored. Progress is a fraction of all bytes of the request and
-// ends at exactly 1.0 when every file converted; an export that ends any
-// other way ends with sigEvdTransformFailed instead.
+// The window's EVD export: the record files the user picks, each with the
+// continuation files of its recording, become one EVD file per recording,
+// beside its first file. The work waits its turn on the export queue and
+// runs on its worker. Progress is a fraction of all bytes of the request and
+// ends at exactly 1.0 when every recording converted; an export that ends
+// any other way ends with sigEvdTransformFailed instead.
 class FileWriteEchoView : public QObject {
     Q_OBJECT
 public:
-    explicit FileWriteEchoView(QObject *parent = nullptr);
-    ~FileWriteEchoView() override;
-
-    bool isBusy() const { return m_busy.load(); }
+    explicit FileWriteEchoView(ExportQueue &queue, QObject *parent = nullptr);
 
 public slots:
     // Entries are file URLs as the file dialog gives them, or local paths.
@@ -29,13 +24,11 @@ signals:
     void sigEvdTransformProcess(double inProcess);
     // The export ended without converting every file; inMsg names what failed.
     void sigEvdTransformFailed(QString inMsg);
-    // Every file of the request was handled (after the last progress or failure).
+    // A line for the footer: where a recording starts or stops, and the end.
+    void sigTipsCMD(QString inMsg);
+    // Every recording of the request was handled (after the last progress or failure).
     void sigEvdTransformFinished();
 
 private:
-    void run(QStringList files);
-    void finish();
-
-    std::atomic_bool m_busy { false };
-    std::thread m_thread;
+    ExportQueue &m_queue;
 };

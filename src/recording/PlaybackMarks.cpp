@@ -46,6 +46,11 @@ PlaybackMarks::~PlaybackMarks()
     m_export.reset();
 }
 
+void PlaybackMarks::setExportQueue(ExportQueue *queue)
+{
+    m_export->setQueue(queue);
+}
+
 QVariantList PlaybackMarks::bookmarkFrames() const
 {
     QVariantList frames;
@@ -323,7 +328,9 @@ bool PlaybackMarks::exportClip(const QString &fileUrl)
     // The hub holds only codecs it accepted.
     const VideoCodec codec = VideoCodec::parse(m_hub.videoCodec()).value_or(VideoCodec::H264);
     if (!m_export->start(m_playPath, first, last, localPathFromFileUrl(fileUrl), settings, codec)) {
-        emit sigTipsCMD(tr("正在导出片段"));
+        // Not busy with a clip: the window's queue has an export waiting already.
+        emit sigTipsCMD(m_export->isBusy() ? tr("正在导出片段")
+                                           : tr("导出片段未开始：已有一项导出在等待"));
         return false;
     }
     m_exporting = true;

@@ -17,6 +17,7 @@
 
 class InformationCenter;
 class ClipExport;
+class ExportQueue;
 
 // The marks of the playback bar: mark in and mark out of the recording that
 // plays, its bookmarks (kept in BookmarkFile beside it) and the export of the
@@ -39,6 +40,9 @@ class PlaybackMarks : public QObject {
 public:
     explicit PlaybackMarks(InformationCenter &hub, QObject *parent = nullptr);
     ~PlaybackMarks() override;
+
+    // Clips wait their turn behind the window's other exports on `queue`.
+    void setExportQueue(ExportQueue *queue);
 
     int markIn() const { return m_markIn; }
     int markOut() const { return m_markOut; }

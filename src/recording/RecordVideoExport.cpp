@@ -1,8 +1,7 @@
 #include "RecordVideoExport.h"
 
-#include "RecordFileCheck.h"
-#include "VideoConversion.h"
-#include "core/FileUrl.h"
+#include "ExportQueue.h"
+#include "RecordExportRequest.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -16,103 +15,54 @@ QString processingText(const char *text)
 }
 } // namespace
 
-RecordVideoExport::RecordVideoExport(QObject *parent)
+RecordVideoExport::RecordVideoExport(ExportQueue &queue, QObject *parent)
     : QObject(parent)
+    , m_queue(queue)
 {
-}
-
-RecordVideoExport::~RecordVideoExport()
-{
-    m_busy = false;
-    if (m_thread.joinable())
-        m_thread.join();
 }
 
 void RecordVideoExport::fStartMp4Export(QStringList inFileName, const DisplaySettings &settings)
 {
-    if (m_busy.load() || m_thread.joinable()) {
-        qWarning() << "DB 转 mp4 正在进行，忽略新的请求";
-        return;
-    }
     if (inFileName.isEmpty())
         return;
-    QStringList files;
-    for (const QString &entry : inFileName)
-        files << localPathFromFileUrl(entry);
-    m_busy = true;
-    emit sigExportRunning(true);
-    m_thread = std::thread([this, files, settings, codec = m_codec, opener = m_opener] {
-        run(files, settings, codec, opener);
-    });
-}
-
-void RecordVideoExport::finish()
-{
-    m_busy = false;
-    if (m_thread.joinable())
-        m_thread.join();
-    emit sigExportRunning(false);
-}
-
-void RecordVideoExport::run(
-    QStringList files, DisplaySettings settings, VideoCodec codec, VideoEncoder::Opener opener)
-{
-    qint64 total = 0;
-    for (const QString &file : files) {
-        const qint64 size = QFileInfo(file).size();
-        if (QFileInfo(file).isFile()) {
-            qInfo() << "记录文件总数打开的文件名:" << file;
-            total += size;
-        } else {
-            qWarning() << "打开文件失败，DB 转mp4 失败" << file;
-        }
-    }
-    VideoConversion conversion(settings, codec, std::move(opener));
-    bool fallbackTold = false;
-    qint64 done = 0;
-    QStringList failures;
-    for (int i = 0; i < files.size() && m_busy.load(); ++i) {
-        const QString &file = files[i];
-        // Opening a FIFO would wait for a writer and hold the export forever.
-        if (const QString problem = RecordFileCheck::problem(file); !problem.isEmpty()) {
-            qWarning() << "打开文件失败，DB 转mp4 失败" << file << problem;
-            failures << QFileInfo(file).fileName();
-            done += QFileInfo(file).isFile() ? QFileInfo(file).size() : 0;
-            continue;
-        }
-        qInfo() << "打开需要转换成MP4 的文件:" << file << " 文件列表：" << files.mid(i + 1);
+    QStringList tips;
+    const QStringList recordings = RecordExportRequest::recordings(inFileName, &tips);
+    for (const QString &tip : tips)
+        emit sigTipsCMD(tip);
+    QStringList names;
+    for (const QString &file : recordings)
+        names << QFileInfo(file).fileName();
+    RecordExport::Options options;
+    options.codec = m_codec;
+    options.settings = settings;
+    options.opener = m_opener;
+    const auto work = [this, recordings, options](
+                          const ExportQueue::Progress &progress, const std::atomic_bool &running) {
         emit sigTipsCMD(processingText("DB 转 mp4 开始"));
-        const auto result = conversion.convert(
-            { file }, VideoConversion::outputPathFor(file),
-            [this, done, total](qint64 read, qint64) {
+        const auto summary = RecordExportRequest::run(
+            RecordExport::Format::Mp4, recordings, options,
+            [&](qint64 done, qint64 total, qint64 frames) {
+                progress(done, total, frames);
                 if (total > 0)
-                    emit sigDBToMP4ChangedRatio(
-                        std::min(0.999999, double(done + read) / double(total)));
+                    emit sigDBToMP4ChangedRatio(std::min(0.999999, double(done) / double(total)));
             },
-            &m_busy);
-        done += QFileInfo(file).size();
-        if (result.ok()) {
-            qInfo() << "DB 转 mp4 写入" << result.output << "帧数" << result.framesWritten
-                    << result.codec.label();
-            if (result.fellBack && !fallbackTold) {
-                fallbackTold = true;
-                emit sigTipsCMD(
-                    tr("H.264 编码器无法打开，视频改用 mp4v 编码写入：网页浏览器无法播放它"));
-            }
+            running, [this](const QString &tip) { emit sigTipsCMD(tip); });
+        if (summary.fellBack)
+            emit sigTipsCMD(
+                tr("H.264 编码器无法打开，视频改用 mp4v 编码写入：网页浏览器无法播放它"));
+        if (summary.cancelled) {
+            emit sigDBToMP4Failed(tr("DB 转 mp4 已中止"));
+        } else if (!summary.failures.isEmpty()) {
+            emit sigDBToMP4Failed(
+                tr("DB 转 mp4 失败：%1").arg(summary.failures.join(QStringLiteral(", "))));
         } else {
-            qWarning() << "DB 转mp4 失败" << VideoConversion::failureText(result);
-            failures << QFileInfo(file).fileName();
+            qInfo() << "DB 文件读取完毕，转换完成";
+            emit sigDBToMP4ChangedRatio(1.0);
+            emit sigTipsCMD(
+                tr("DB 转 mp4 结束：%1").arg(RecordExportRequest::outputsText(summary)));
         }
-    }
-    if (!m_busy.load()) {
-        emit sigDBToMP4Failed(tr("DB 转 mp4 已中止"));
-    } else if (!failures.isEmpty()) {
-        emit sigDBToMP4Failed(tr("DB 转 mp4 失败：%1").arg(failures.join(QStringLiteral(", "))));
-    } else {
-        qInfo() << "DB 文件读取完毕，转换完成";
-        emit sigDBToMP4ChangedRatio(1.0);
-        emit sigTipsCMD(processingText("DB 转 mp4 结束"));
-    }
-    QMetaObject::invokeMethod(
-        this, [this] { finish(); }, Qt::QueuedConnection);
+    };
+    if (m_queue.enqueue(tr("DB 转 mp4：%1").arg(names.join(QStringLiteral("，"))), work)
+        == ExportQueue::Placed::Refused)
+        emit sigDBToMP4Failed(tr("DB 转 mp4 未开始：已有一项导出在等待"));
 }

@@ -45,6 +45,7 @@ private slots:
     void lappedReaderLosesOldestPackets();
     void resetRecorderCursorSkipsWrittenPackets();
     void concurrentWritersAndReaders();
+    void runStartTravelsWithItsSlot();
 };
 
 void tst_PacketRing::cursorsAreIndependent()
@@ -192,6 +193,26 @@ void tst_PacketRing::concurrentWritersAndReaders()
     QVERIFY(recorder.ok);
     QCOMPARE(processing.taken + ring.processingLost(), uint64_t(2 * kPerWriter));
     QCOMPARE(recorder.taken + ring.recorderLost(), uint64_t(2 * kPerWriter));
+}
+
+// A slot reused after a lap keeps the flag of its own push, not the last one's.
+void tst_PacketRing::runStartTravelsWithItsSlot()
+{
+    PacketRing ring(kSlot, 4);
+    const std::vector<bool> starts { true, false, false, true, false };
+    for (std::size_t t = 0; t < starts.size(); ++t) {
+        const auto bytes = tagged(uint32_t(t + 1));
+        ring.push(bytes.data(), bytes.size(), starts[t]);
+    }
+    // Four slots hold three packets: the two oldest were dropped for the reader.
+    std::vector<uint8_t> out(kSlot);
+    for (std::size_t t = 2; t < starts.size(); ++t) {
+        bool runStart = !starts[t];
+        QVERIFY(ring.takePacket(out.data(), nullptr, &runStart));
+        QCOMPARE(tagOf(out.data()), uint32_t(t + 1));
+        QCOMPARE(runStart, bool(starts[t]));
+    }
+    QVERIFY(!ring.takePacket(out.data()));
 }
 
 QTEST_APPLESS_MAIN(tst_PacketRing)

@@ -1,11 +1,14 @@
 """Conversions of a record from the display settings panel, with real clicks:
-a developer station converts a generated record of beam-data frames to EVD
-and to MP4 through the rows "DB 转 evd" and "DB 转 mp4" and the scene's file
-dialog; each ends with its tip, and the outputs lie beside the record: the
-EVD file starts with its header and holds a ping per frame, the MP4 is H.264
-(yuv420p, the default codec) at 1024 x 768 with a frame per frame at the
-frames' rate. Screenshots:
-conversion-panel.png, conversion-dialog.png, conversion-done.png."""
+a developer station converts a generated recording of beam-data frames, a
+record file and its continuation file, to EVD and to MP4 through the rows
+"DB 转 evd" and "DB 转 mp4" and the scene's file dialog; each ends with its
+tip naming the output and the frame count, and the outputs lie beside the
+record: the EVD file starts with its header and holds a ping per frame of
+both files, the MP4 is H.264 (yuv420p, the default codec) at 1024 x 768 with
+a frame per frame at the frames' rate. A long export runs behind the export
+bar while the controls stay usable, and its cancel button stops it, leaving
+nothing. Screenshots: conversion-panel.png, conversion-dialog.png,
+conversion-done.png, conversion-running.png."""
 
 import os
 import shutil
@@ -39,6 +42,13 @@ TO_MP4, TO_EVD = 7, 8
 # recordings folder holds just the record) and its Open button.
 FIRST_ENTRY = (400, 300)
 OPEN = (658, 561)
+# The export bar, centred over the picture with the panel closed: its cancel
+# button at the right of its progress row.
+CANCEL = (512 + 220 - 8 - 40, 72 + 8 + 18 + 4 + 20)
+# The question on closing during an export, centred on the window: its Yes.
+CLOSE_ANYWAY = (512 + 180 - 10 - 40, 370 + 110 - 10 - 16)
+# Frames enough for an export that runs several seconds.
+LONG_FRAMES = 600
 EVD_START = b'<FileInfo Type="EVD" FormatVersion="2.0" Writer="VantorView/'
 
 
@@ -52,11 +62,11 @@ def row_button(index):
     return int(PANEL_X + 16 + ROW_WIDTH - 100), int(LIST_TOP + index * 46 + 18)
 
 
-def write_record(path):
-    """FRAMES frames of 8-bit beam data, two packets each, as the recorder
-    stores them: a 256-byte header and the payload in a 5800-byte record."""
+def write_record(path, frames):
+    """Frames of 8-bit beam data, two packets each, as the recorder stores
+    them: a 256-byte header and the payload in a 5800-byte record."""
     with open(path, "wb") as f:
-        for frame in range(1, FRAMES + 1):
+        for frame in frames:
             for packet in range(SAMPLES // ROWS_PER_PACKET):
                 header = bytearray(HEADER_SIZE)
                 header[0] = 0  # beam data
@@ -86,8 +96,11 @@ class ConversionTest(unittest.TestCase):
         # folder is its working directory here): the record is its first entry.
         self.folder = os.path.join(self.workdir, "Vantorviewer")
         os.makedirs(self.folder)
+        # A recording that went on in a continuation file: half the frames in each.
         self.record = os.path.join(self.folder, "e2e-convert.DB")
-        write_record(self.record)
+        self.continuation = os.path.join(self.folder, "e2e-convert_1.DB")
+        write_record(self.record, range(1, FRAMES // 2 + 1))
+        write_record(self.continuation, range(FRAMES // 2 + 1, FRAMES + 1))
         self.xvfb = Xvfb("1920x1200x24")
         self.app = App(VIEWER, self.xvfb.name, workdir=self.workdir,
                        args=("--user-level", "developer"))
@@ -123,8 +136,8 @@ class ConversionTest(unittest.TestCase):
         time.sleep(1.5)
         self.shot(window, "conversion-panel.png")
 
-        self.convert(window, TO_EVD, "DB 转 evd 结束")
         evd = os.path.join(self.folder, "e2e-convert.evd")
+        self.convert(window, TO_EVD, f"DB 转 evd 结束：{evd}（{FRAMES} 帧）")
         self.assertTrue(os.path.exists(evd), self.app.text()[-3000:])
         with open(evd, "rb") as f:
             content = f.read()
@@ -132,9 +145,9 @@ class ConversionTest(unittest.TestCase):
         self.assertIn(b'"/><Packet Type="TransducerList">', content[:300])
         self.assertEqual(content.count(b'<Packet Type="MultibeamPing">'), FRAMES)
 
-        self.convert(window, TO_MP4, "DB 转 mp4 结束")
-        self.shot(window, "conversion-done.png")
         mp4 = os.path.join(self.folder, "e2e-convert.mp4")
+        self.convert(window, TO_MP4, f"DB 转 mp4 结束：{mp4}（{FRAMES} 帧）")
+        self.shot(window, "conversion-done.png")
         self.assertTrue(os.path.exists(mp4), self.app.text()[-3000:])
         probe = subprocess.run(
             ["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
@@ -151,9 +164,56 @@ class ConversionTest(unittest.TestCase):
         self.assertEqual(fields["r_frame_rate"], f"{round(1 / WORK_CYCLE)}/1", probe.stdout)
         self.assertEqual(int(fields["nb_read_frames"]), FRAMES, probe.stdout)
         # The record itself is untouched, and nothing else was written beside it.
-        self.assertEqual(os.path.getsize(self.record), FRAMES * 2 * RECORD_SIZE)
+        self.assertEqual(os.path.getsize(self.record), FRAMES * RECORD_SIZE)
         self.assertEqual(sorted(f for f in os.listdir(self.folder) if f.startswith("e2e-")),
-                         ["e2e-convert.DB", "e2e-convert.evd", "e2e-convert.mp4"])
+                         ["e2e-convert.DB", "e2e-convert.evd", "e2e-convert.mp4",
+                          "e2e-convert_1.DB"])
+
+    def test_long_export_runs_behind_the_bar_and_cancels(self):
+        """The export bar shows the running export; the settings button still
+        answers (no mask over the window), and the bar's button cancels."""
+        os.remove(self.continuation)
+        write_record(self.record, range(1, LONG_FRAMES + 1))
+        name = self.xvfb.name
+        window = self.xvfb.wait_window("Vantorviewer")
+        self.app.wait_log("qml: 状态： 未连接")
+        time.sleep(1.5)
+        click(name, window, *button(SETTINGS))
+        move(name, window, 300, 400)
+        time.sleep(1.5)
+        click(name, window, *row_button(TO_MP4))
+        time.sleep(1)
+        click(name, window, *FIRST_ENTRY)
+        time.sleep(0.3)
+        click(name, window, *OPEN)
+        self.app.wait_log("qml: 导出进度条： DB 转 mp4：e2e-convert.DB")
+        # The settings button closes the panel while the export runs.
+        click(name, window, *button(SETTINGS))
+        time.sleep(0.8)
+        self.shot(window, "conversion-running.png")
+        click(name, window, *CANCEL)
+        self.app.wait_log("qml: 提示： DB 转 mp4 已中止", timeout=30)
+        self.assertEqual(sorted(os.listdir(self.folder)), ["e2e-convert.DB"])
+
+        # Closing the window during an export asks first; closing anyway
+        # cancels it and leaves nothing of it.
+        click(name, window, *button(SETTINGS))
+        move(name, window, 300, 400)
+        time.sleep(1.5)
+        click(name, window, *row_button(TO_MP4))
+        time.sleep(1)
+        click(name, window, *FIRST_ENTRY)
+        time.sleep(0.3)
+        click(name, window, *OPEN)
+        self.app.wait_log("qml: 提示： DB 转 mp4 开始")
+        self.xvfb.close_window(window)
+        self.app.wait_log("qml: 导出进行中，询问是否关闭窗口")
+        time.sleep(0.5)
+        self.shot(window, "conversion-close-asked.png")
+        self.assertIsNone(self.app.proc.poll())
+        click(name, window, *CLOSE_ANYWAY)
+        self.assertEqual(self.app.wait_exit(timeout=30), 0)
+        self.assertEqual(sorted(os.listdir(self.folder)), ["e2e-convert.DB"])
 
 
 if __name__ == "__main__":

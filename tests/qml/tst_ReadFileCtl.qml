@@ -46,6 +46,7 @@ Item {
         function addBookmark(inText) { calls = calls.concat(["add:" + inText]); return true }
         function previousBookmark() { return 2 }
         function nextBookmark() { return 7 }
+        function exportClip(inUrl) { calls = calls.concat(["clip:" + inUrl]); return true }
     }
 
     Component {
@@ -75,6 +76,26 @@ Item {
 
         function frameText(bar) {
             return findChild(bar, "c_frameText").text
+        }
+
+        // The clip dialog's answer: the folder it showed, the chosen format's
+        // suffix unless the name ends in one, other dots part of the name.
+        function test_clipNameFromTheDialog_data() {
+            return [
+                { tag: "dot in the name", file: "file:///home/op/site.B", filter: 0,
+                  calls: ["clip:file:///data/rec/site.B.DB"] },
+                { tag: "as video", file: "file:///home/op/site.B", filter: 1,
+                  calls: ["clip:file:///data/rec/site.B.mp4"] },
+                { tag: "named as video", file: "file:///data/rec/site.mp4", filter: 0,
+                  calls: ["clip:file:///data/rec/site.mp4"] },
+                { tag: "no name", file: "", filter: 0, calls: [] }
+            ]
+        }
+        function test_clipNameFromTheDialog(data) {
+            var bar = createTemporaryObject(c_markedBarComponent, c_root)
+            c_marks.calls = []
+            bar.f_exportClipTo("file:///data/rec", data.file, data.filter)
+            compare(c_marks.calls, data.calls)
         }
 
         function test_frameCountAndCurrentFrame() {

@@ -841,7 +841,7 @@ Item {
         function test_conversionRowsFollowTheExport_data() {
             return [
                 { tag: "evd completes", key: "toEvd", progress: "m_evdProgress",
-                  ratio: "sigEvdTransformProcess", failed: "", tips: ["sigTipsCMD DB 转 evd 结束"] },
+                  ratio: "sigEvdTransformProcess", failed: "", tips: [] },
                 { tag: "evd ends early", key: "toEvd", progress: "m_evdProgress",
                   ratio: "sigEvdTransformProcess", failed: "sigEvdTransformFailed",
                   tips: ["sigTipsCMD ended early"] },

@@ -1,5 +1,6 @@
 #include "core/InformationCenter.h"
 #include "core/LanguageSet.h"
+#include "core/SaveFileName.h"
 #include "device/CmdDialog.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,8 @@ public slots:
         QSettings(QStringLiteral("YourCompany"), QStringLiteral("YourApp")).clear();
         auto *languageSet = new LanguageSet(QCoreApplication::instance(), engine, engine);
         engine->rootContext()->setContextProperty(QStringLiteral("_mLanguageSet"), languageSet);
+        engine->rootContext()->setContextProperty(
+            QStringLiteral("c_saveFileName"), new SaveFileName(engine));
     }
 
 private:

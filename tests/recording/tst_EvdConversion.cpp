@@ -2,11 +2,13 @@
 #include "RecordFixtures.h"
 #include "recording/EvdConversion.h"
 #include "recording/EvdPingWriter.h"
+#include "recording/ExportQueue.h"
 #include "recording/FileWriteEchoView.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -84,6 +86,8 @@ private slots:
     void cutRecordConvertsTheWholeFrames();
     void exportEndingEarlySaysSo();
     void destroyedExporterLeavesNothing();
+    void windowExportReadsTheWholeRecording_data();
+    void windowExportReadsTheWholeRecording();
 
 private:
     QTemporaryDir m_dir;
@@ -551,14 +555,14 @@ void tst_EvdConversion::exportOfTwoFilesCarriesNothingAcross()
     const qint64 sizeA = QFileInfo(a).size();
     const qint64 sizeB = QFileInfo(b).size();
 
-    FileWriteEchoView exporter;
+    ExportQueue queue;
+    FileWriteEchoView exporter(queue);
     QSignalSpy progress(&exporter, &FileWriteEchoView::sigEvdTransformProcess);
     QSignalSpy failed(&exporter, &FileWriteEchoView::sigEvdTransformFailed);
     QSignalSpy finished(&exporter, &FileWriteEchoView::sigEvdTransformFinished);
     exporter.fDBToEvd({ QUrl::fromLocalFile(a).toString(), b });
-    exporter.fDBToEvd({ b }); // ignored: an export runs
     QVERIFY(finished.wait(20000));
-    QVERIFY(!exporter.isBusy());
+    QTRY_VERIFY(!queue.running());
     QCOMPARE(failed.count(), 0);
 
     const auto evdA = EvdFixtures::parse(RecordFixtures::readFile(dir.filePath("a.evd")));
@@ -594,7 +598,8 @@ void tst_EvdConversion::exportEndingEarlySaysSo()
     const QString bad = dir.filePath(QStringLiteral("bad.DB"));
     QVERIFY(RecordFixtures::writeFile(good, recordOf({ kind(kBeamData, 10, 5, 1) })));
     QVERIFY(RecordFixtures::writeFile(bad, QByteArray(100, 'x')));
-    FileWriteEchoView exporter;
+    ExportQueue queue;
+    FileWriteEchoView exporter(queue);
     QSignalSpy progress(&exporter, &FileWriteEchoView::sigEvdTransformProcess);
     QSignalSpy failed(&exporter, &FileWriteEchoView::sigEvdTransformFailed);
     QSignalSpy finished(&exporter, &FileWriteEchoView::sigEvdTransformFinished);
@@ -606,11 +611,13 @@ void tst_EvdConversion::exportEndingEarlySaysSo()
         QVERIFY(args.at(0).toDouble() < 1.0);
     QVERIFY(QFileInfo::exists(dir.filePath("good.evd")));
 
-    // A file missing at sizing ends the export before anything is written.
+    // A missing file is skipped, the others converted, and the end names it.
+    QTRY_VERIFY(!queue.running());
     exporter.fDBToEvd({ good, dir.filePath(QStringLiteral("missing.DB")) });
     QVERIFY(finished.wait(20000));
     QCOMPARE(failed.count(), 2);
-    QVERIFY(!QFileInfo::exists(dir.filePath("good (1).evd")));
+    QVERIFY(failed.at(1).at(0).toString().contains(QStringLiteral("missing.DB")));
+    QVERIFY(QFileInfo::exists(dir.filePath("good (1).evd")));
 }
 
 void tst_EvdConversion::destroyedExporterLeavesNothing()
@@ -624,7 +631,8 @@ void tst_EvdConversion::destroyedExporterLeavesNothing()
     QVERIFY(RecordFixtures::writeFile(input, recordOf(frames)));
     const QStringList before
         = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    auto exporter = std::make_unique<FileWriteEchoView>();
+    auto queue = std::make_unique<ExportQueue>();
+    auto exporter = std::make_unique<FileWriteEchoView>(*queue);
     std::atomic_int pings { 0 };
     // Runs in the export thread: a slow disk, so that quitting meets the export mid-file.
     connect(
@@ -640,10 +648,68 @@ void tst_EvdConversion::destroyedExporterLeavesNothing()
         = QDir(dir.path())
               .entryInfoList({ QStringLiteral(".long.partial-*.evd") }, QDir::Files | QDir::Hidden);
     QCOMPARE(partial.size(), 1);
-    exporter.reset();
+    queue.reset();
     QVERIFY(pings.load() < 300);
     QCOMPARE(
         QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+}
+
+void tst_EvdConversion::windowExportReadsTheWholeRecording_data()
+{
+    QTest::addColumn<QString>("picked");
+    QTest::addColumn<QString>("tip"); // said before the export, "" none
+    QTest::newRow("first file") << "run.DB"
+                                << "";
+    QTest::newRow("a continuation")
+        << "run_2.DB"
+        << "run_2.DB 是记录 run.DB 的续存文件：从 run.DB 起导出整个记录";
+}
+
+// A recording of three files: whichever of them is picked, the window's
+// export writes one EVD file of every frame, the converter's bytes.
+void tst_EvdConversion::windowExportReadsTheWholeRecording()
+{
+    QFETCH(QString, picked);
+    QFETCH(QString, tip);
+    QTemporaryDir dir;
+    QTemporaryDir cliDir;
+    uint32_t serial = 0;
+    for (const QString &name : { "run.DB", "run_1.DB", "run_2.DB" }) {
+        std::vector<Frame> frames;
+        for (int i = 0; i < 4; ++i)
+            frames.push_back(kind(kBeamData, 16, 10, ++serial));
+        QVERIFY(RecordFixtures::writeFile(dir.filePath(name), recordOf(frames)));
+    }
+    ExportQueue queue;
+    FileWriteEchoView exporter(queue);
+    QSignalSpy tips(&exporter, &FileWriteEchoView::sigTipsCMD);
+    QSignalSpy failed(&exporter, &FileWriteEchoView::sigEvdTransformFailed);
+    exporter.fDBToEvd({ QUrl::fromLocalFile(dir.filePath(picked)).toString() });
+    QTRY_VERIFY_WITH_TIMEOUT(!queue.running(), 20000);
+    QCOMPARE(failed.count(), 0);
+    const QString evd = dir.filePath(QStringLiteral("run.evd"));
+    QStringList texts;
+    for (const auto &args : tips)
+        texts << args.at(0).toString();
+    QStringList wanted;
+    if (!tip.isEmpty())
+        wanted << tip;
+    wanted << QStringLiteral("DB 转 evd 开始")
+           << QStringLiteral("DB 转 evd 结束：%1（12 帧）").arg(evd);
+    QCOMPARE(texts, wanted);
+    const auto parsed = EvdFixtures::parse(RecordFixtures::readFile(evd));
+    QVERIFY(parsed.ok);
+    QCOMPARE(int(parsed.pings.size()), 12);
+    QCOMPARE(QDir(dir.path()).entryList({ QStringLiteral("*.evd") }), QStringList { "run.evd" });
+
+    QProcess convert;
+    convert.start(QStringLiteral(VV_CONVERT_PATH),
+        { QStringLiteral("--to"), QStringLiteral("evd"), QStringLiteral("--out"), cliDir.path(),
+            dir.filePath(QStringLiteral("run.DB")) });
+    QVERIFY(convert.waitForFinished(30000));
+    QCOMPARE(convert.exitCode(), 0);
+    QCOMPARE(RecordFixtures::readFile(cliDir.filePath(QStringLiteral("run.evd"))),
+        RecordFixtures::readFile(evd));
 }
 
 QTEST_MAIN(tst_EvdConversion)

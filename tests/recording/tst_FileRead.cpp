@@ -1,6 +1,8 @@
 #include "LogCapture.h"
 #include "RecordFixtures.h"
 #include "core/InformationCenter.h"
+#include "datapath/FrameLossCounter.h"
+#include "datapath/LinkHealth.h"
 #include "datapath/PacketRing.h"
 #include "recording/FileRead.h"
 
@@ -422,6 +424,69 @@ private slots:
             QVERIFY(s >= 30);
         emit m_hub->sigStopReadFile();
         QVERIFY(!m_hub->isReadingFile());
+    }
+
+    // A seek jumps between frames the file holds next to each other or far
+    // apart: the loss read-out counts only the packets the file lacks, never
+    // the frames jumped over, ahead or back.
+    void seekCountsOnlyWhatTheFileLacks_data()
+    {
+        QTest::addColumn<uint32_t>("absent"); // a frame number the file lacks; 0 none
+        QTest::addColumn<QList<int>>("seeks"); // frame indexes, in order
+        QTest::addColumn<quint64>("incomplete");
+        QTest::addColumn<quint64>("missing");
+        QTest::newRow("clean, ahead and back")
+            << 0u << QList<int> { 0, 1, 2, 250, 251, 10, 10, 299, 0 } << quint64(0) << quint64(0);
+        QTest::newRow("frame 20 absent, stepped over")
+            << 20u << QList<int> { 17, 18, 19, 250, 3 } << quint64(1) << quint64(2);
+        QTest::newRow("frame 20 absent, jumped over")
+            << 20u << QList<int> { 17, 250, 19, 20 } << quint64(0) << quint64(0);
+    }
+    void seekCountsOnlyWhatTheFileLacks()
+    {
+        QFETCH(uint32_t, absent);
+        QFETCH(QList<int>, seeks);
+        QFETCH(quint64, incomplete);
+        QFETCH(quint64, missing);
+        std::vector<FrameSpec> specs;
+        for (uint32_t s = 1; s <= 301; ++s)
+            if (s != absent)
+                specs.push_back({ s, 2 });
+        specs.resize(300);
+        const QString p = writeRecording("clean.DB", specs);
+        FileRead read(*m_ring, *m_hub);
+        QSignalSpy totals(m_hub.get(), &InformationCenter::sigTotalFrame);
+        QSignalSpy current(m_hub.get(), &InformationCenter::sigCurFrame);
+        emit m_hub->sigPause(true);
+        emit m_hub->sigReadFile(url(p));
+        QVERIFY(totals.wait(3000));
+        takeFed();
+
+        // The processing worker's way of reading the ring.
+        LinkHealth health;
+        FrameLossCounter loss(health);
+        QByteArray slot(kRecord, '\0');
+        const auto drain = [&] {
+            bool runStart = false;
+            while (
+                m_ring->takePacket(reinterpret_cast<uint8_t *>(slot.data()), nullptr, &runStart)) {
+                if (runStart)
+                    loss.restart();
+                loss.observe(reinterpret_cast<const uint8_t *>(slot.constData()));
+            }
+        };
+        for (int k : seeks) {
+            current.clear();
+            emit m_hub->sigGotoFrame(k);
+            QVERIFY(current.wait(2000));
+            QCOMPARE(current.last().at(0).toString(), QString::number(k));
+            drain();
+        }
+        loss.restart();
+        QCOMPARE(health.value(LinkHealth::FramesIncomplete), incomplete);
+        QCOMPARE(health.value(LinkHealth::PacketsMissing), missing);
+        QCOMPARE(health.value(LinkHealth::FramesCompleted), quint64(seeks.size()));
+        emit m_hub->sigStopReadFile();
     }
 
     // Offsets past 2 GiB: frames after a sparse hole play and seek.

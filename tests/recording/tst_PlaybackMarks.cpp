@@ -4,6 +4,7 @@
 #include "core/InformationCenter.h"
 #include "recording/BookmarkFile.h"
 #include "recording/ClipExport.h"
+#include "recording/ExportQueue.h"
 #include "recording/PlaybackMarks.h"
 #include "recording/VideoConversion.h"
 
@@ -13,6 +14,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -70,6 +75,7 @@ private slots:
     void exportsAVideoClip_data();
     void exportsAVideoClip();
     void failedExportSaysWhy();
+    void clipWaitsBehindTheWindowsExport();
 
 private:
     // Opens a recording as playback would and waits until its frames are read.
@@ -286,7 +292,7 @@ void tst_PlaybackMarks::exportsAVideoClip()
     bool rising = true;
     const auto r = ClipExport::run(
         path, 3, 8, target, {}, codec,
-        [&](double ratio) {
+        [&](double ratio, qint64) {
             rising = rising && ratio >= last;
             last = ratio;
         },
@@ -319,4 +325,36 @@ void tst_PlaybackMarks::failedExportSaysWhy()
 }
 
 QTEST_MAIN(tst_PlaybackMarks)
+// On the window's queue a clip waits for the export running there, shows
+// on its bar, and is refused when another export already waits.
+void tst_PlaybackMarks::clipWaitsBehindTheWindowsExport()
+{
+    const QString path = writeRecording(m_dir.filePath(QStringLiteral("q.DB")));
+    ExportQueue queue;
+    std::atomic_bool release { false };
+    QCOMPARE(queue.enqueue(QStringLiteral("evd"),
+                 [&release](const ExportQueue::Progress &, const std::atomic_bool &running) {
+                     while (!release.load() && running.load())
+                         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                 }),
+        ExportQueue::Placed::Started);
+    ClipExport clip;
+    clip.setQueue(&queue);
+    QSignalSpy finished(&clip, &ClipExport::sigFinished);
+    const QString target = m_dir.filePath(QStringLiteral("q-clip.DB"));
+    QVERIFY(clip.start(path, 1, 2, target));
+    QVERIFY(queue.waiting());
+    QVERIFY(!clip.start(path, 1, 2, target)); // one clip at a time
+    ClipExport other;
+    other.setQueue(&queue);
+    QVERIFY(!other.start(path, 1, 2, m_dir.filePath(QStringLiteral("other.DB"))));
+    QVERIFY(!other.isBusy());
+    QVERIFY(!QFileInfo::exists(target));
+    release = true;
+    QVERIFY(finished.wait(10000));
+    QVERIFY2(finished.at(0).at(0).toBool(), qPrintable(finished.at(0).at(1).toString()));
+    QCOMPARE(finished.at(0).at(1).toString(), target);
+    QTRY_VERIFY(!queue.running());
+}
+
 #include "tst_PlaybackMarks.moc"

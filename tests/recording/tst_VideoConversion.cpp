@@ -4,6 +4,7 @@
 #include "common/SonarFrames.h"
 #include "datapath/ColorPalettes.h"
 #include "datapath/SonarPictureComposer.h"
+#include "recording/ExportQueue.h"
 #include "recording/FrameImageExport.h"
 #include "recording/RecordVideoExport.h"
 #include "recording/VideoConversion.h"
@@ -173,7 +174,7 @@ private slots:
     void otherSizesAreFitted_data();
     void otherSizesAreFitted();
     void frameImagesNamedAfterFrames();
-    void exporterConvertsEachFile();
+    void exporterConvertsWholeRecordings();
     void exporterEndingEarlySaysSo();
     void destroyedExporterLeavesNothing();
     void imageThatCannotBeSavedCostsOneFrame();
@@ -340,7 +341,8 @@ void tst_VideoConversion::exporterTellsOfFallback()
     const QString b = dir.filePath(QStringLiteral("b.DB"));
     QVERIFY(RecordFixtures::writeFile(a, recording(2, 0.1f)));
     QVERIFY(RecordFixtures::writeFile(b, recording(3, 0.1f)));
-    RecordVideoExport exporter;
+    ExportQueue queue;
+    RecordVideoExport exporter(queue);
     exporter.setCodec(*VideoCodec::parse(codec));
     exporter.setEncoderOpener(
         [h264Opens](cv::VideoWriter &w, const QString &path, int code, double fps, QSize size) {
@@ -350,9 +352,9 @@ void tst_VideoConversion::exporterTellsOfFallback()
         });
     QSignalSpy failed(&exporter, &RecordVideoExport::sigDBToMP4Failed);
     QSignalSpy tips(&exporter, &RecordVideoExport::sigTipsCMD);
-    QSignalSpy running(&exporter, &RecordVideoExport::sigExportRunning);
     exporter.fStartMp4Export({ a, b });
-    QTRY_COMPARE_WITH_TIMEOUT(running.count(), 2, 30000);
+    QVERIFY(queue.running());
+    QTRY_VERIFY_WITH_TIMEOUT(!queue.running(), 30000);
     QCOMPARE(failed.count(), 0);
     QStringList texts;
     for (const auto &args : tips)
@@ -361,7 +363,9 @@ void tst_VideoConversion::exporterTellsOfFallback()
         = QStringLiteral("H.264 编码器无法打开，视频改用 mp4v 编码写入：网页浏览器无法播放它");
     // Once per export, however many of its videos fell back; before the end.
     QCOMPARE(texts.count(tip), tipped ? 1 : 0);
-    QCOMPARE(texts.last(), QStringLiteral("DB 转 mp4 结束"));
+    QCOMPARE(texts.last(),
+        QStringLiteral("DB 转 mp4 结束：%1，%2（5 帧）")
+            .arg(dir.filePath(QStringLiteral("a.mp4")), dir.filePath(QStringLiteral("b.mp4"))));
     QCOMPARE(probe(dir.filePath(QStringLiteral("a.mp4"))).fourcc, fourcc);
     QCOMPARE(probe(dir.filePath(QStringLiteral("b.mp4"))).fourcc, fourcc);
 }
@@ -542,23 +546,25 @@ void tst_VideoConversion::frameImagesNamedAfterFrames()
     QVERIFY(QFileInfo::exists(QDir(out).filePath(QStringLiteral("17 (1).jpg"))));
 }
 
-void tst_VideoConversion::exporterConvertsEachFile()
+// The window's export reads a recording as the converter does: a file and
+// the continuation files that continue it make one video, whichever of them
+// was picked, and it is the converter's video byte for byte.
+void tst_VideoConversion::exporterConvertsWholeRecordings()
 {
     QTemporaryDir dir;
+    QTemporaryDir cliDir;
     const QString a = dir.filePath(QStringLiteral("a.DB"));
     const QString a1 = dir.filePath(QStringLiteral("a_1.DB"));
     QVERIFY(RecordFixtures::writeFile(a, recording(3, 0.1f)));
     QVERIFY(RecordFixtures::writeFile(a1, recording(5, 0.5f)));
-    RecordVideoExport exporter;
+    ExportQueue queue;
+    RecordVideoExport exporter(queue);
+    exporter.setCodec(VideoCodec::Mp4v);
     QSignalSpy ratio(&exporter, &RecordVideoExport::sigDBToMP4ChangedRatio);
     QSignalSpy failed(&exporter, &RecordVideoExport::sigDBToMP4Failed);
     QSignalSpy tips(&exporter, &RecordVideoExport::sigTipsCMD);
-    QSignalSpy running(&exporter, &RecordVideoExport::sigExportRunning);
-    exporter.fStartMp4Export({ QUrl::fromLocalFile(a).toString(), a1 });
-    exporter.fStartMp4Export({ a }); // ignored while the export runs
-    QTRY_COMPARE_WITH_TIMEOUT(running.count(), 2, 30000);
-    QCOMPARE(running.at(0).at(0).toBool(), true);
-    QCOMPARE(running.at(1).at(0).toBool(), false);
+    exporter.fStartMp4Export({ QUrl::fromLocalFile(a1).toString(), a });
+    QTRY_VERIFY_WITH_TIMEOUT(!queue.running(), 30000);
     QCOMPARE(failed.count(), 0);
     // One value per frame (3 + 5) and the final 1.0; the others stay below it.
     QCOMPARE(ratio.count(), 9);
@@ -569,13 +575,27 @@ void tst_VideoConversion::exporterConvertsEachFile()
         QVERIFY(last < 1.0);
     }
     QCOMPARE(ratio.last().at(0).toDouble(), 1.0);
-    QCOMPARE(tips.count(), 3);
-    QCOMPARE(tips.last().at(0).toString(), QStringLiteral("DB 转 mp4 结束"));
-    QCOMPARE(probe(dir.filePath(QStringLiteral("a.mp4"))).framesRead, 3);
-    const Probe second = probe(dir.filePath(QStringLiteral("a_1.mp4")));
-    QCOMPARE(second.framesRead, 5);
-    QVERIFY(std::fabs(second.fps - 2.0) < 1e-3);
-    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("a_2.mp4"))));
+    QStringList texts;
+    for (const auto &args : tips)
+        texts << args.at(0).toString();
+    const QString video = dir.filePath(QStringLiteral("a.mp4"));
+    QCOMPARE(texts,
+        (QStringList { QStringLiteral("a_1.DB 是记录 a.DB 的续存文件：从 a.DB 起导出整个记录"),
+            QStringLiteral("DB 转 mp4 开始"),
+            QStringLiteral("DB 转 mp4 结束：%1（8 帧）").arg(video) }));
+    const Probe whole = probe(video);
+    QCOMPARE(whole.framesRead, 8);
+    QVERIFY(std::fabs(whole.fps - 10.0) < 1e-3);
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("a_1.mp4"))));
+
+    QProcess convert;
+    convert.start(QStringLiteral(VV_CONVERT_PATH),
+        { QStringLiteral("--to"), QStringLiteral("mp4"), QStringLiteral("--codec"),
+            QStringLiteral("mp4v"), QStringLiteral("--out"), cliDir.path(), a });
+    QVERIFY(convert.waitForFinished(60000));
+    QCOMPARE(convert.exitCode(), 0);
+    QCOMPARE(RecordFixtures::readFile(cliDir.filePath(QStringLiteral("a.mp4"))),
+        RecordFixtures::readFile(video));
 }
 
 void tst_VideoConversion::exporterEndingEarlySaysSo()
@@ -583,12 +603,12 @@ void tst_VideoConversion::exporterEndingEarlySaysSo()
     QTemporaryDir dir;
     const QString good = dir.filePath(QStringLiteral("good.DB"));
     QVERIFY(RecordFixtures::writeFile(good, recording(2, 0.1f)));
-    RecordVideoExport exporter;
+    ExportQueue queue;
+    RecordVideoExport exporter(queue);
     QSignalSpy ratio(&exporter, &RecordVideoExport::sigDBToMP4ChangedRatio);
     QSignalSpy failed(&exporter, &RecordVideoExport::sigDBToMP4Failed);
-    QSignalSpy running(&exporter, &RecordVideoExport::sigExportRunning);
     exporter.fStartMp4Export({ good, dir.filePath(QStringLiteral("missing.DB")) });
-    QTRY_COMPARE_WITH_TIMEOUT(running.count(), 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!queue.running(), 30000);
     QCOMPARE(failed.count(), 1);
     QVERIFY(failed.at(0).at(0).toString().contains(QStringLiteral("missing.DB")));
     for (const auto &args : ratio)
@@ -604,7 +624,8 @@ void tst_VideoConversion::destroyedExporterLeavesNothing()
     QVERIFY(RecordFixtures::writeFile(input, recording(400, 0.1f)));
     const QStringList before
         = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    auto exporter = std::make_unique<RecordVideoExport>();
+    auto queue = std::make_unique<ExportQueue>();
+    auto exporter = std::make_unique<RecordVideoExport>(*queue);
     exporter->fStartMp4Export({ input });
     // Frames are being written: the unfinished video has grown.
     const auto partialSize = [&dir] {
@@ -614,8 +635,8 @@ void tst_VideoConversion::destroyedExporterLeavesNothing()
         return hidden.isEmpty() ? qint64(-1) : hidden.first().size();
     };
     QTRY_VERIFY_WITH_TIMEOUT(partialSize() > 0, 30000);
-    QVERIFY(exporter->isBusy());
-    exporter.reset();
+    QVERIFY(queue->running());
+    queue.reset();
     QCOMPARE(
         QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
 }

@@ -13,8 +13,8 @@
 #include "recording/ExportFile.h"
 #include "recording/ExportLeftovers.h"
 #include "recording/FrameImageExport.h"
+#include "recording/RecordExport.h"
 #include "recording/RecordFileCheck.h"
-#include "recording/RecordNaming.h"
 #include "recording/RecordSeriesLookup.h"
 #include "recording/VideoConversion.h"
 
@@ -189,10 +189,9 @@ QString outputIn(const QString &outDir, const QString &file, const QString &name
 Outcome toEvd(const QStringList &series, const QString &outDir, const QString &file,
     const RecordFrameReader::Progress &progress)
 {
-    const QString target = outputIn(
-        outDir, file, RecordNaming::withSuffix(QFileInfo(file).fileName(), QStringLiteral(".evd")));
-    EvdConversion conversion;
-    const auto r = conversion.convert(series, target, progress, &g_running);
+    const auto r = RecordExport::convert(
+        RecordExport::Format::Evd, file, series, { outDir }, progress, &g_running)
+                       .evd;
     if (!r.ok())
         return { false, EvdConversion::failureText(r) };
     return { true,
@@ -205,10 +204,12 @@ Outcome toEvd(const QStringList &series, const QString &outDir, const QString &f
 Outcome toMp4(const QStringList &series, const QString &outDir, const QString &file,
     VideoCodec codec, const RecordFrameReader::Progress &progress)
 {
-    const QString target = outputIn(
-        outDir, file, RecordNaming::withSuffix(QFileInfo(file).fileName(), QStringLiteral(".mp4")));
-    VideoConversion conversion({}, codec);
-    const auto r = conversion.convert(series, target, progress, &g_running);
+    RecordExport::Options options;
+    options.outDir = outDir;
+    options.codec = codec;
+    const auto r = RecordExport::convert(
+        RecordExport::Format::Mp4, file, series, options, progress, &g_running)
+                       .video;
     if (!r.ok())
         return { false, VideoConversion::failureText(r) };
     // The video is there, but not what was asked for: say why and what mends it.
@@ -234,8 +235,9 @@ Outcome toImages(const QStringList &series, const QString &outDir, const QString
     const QString &suffix, const RecordFrameReader::Progress &progress)
 {
     const QString directory = outputIn(outDir, file, QStringLiteral("outImage"));
-    FrameImageExport exporter;
-    const auto r = exporter.convert(series, directory, suffix, progress, &g_running);
+    const auto r = RecordExport::convert(
+        *RecordExport::parseFormat(suffix), file, series, { outDir }, progress, &g_running)
+                       .images;
     if (!r.ok())
         return { false, FrameImageExport::failureText(r) };
     const QString summary = QStringLiteral("%1 -> %2/: %3 frames written, %4 frames skipped "
