@@ -224,6 +224,11 @@ def write_nav_seeds():
     write(t, "datagrams", b"".join(struct.pack("<H", 0x8000 | len(fr)) + fr for fr in frames)
           + struct.pack("<H", 0x8000 | 20) + frames[0][:20])
 
+    t = "fuzz_navSidecarLine"
+    write(t, "both_kinds", b"1734480000123\tnmea-udp:10110\tN\t" + sentences[0].encode() + b"\n"
+          + b"1734480000150\tmavlink-udp:14550\tM\t" + frames[0].hex().encode() + b"\n")
+    write(t, "torn_and_bad", b"5\ts\tM\tfd090\n-5\ts\tN\t$X\n17344800")
+
 
 if __name__ == "__main__":
     main()
