@@ -57,7 +57,7 @@ NavSourceChoice::State NavSourceChoice::state(Quantity quantity, int64_t nowMs) 
         // The chosen origin stays even before its first value: no other stands in.
         return { chosenOrigin, freshnessOf(quantity, chosenOrigin, nowMs) };
     }
-    static constexpr Origin kOrder[] = { Origin::Nmea, Origin::Mavlink, Origin::Head };
+    static constexpr Origin kOrder[] = { Origin::Head, Origin::Nmea, Origin::Mavlink };
     for (Origin o : kOrder) {
         if (freshnessOf(quantity, o, nowMs) == Freshness::Live)
             return { o, Freshness::Live };

@@ -10,8 +10,9 @@
 // clock (milliseconds); the choice is then read for any moment.
 //
 // A quantity follows the origin the user chose for it, or, on automatic,
-// the first live origin in the order NMEA, MAVLink, head: a source the
-// operator connected on purpose before the head's own header fields. A value
+// the first live origin in the order head, NMEA, MAVLink: the head's own
+// header fields describe the head itself, with no mounting offset to get
+// wrong, so they lead while they come. A value
 // is live for kStaleAfterMs after it arrived and stale after that; a
 // quantity for which no value has come is "none". A chosen origin is kept
 // whatever its state: no other origin stands in for it.

@@ -57,27 +57,30 @@ void tst_NavSourceChoice::choice_data()
     QTest::newRow("head only, stale after 3 s")
         << std::vector<Value> { { P, Origin::Head, 1000 } } << Origin::None << P << 4001
         << Origin::Head << Freshness::Stale;
-    QTest::newRow("NMEA before head")
+    QTest::newRow("head before NMEA")
         << std::vector<Value> { { P, Origin::Head, 1000 }, { P, Origin::Nmea, 900 } }
-        << Origin::None << P << 1500 << Origin::Nmea << Freshness::Live;
-    QTest::newRow("MAVLink before head")
-        << std::vector<Value> { { H, Origin::Head, 1000 }, { H, Origin::Mavlink, 1000 } }
-        << Origin::None << H << 1000 << Origin::Mavlink << Freshness::Live;
+        << Origin::None << P << 1500 << Origin::Head << Freshness::Live;
+    QTest::newRow("head before MAVLink")
+        << std::vector<Value> { { H, Origin::Mavlink, 1000 }, { H, Origin::Head, 1000 } }
+        << Origin::None << H << 1000 << Origin::Head << Freshness::Live;
     QTest::newRow("NMEA before MAVLink")
         << std::vector<Value> { { H, Origin::Mavlink, 1000 }, { H, Origin::Nmea, 1000 } }
         << Origin::None << H << 1000 << Origin::Nmea << Freshness::Live;
-    QTest::newRow("NMEA stale, head live: head")
-        << std::vector<Value> { { P, Origin::Nmea, 1000 }, { P, Origin::Head, 4500 } }
-        << Origin::None << P << 5000 << Origin::Head << Freshness::Live;
+    QTest::newRow("head stale, NMEA live: NMEA")
+        << std::vector<Value> { { P, Origin::Head, 1000 }, { P, Origin::Nmea, 4500 } }
+        << Origin::None << P << 5000 << Origin::Nmea << Freshness::Live;
+    QTest::newRow("head and NMEA stale, MAVLink live: MAVLink") << std::vector<Value> {
+        { A, Origin::Head, 1000 }, { A, Origin::Nmea, 1000 }, { A, Origin::Mavlink, 4500 }
+    } << Origin::None << A << 5000 << Origin::Mavlink << Freshness::Live;
     QTest::newRow("all stale: the last heard")
         << std::vector<Value> { { P, Origin::Head, 2000 }, { P, Origin::Nmea, 1000 } }
         << Origin::None << P << 9000 << Origin::Head << Freshness::Stale;
     QTest::newRow("quantities apart")
         << std::vector<Value> { { P, Origin::Nmea, 1000 } } << Origin::None << A << 1000
         << Origin::None << Freshness::None;
-    QTest::newRow("chosen head over live NMEA")
+    QTest::newRow("chosen NMEA over live head")
         << std::vector<Value> { { P, Origin::Head, 1000 }, { P, Origin::Nmea, 1000 } }
-        << Origin::Head << P << 2000 << Origin::Head << Freshness::Live;
+        << Origin::Nmea << P << 2000 << Origin::Nmea << Freshness::Live;
     QTest::newRow("chosen MAVLink stale, NMEA live: stays MAVLink")
         << std::vector<Value> { { A, Origin::Mavlink, 1000 }, { A, Origin::Nmea, 8000 } }
         << Origin::Mavlink << A << 8000 << Origin::Mavlink << Freshness::Stale;
