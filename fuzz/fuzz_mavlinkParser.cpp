@@ -1,9 +1,12 @@
 // Bytes from a MAVLink link in receives of any size. Every decoded frame
-// must check out again: its length within bounds, its checksum matching.
+// must check out again: its length within bounds, its checksum matching,
+// what is read from it within range.
 // Input: records of [u16 receive length][bytes]; a length with its top bit
 // set marks the receive as a whole datagram.
 #include "FuzzInput.h"
+#include "NavReadingCheck.h"
 #include "nav/MavlinkParser.h"
+#include "nav/NavReadingFrom.h"
 
 #include <vector>
 
@@ -25,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
         crc = MavlinkParser::crc16(&extra, 1, crc);
         FUZZ_CHECK(
             m.frame[10 + payload] == uint8_t(crc) && m.frame[11 + payload] == uint8_t(crc >> 8));
+        checkNavReading(NavReadingFrom::mavlink(m));
     };
     FuzzInput in(data, size);
     while (in.remaining() > 2) {

@@ -1,7 +1,9 @@
 // Bytes from a navigation source's TCP or serial stream, cut into sentences
 // and parsed, and the whole input parsed as one line (a UDP datagram).
-// Accepted values must lie in their ranges.
+// Accepted values must lie in their ranges, and so must what is read from them.
 #include "FuzzInput.h"
+#include "NavReadingCheck.h"
+#include "nav/NavReadingFrom.h"
 #include "nav/NmeaLineSplitter.h"
 #include "nav/NmeaParser.h"
 
@@ -24,6 +26,7 @@ void checkAccepted(const NmeaSentence &s)
         FUZZ_CHECK(*s.month >= 1 && *s.month <= 12);
     if (s.type == NmeaSentence::Type::GGA)
         FUZZ_CHECK(s.fixQuality > 0 && s.latitude && s.longitude);
+    checkNavReading(NavReadingFrom::nmea(s));
 }
 
 } // namespace
