@@ -198,6 +198,38 @@ def write_evd_seeds():
     write(t, "demodulation", evd(1, 17, 8, 4, bytes(128)))
 
 
+def write_nav_seeds():
+    """Navigation inputs: the sentences and frames of the parsers' test
+    fixtures (made by independent encoders), in streams with noise."""
+    data = os.path.join(HERE, "..", "tests", "data", "nav")
+    with open(os.path.join(data, "nmea-sentences.txt")) as f:
+        sentences = [line.split("\t")[0] for line in f if line.strip()]
+    t = "fuzz_nmeaParser"
+    write(t, "all_types", "\r\n".join(sentences).encode() + b"\r\n")
+    write(t, "one_gga", sentences[0].encode())
+    write(t, "noise_between", b"xx\r\n" + sentences[5].encode() + b"$GPGGA,half\n"
+          + sentences[12].encode() + b"\r\n" + b"A" * 100 + b"\n" + sentences[21].encode() + b"\n")
+    write(t, "bad_checksum", sentences[0][:-1].encode() + b"0\r\n")
+
+    with open(os.path.join(data, "mavlink-frames.txt")) as f:
+        frames = [bytes.fromhex(line.split("\t")[0]) for line in f if line.strip()]
+
+    def rec(b):
+        return struct.pack("<H", len(b)) + b
+    t = "fuzz_mavlinkParser"
+    write(t, "all_frames", rec(b"".join(frames)))
+    write(t, "split_frames", b"".join(rec(fr[:5]) + rec(fr[5:]) for fr in frames))
+    write(t, "garbage_between", rec(b"\x00\xfd\x13" + frames[0] + b"\xfd\xff\x01" + frames[2]))
+    write(t, "signed", rec(frames[2]))
+    write(t, "datagrams", b"".join(struct.pack("<H", 0x8000 | len(fr)) + fr for fr in frames)
+          + struct.pack("<H", 0x8000 | 20) + frames[0][:20])
+
+    t = "fuzz_navSidecarLine"
+    write(t, "both_kinds", b"1734480000123\tnmea-udp:10110\tN\t" + sentences[0].encode() + b"\n"
+          + b"1734480000150\tmavlink-udp:14550\tM\t" + frames[0].hex().encode() + b"\n")
+    write(t, "torn_and_bad", b"5\ts\tM\tfd090\n-5\ts\tN\t$X\n17344800")
+
+
 if __name__ == "__main__":
     main()
     write_analysis_seeds()
@@ -205,3 +237,4 @@ if __name__ == "__main__":
     write_reply_seeds()
     write_record_file_seeds()
     write_evd_seeds()
+    write_nav_seeds()

@@ -1,5 +1,7 @@
 #include "FrameBuilder.h"
 
+#include "SimTrack.h"
+
 #include "ChannelSynthesiser.h"
 #include "sdk/ObstacleTargetRecord.h"
 
@@ -98,6 +100,18 @@ void FrameBuilder::fillHeader(packageInfo &h, const HeadSettings &s, const Frame
     h.roll = sensors.roll;
     h.speed = sensors.speed;
     h.direction = sensors.direction;
+    if (m_config.nav.trackOn()) {
+        const TrackPoint p = SimTrack(m_config.nav.track).at(t);
+        h.latitude = float(p.latitude);
+        h.longitude = float(p.longitude);
+        h.yaw = float(p.course);
+        h.speed = float(p.speed * 3600.0 / 1852.0);
+        h.direction = float(p.course);
+    }
+    if (!m_config.nav.headFix) {
+        // A head without its own position and attitude sensors.
+        h.latitude = h.longitude = h.yaw = h.pitch = h.roll = 0;
+    }
     h.syncModel = s.syncMode;
     h.workCycle = g.period;
     h.power = s.power;

@@ -4,6 +4,8 @@
 // about itself, the frame formats it sends, its initial settings, the scene,
 // the delays of its slow operations and the faults it injects.
 
+#include "SimTrack.h"
+
 #include <QHostAddress>
 #include <QString>
 
@@ -99,6 +101,34 @@ struct InitialSettings
     uint8_t tvgPreset = 3;
 };
 
+// Faults of the navigation output: probabilities per sentence or frame
+// (checksum) or per send cycle (gap, jump).
+struct NavOutputFaults
+{
+    double badChecksum = 0; // the checksum does not match
+    double gap = 0;         // nothing is sent for kGapSeconds
+    double jump = 0;        // the position of this cycle lies about a kilometre off
+    double freezeAfter = -1; // >= 0: from this many seconds on the fix stops changing
+    static constexpr double kGapSeconds = 5;
+};
+
+// Where the simulated vessel goes, whether the head reports it in its
+// packet headers, and where NMEA 0183 and MAVLink 2 about it are sent.
+struct NavOutputConfig
+{
+    bool trackSet = false; // a track option was given
+    TrackConfig track;
+    bool headFix = true;   // false: the headers carry no position or attitude
+    QHostAddress nmeaHost;
+    uint16_t nmeaPort = 0;
+    QHostAddress mavlinkHost;
+    uint16_t mavlinkPort = 0;
+    double rateHz = 1;
+    NavOutputFaults faults;
+
+    bool trackOn() const { return trackSet || nmeaPort != 0 || mavlinkPort != 0; }
+};
+
 struct SimConfig
 {
     DeviceDescription device;
@@ -111,5 +141,6 @@ struct SimConfig
     int pressureDelayMs = 1000;
     StreamFaults streamFaults;
     CommandFaults commandFaults;
+    NavOutputConfig nav;
     double benchSeconds = 0; // > 0: measure the stream instead of serving
 };

@@ -156,6 +156,21 @@ SimOptions::Outcome SimOptions::parse(const QStringList &arguments, SimConfig &c
     add("fault-bad-reply", "Answer these command codes with something else than OK.", "codes");
     add("fault-close-after", "Close the command connection on its n-th command.", "n");
     add("fault-no-discovery", "Do not answer search requests.");
+    // Position and heading
+    add("track-lat", "Start latitude of the vessel in degrees (default 30).", "deg");
+    add("track-lon", "Start longitude of the vessel in degrees (default 122).", "deg");
+    add("track-course", "Course at the start, degrees true (default 0).", "deg");
+    add("track-speed", "Speed in knots (default 2).", "kn");
+    add("track-turn", "Turn rate in degrees per second, starboard positive (default 0).", "deg/s");
+    add("head-fix", "Whether the packet headers carry position and attitude (default on).", "on|off");
+    add("nmea-to", "Send NMEA 0183 (GGA, RMC, VTG, HDT, ZDA) over UDP to this address.", "host:port");
+    add("mavlink-to", "Send MAVLink 2 (GLOBAL_POSITION_INT, GPS_RAW_INT, ATTITUDE, VFR_HUD, "
+                      "SYSTEM_TIME) over UDP to this address.", "host:port");
+    add("nav-rate", "Navigation sends per second (default 1).", "hz");
+    add("nav-fault-checksum", "Probability that a sentence or frame has a wrong checksum.", "p");
+    add("nav-fault-gap", "Probability per send that nothing is sent for 5 s.", "p");
+    add("nav-fault-jump", "Probability per send that the position jumps about 1 km.", "p");
+    add("nav-fault-freeze", "From this many seconds on, the fix stops changing.", "s");
     // Tools
     add("bench", "Stream to loopback as fast as possible for this long, report the rate.", "s");
     add("snapshot", "Write one fan image under the initial settings as PNG and exit.", "file");
@@ -271,6 +286,34 @@ SimOptions::Outcome SimOptions::parse(const QStringList &arguments, SimConfig &c
         error = QStringLiteral("--fault-bad-reply: codes 0..255 separated by commas, or all");
     n.read("fault-close-after", cf.closeAfter, 1, 1e9);
     cf.noDiscovery = p.isSet("fault-no-discovery");
+
+    NavOutputConfig &nav = config.nav;
+    const char *trackOptions[] = {"track-lat", "track-lon", "track-course", "track-speed", "track-turn"};
+    for (const char *o : trackOptions)
+        nav.trackSet = nav.trackSet || p.isSet(QLatin1String(o));
+    n.read("track-lat", nav.track.latitude, -89.9, 89.9);
+    n.read("track-lon", nav.track.longitude, -180, 180);
+    n.read("track-course", nav.track.course, 0, 360);
+    n.read("track-speed", nav.track.speedKnots, 0, 100);
+    n.read("track-turn", nav.track.turnRate, -30, 30);
+    if (p.isSet("head-fix")) {
+        const QString v = p.value("head-fix");
+        if (v != QLatin1String("on") && v != QLatin1String("off"))
+            error = QStringLiteral("--head-fix: on or off");
+        nav.headFix = v == QLatin1String("on");
+    }
+    if (p.isSet("nmea-to") && !parseHostPort(p.value("nmea-to"), nav.nmeaHost, nav.nmeaPort))
+        error = QStringLiteral("--nmea-to: expected host:port with an IPv4 host, got \"%1\"")
+                    .arg(p.value("nmea-to"));
+    if (p.isSet("mavlink-to")
+        && !parseHostPort(p.value("mavlink-to"), nav.mavlinkHost, nav.mavlinkPort))
+        error = QStringLiteral("--mavlink-to: expected host:port with an IPv4 host, got \"%1\"")
+                    .arg(p.value("mavlink-to"));
+    n.read("nav-rate", nav.rateHz, 0.1, 50);
+    n.read("nav-fault-checksum", nav.faults.badChecksum, 0, 1);
+    n.read("nav-fault-gap", nav.faults.gap, 0, 1);
+    n.read("nav-fault-jump", nav.faults.jump, 0, 1);
+    n.read("nav-fault-freeze", nav.faults.freezeAfter, 0, 1e6);
 
     n.read("bench", config.benchSeconds, 0.1, 3600);
     if (snapshotPath && p.isSet("snapshot"))

@@ -7,6 +7,7 @@
 #include "DiscoveryResponder.h"
 #include "FrameBuilder.h"
 #include "HeadState.h"
+#include "NavSender.h"
 #include "SceneModel.h"
 #include "SimClock.h"
 #include "SimOptions.h"
@@ -107,6 +108,9 @@ int main(int argc, char *argv[])
                                  net.discoveryPort, !config.commandFaults.noDiscovery);
     StreamWorker stream(config, state, clock);
     if (!commands.listen() || !discovery.open() || !stream.start())
+        return 1;
+    NavSender nav(config, clock);
+    if ((config.nav.nmeaPort != 0 || config.nav.mavlinkPort != 0) && !nav.start())
         return 1;
     quitOnSignals(app);
     qInfo().noquote() << "sonar-sim ready:" << config.device.name;

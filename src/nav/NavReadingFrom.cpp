@@ -1,0 +1,108 @@
+#include "NavReadingFrom.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kRadToDeg = 180.0 / M_PI;
+constexpr uint16_t kUnknownU16 = std::numeric_limits<uint16_t>::max();
+
+std::optional<double> angle(double degrees)
+{
+    if (!std::isfinite(degrees))
+        return std::nullopt;
+    return NavGeodesy::normalizedDegrees(degrees);
+}
+
+std::optional<NavReading::Attitude> attitude(double pitch, double roll)
+{
+    if (!std::isfinite(pitch) || !std::isfinite(roll) || std::abs(pitch) > 90
+        || std::abs(roll) > 180)
+        return std::nullopt;
+    return NavReading::Attitude { pitch, roll };
+}
+
+void setPosition(NavReading &r, double latitude, double longitude)
+{
+    if (NavReadingFrom::plausiblePosition(latitude, longitude))
+        r.position = NavGeodesy::Point { latitude, longitude };
+}
+
+} // namespace
+
+bool NavReadingFrom::plausiblePosition(double latitude, double longitude)
+{
+    return std::isfinite(latitude) && std::isfinite(longitude) && std::abs(latitude) <= 90
+        && std::abs(longitude) <= 180 && !(latitude == 0 && longitude == 0);
+}
+
+NavReading NavReadingFrom::head(const KtForwardSDK::packageInfo &header)
+{
+    NavReading r;
+    setPosition(r, header.latitude, header.longitude);
+    // A head without its own sensors sends zeros in all these fields; its
+    // heading 0 would otherwise count as a live value and lead the choice.
+    if (!r.position)
+        return r;
+    r.heading = angle(header.yaw);
+    r.attitude = attitude(header.pitch, header.roll);
+    return r;
+}
+
+NavReading NavReadingFrom::nmea(const NmeaSentence &s)
+{
+    NavReading r;
+    if (s.latitude && s.longitude)
+        setPosition(r, *s.latitude, *s.longitude);
+    if (r.position && s.altitude)
+        r.altitude = *s.altitude;
+    if (s.speedKnots && std::isfinite(*s.speedKnots) && *s.speedKnots >= 0)
+        r.speed = *s.speedKnots * kKnot;
+    else if (s.speedKmh && std::isfinite(*s.speedKmh) && *s.speedKmh >= 0)
+        r.speed = *s.speedKmh / 3.6;
+    if (s.courseTrue)
+        r.course = angle(*s.courseTrue);
+    if (s.headingTrue)
+        r.heading = angle(*s.headingTrue);
+    return r;
+}
+
+NavReading NavReadingFrom::mavlink(const MavlinkMessage &m)
+{
+    NavReading r;
+    if (const auto *p = std::get_if<MavlinkGlobalPositionInt>(&m.payload)) {
+        setPosition(r, p->lat * 1e-7, p->lon * 1e-7);
+        if (!r.position)
+            return r; // no fix yet: its velocity and altitude mean nothing either
+        r.altitude = p->alt * 1e-3;
+        const double north = p->vx * 1e-2, east = p->vy * 1e-2;
+        r.speed = std::hypot(north, east);
+        if (*r.speed > 0)
+            r.course = angle(std::atan2(east, north) * kRadToDeg);
+        if (p->hdg != kUnknownU16)
+            r.heading = angle(p->hdg * 1e-2);
+    } else if (const auto *p = std::get_if<MavlinkGpsRawInt>(&m.payload)) {
+        if (p->fixType < 2) // 0 no receiver, 1 no fix
+            return r;
+        setPosition(r, p->lat * 1e-7, p->lon * 1e-7);
+        if (r.position && p->fixType >= 3)
+            r.altitude = p->alt * 1e-3;
+        if (p->vel != kUnknownU16)
+            r.speed = p->vel * 1e-2;
+        if (p->cog != kUnknownU16)
+            r.course = angle(p->cog * 1e-2);
+        // 0 is "no yaw from this receiver", 36000 is north.
+        if (p->yaw != 0 && p->yaw != kUnknownU16)
+            r.heading = angle(p->yaw * 1e-2);
+    } else if (const auto *p = std::get_if<MavlinkAttitude>(&m.payload)) {
+        r.attitude = attitude(p->pitch * kRadToDeg, p->roll * kRadToDeg);
+        r.heading = angle(p->yaw * kRadToDeg);
+    } else if (const auto *p = std::get_if<MavlinkVfrHud>(&m.payload)) {
+        if (std::isfinite(p->groundspeed) && p->groundspeed >= 0)
+            r.speed = p->groundspeed;
+        if (p->heading >= 0 && p->heading <= 360)
+            r.heading = angle(p->heading);
+    }
+    return r;
+}

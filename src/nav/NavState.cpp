@@ -1,0 +1,152 @@
+#include "NavState.h"
+
+#include "NavReadingFrom.h"
+
+#include <chrono>
+
+namespace {
+
+int64_t steadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// A field that came replaces the kept one; a field the input lacks keeps
+// the last value (a GGA has no speed, a VTG no position).
+template<class T> void merge(std::optional<T> &kept, const std::optional<T> &arrived)
+{
+    if (arrived)
+        kept = arrived;
+}
+
+} // namespace
+
+NavState::NavState(QObject *parent)
+    : QObject(parent)
+    , m_clock(steadyMs)
+{
+    m_refresh.setInterval(kRefreshMs);
+    connect(&m_refresh, &QTimer::timeout, this, &NavState::refresh);
+    m_refresh.start();
+}
+
+void NavState::setMounting(const NavGeodesy::Mounting &mounting)
+{
+    m_mounting = mounting;
+    emit changed();
+}
+
+void NavState::choose(Quantity quantity, Origin origin)
+{
+    m_choice.choose(quantity, origin);
+    m_lastStates = states();
+    emit changed();
+}
+
+void NavState::takeReading(Origin origin, const NavReading &r)
+{
+    if (origin == Origin::None || r.isEmpty())
+        return;
+    const int64_t at = now();
+    NavReading &kept = m_kept[std::size_t(origin)];
+    merge(kept.position, r.position);
+    merge(kept.altitude, r.altitude);
+    merge(kept.heading, r.heading);
+    merge(kept.attitude, r.attitude);
+    merge(kept.speed, r.speed);
+    merge(kept.course, r.course);
+    if (r.position)
+        m_choice.noteValue(Quantity::Position, origin, at);
+    if (r.heading)
+        m_choice.noteValue(Quantity::Heading, origin, at);
+    if (r.attitude)
+        m_choice.noteValue(Quantity::Attitude, origin, at);
+    m_lastStates = states();
+    emit changed();
+}
+
+void NavState::takeHeader(const KtForwardSDK::packageInfo &header)
+{
+    takeReading(Origin::Head, NavReadingFrom::head(header));
+}
+
+void NavState::takeInputs(Origin origin, const QVector<NavInput> &inputs)
+{
+    for (const NavInput &input : inputs)
+        takeReading(origin, input.reading);
+}
+
+std::array<NavSourceChoice::State, 3> NavState::states() const
+{
+    const int64_t at = now();
+    return { m_choice.state(Quantity::Position, at), m_choice.state(Quantity::Heading, at),
+        m_choice.state(Quantity::Attitude, at) };
+}
+
+void NavState::refresh()
+{
+    const auto current = states();
+    if (current == m_lastStates)
+        return;
+    m_lastStates = current;
+    emit changed();
+}
+
+NavSourceChoice::State NavState::state(Quantity quantity) const
+{
+    return m_choice.state(quantity, now());
+}
+
+const NavReading &NavState::keptOf(Quantity quantity) const
+{
+    return m_kept[std::size_t(state(quantity).origin)];
+}
+
+std::optional<NavGeodesy::Point> NavState::position() const
+{
+    const NavSourceChoice::State s = state(Quantity::Position);
+    const NavReading &kept = m_kept[std::size_t(s.origin)];
+    if (!kept.position)
+        return std::nullopt;
+    if (s.origin == Origin::Head)
+        return kept.position;
+    // The vessel's heading turns the mounting offsets; without one, the
+    // course over ground stands in, and without that the offsets cannot be
+    // placed and the antenna's position is given as it is.
+    std::optional<double> turn = heading();
+    if (!turn)
+        turn = kept.course;
+    if (!turn)
+        return kept.position;
+    return NavGeodesy::headPosition(*kept.position, 0, *turn, m_mounting).point;
+}
+
+std::optional<double> NavState::altitude() const
+{
+    const NavSourceChoice::State s = state(Quantity::Position);
+    const std::optional<double> a = m_kept[std::size_t(s.origin)].altitude;
+    if (!a || s.origin == Origin::Head)
+        return a;
+    return *a - m_mounting.down;
+}
+
+std::optional<double> NavState::heading() const
+{
+    return keptOf(Quantity::Heading).heading;
+}
+
+std::optional<NavReading::Attitude> NavState::attitude() const
+{
+    return keptOf(Quantity::Attitude).attitude;
+}
+
+std::optional<double> NavState::speed() const
+{
+    return keptOf(Quantity::Position).speed;
+}
+
+std::optional<double> NavState::course() const
+{
+    return keptOf(Quantity::Position).course;
+}

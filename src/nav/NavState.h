@@ -1,0 +1,74 @@
+#pragma once
+
+#include "NavGeodesy.h"
+#include "NavInput.h"
+#include "NavReading.h"
+#include "NavSourceChoice.h"
+#include "sdk/packageInfo.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+// Where the sonar is, on the GUI thread: takes the readings of the
+// receivers and of the head's own header fields, picks per quantity the
+// origin NavSourceChoice names (position, heading, attitude; altitude, speed
+// and course go with the position), and places the head from an outside
+// source's position by the mounting offsets. The head's own position needs
+// no offset. Values of a stale origin stay readable, marked stale.
+class NavState : public QObject {
+    Q_OBJECT
+public:
+    using Origin = NavSourceChoice::Origin;
+    using Quantity = NavSourceChoice::Quantity;
+    using Freshness = NavSourceChoice::Freshness;
+    // Milliseconds on a monotonic clock.
+    using Clock = std::function<int64_t()>;
+    // How often staleness is looked at without new readings.
+    static constexpr int kRefreshMs = 500;
+
+    explicit NavState(QObject *parent = nullptr);
+
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+    // Where the head sits relative to an outside source's antenna.
+    void setMounting(const NavGeodesy::Mounting &mounting);
+    // Origin::None: automatic (see NavSourceChoice).
+    void choose(Quantity quantity, Origin origin);
+
+    void takeReading(Origin origin, const NavReading &reading);
+    void takeHeader(const KtForwardSDK::packageInfo &header);
+    void takeInputs(Origin origin, const QVector<NavInput> &inputs);
+
+    NavSourceChoice::State state(Quantity quantity) const;
+    // The head's position, after the mounting offsets for an outside source.
+    std::optional<NavGeodesy::Point> position() const;
+    std::optional<double> altitude() const;
+    std::optional<double> heading() const;
+    std::optional<NavReading::Attitude> attitude() const;
+    std::optional<double> speed() const;
+    std::optional<double> course() const;
+
+    // Looks at staleness now; changed() when a quantity's state moved.
+    void refresh();
+
+signals:
+    // A value or a state changed.
+    void changed();
+
+private:
+    const NavReading &keptOf(Quantity quantity) const;
+    int64_t now() const { return m_clock(); }
+    std::array<NavSourceChoice::State, 3> states() const;
+
+    Clock m_clock;
+    NavSourceChoice m_choice;
+    NavGeodesy::Mounting m_mounting;
+    // The last value of each field from each origin, indexed by Origin
+    // (None stays empty).
+    std::array<NavReading, 4> m_kept;
+    std::array<NavSourceChoice::State, 3> m_lastStates {};
+    QTimer m_refresh;
+};
