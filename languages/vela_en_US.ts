@@ -759,6 +759,10 @@
         <source>设置无法保存：</source>
         <translation>Settings cannot be saved: </translation>
     </message>
+    <message>
+        <source>设置文件无法读取，已使用默认值：</source>
+        <translation>A settings file could not be read; the defaults stand: </translation>
+    </message>
 </context>
 <context>
     <name>MainWindowFooter</name>
@@ -777,6 +781,18 @@
     <message>
         <source>回放中</source>
         <translation>Replaying</translation>
+    </message>
+    <message>
+        <source>开发者</source>
+        <translation>Developer</translation>
+    </message>
+    <message>
+        <source>特殊用户</source>
+        <translation>Special</translation>
+    </message>
+    <message>
+        <source>标准用户</source>
+        <translation>Standard</translation>
     </message>
 </context>
 <context>
@@ -1128,6 +1144,14 @@
     <message>
         <source>网页观看：</source>
         <translation>Web View:</translation>
+    </message>
+    <message>
+        <source>时间显示：</source>
+        <translation>Time Display:</translation>
+    </message>
+    <message>
+        <source>本机时区</source>
+        <translation>PC Time Zone</translation>
     </message>
 </context>
 <context>
@@ -1686,6 +1710,32 @@
     <message>
         <source>网页观看：%1</source>
         <translation>Web view: %1</translation>
+    </message>
+</context>
+<context>
+    <name>TimeDisplay</name>
+    <message>
+        <source>时间以UTC显示</source>
+        <translation>Times are shown in UTC</translation>
+    </message>
+    <message>
+        <source>时间以UTC+8显示</source>
+        <translation>Times are shown in UTC+8</translation>
+    </message>
+    <message>
+        <source>本机时区 %1（%2）</source>
+        <translation>PC time zone %1 (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>ImageOverlay</name>
+    <message>
+        <source>帧号：</source>
+        <translation>Frame: </translation>
+    </message>
+    <message>
+        <source>模式：</source>
+        <translation>Mode: </translation>
     </message>
 </context>
 </TS>

@@ -759,6 +759,10 @@
         <source>设置无法保存：</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>设置文件无法读取，已使用默认值：</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MainWindowFooter</name>
@@ -776,6 +780,18 @@
     </message>
     <message>
         <source>回放中</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>开发者</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>特殊用户</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>标准用户</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1127,6 +1143,14 @@
     </message>
     <message>
         <source>网页观看：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>时间显示：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>本机时区</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1685,6 +1709,32 @@
     </message>
     <message>
         <source>网页观看：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TimeDisplay</name>
+    <message>
+        <source>时间以UTC显示</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>时间以UTC+8显示</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>本机时区 %1（%2）</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ImageOverlay</name>
+    <message>
+        <source>帧号：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>模式：</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
