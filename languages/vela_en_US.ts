@@ -763,6 +763,10 @@
         <source>设置无法保存：</source>
         <translation>Settings cannot be saved: </translation>
     </message>
+    <message>
+        <source>设置文件无法读取，已使用默认值：</source>
+        <translation>A settings file could not be read; the defaults stand: </translation>
+    </message>
 </context>
 <context>
     <name>MainWindowFooter</name>
@@ -781,6 +785,18 @@
     <message>
         <source>回放中</source>
         <translation>Replaying</translation>
+    </message>
+    <message>
+        <source>开发者</source>
+        <translation>Developer</translation>
+    </message>
+    <message>
+        <source>特殊用户</source>
+        <translation>Special</translation>
+    </message>
+    <message>
+        <source>标准用户</source>
+        <translation>Standard</translation>
     </message>
 </context>
 <context>
@@ -1132,6 +1148,14 @@
     <message>
         <source>网页观看：</source>
         <translation>Web View:</translation>
+    </message>
+    <message>
+        <source>时间显示：</source>
+        <translation>Time Display:</translation>
+    </message>
+    <message>
+        <source>本机时区</source>
+        <translation>PC Time Zone</translation>
     </message>
 </context>
 <context>
@@ -1697,6 +1721,10 @@
         <source>导出片段未开始：已有一项导出在等待</source>
         <translation>Clip export not started: another export is already waiting</translation>
     </message>
+    <message>
+        <source>书签文件已损坏，书签未保存：</source>
+        <translation>The bookmark file is damaged; the bookmark was not saved: </translation>
+    </message>
 </context>
 <context>
     <name>OpenCVCreateVideo</name>
@@ -1785,6 +1813,32 @@
     <message>
         <source>导出片段：%1</source>
         <translation>Clip export: %1</translation>
+    </message>
+</context>
+<context>
+    <name>TimeDisplay</name>
+    <message>
+        <source>时间以UTC显示</source>
+        <translation>Times are shown in UTC</translation>
+    </message>
+    <message>
+        <source>时间以UTC+8显示</source>
+        <translation>Times are shown in UTC+8</translation>
+    </message>
+    <message>
+        <source>本机时区 %1（%2）</source>
+        <translation>PC time zone %1 (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>ImageOverlay</name>
+    <message>
+        <source>帧号：</source>
+        <translation>Frame: </translation>
+    </message>
+    <message>
+        <source>模式：</source>
+        <translation>Mode: </translation>
     </message>
 </context>
 </TS>

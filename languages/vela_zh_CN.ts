@@ -763,6 +763,10 @@
         <source>设置无法保存：</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>设置文件无法读取，已使用默认值：</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MainWindowFooter</name>
@@ -780,6 +784,18 @@
     </message>
     <message>
         <source>回放中</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>开发者</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>特殊用户</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>标准用户</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1131,6 +1147,14 @@
     </message>
     <message>
         <source>网页观看：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>时间显示：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>本机时区</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1697,6 +1721,10 @@
         <source>导出片段未开始：已有一项导出在等待</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>书签文件已损坏，书签未保存：</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>OpenCVCreateVideo</name>
@@ -1784,6 +1812,32 @@
     <name>ClipExport</name>
     <message>
         <source>导出片段：%1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TimeDisplay</name>
+    <message>
+        <source>时间以UTC显示</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>时间以UTC+8显示</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>本机时区 %1（%2）</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ImageOverlay</name>
+    <message>
+        <source>帧号：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>模式：</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

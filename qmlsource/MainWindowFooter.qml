@@ -20,8 +20,16 @@ Rectangle {
     readonly property string m_fileStateText: m_isSavingFile && m_isReadingFile
         ? qsTr("保存回放中")
         : m_isSavingFile ? qsTr("保存中") : m_isReadingFile ? qsTr("回放中") : ""
+    // The level by the names of "--user-level" (0 developer, 1 special, 2 standard).
+    function f_levelName(inUserStatus) {
+        if (inUserStatus === 0)
+            return qsTr("开发者")
+        if (inUserStatus === 1)
+            return qsTr("特殊用户")
+        return qsTr("标准用户")
+    }
     readonly property string m_versionText: PublicFunction.f_versionText(
-        m_userStatus, m_isSavingFile, m_versionNum, m_buildTime)
+        f_levelName(m_userStatus), m_versionNum, m_buildTime)
 
     function f_addTipsText(inMsg) {
         PublicFunction.f_appendLimited(c_tipsModel, { "m_text": String(inMsg) }, m_maxTips)

@@ -44,18 +44,10 @@ function f_attitudeWarning(pitch, roll) {
     return absPitch > 30 || (absRoll > 30 && absRoll < 150);
 }
 
-// Level names by user level (0 developer, 1 special user, 2 standard user);
-// a developer station shows "Pro" while it records.
-function f_levelName(userStatus, isSavingFile) {
-    if (userStatus === 0)
-        return isSavingFile ? "Pro" : "Plus";
-    if (userStatus === 1)
-        return "Pro";
-    return "Lite";
-}
-
-function f_versionText(userStatus, isSavingFile, versionNum, buildTime) {
-    return f_levelName(userStatus, isSavingFile) + " " + versionNum + " " + buildTime;
+// The footer's version text: the level's name (as the caller translates it),
+// the version and the build date.
+function f_versionText(levelName, versionNum, buildTime) {
+    return levelName + " " + versionNum + " " + buildTime;
 }
 
 // Adds a line to a list model, dropping the oldest first when it is full.

@@ -41,9 +41,25 @@ InfoBoxStyle {
         objectName: "c_frameLine"
         text: qsTr("帧号：") + (c_status.m_hasFrame ? c_status.m_hub.statusFrameSerialNum : "—")
     }
+    // The frame's time in the zone chosen in the display settings, the zone
+    // named; its tool tip says which zone that is.
+    readonly property var m_timeDisplay: typeof c_timeDisplay !== "undefined" ? c_timeDisplay : null
+    readonly property int m_timeZone: m_timeDisplay ? m_timeDisplay.zone : 0
     Line {
         objectName: "c_timeLine"
-        text: c_status.m_hasFrame ? c_status.m_hub.fGetBeiJingTimeFromUTC(c_status.m_hub.statusUtcTime) : "—"
+        text: !c_status.m_hasFrame ? "—"
+            : c_status.m_timeDisplay
+              ? c_status.m_timeDisplay.f_text(c_status.m_hub.statusUtcTime, c_status.m_timeZone)
+              : c_status.m_hub.fGetBeiJingTimeFromUTC(c_status.m_hub.statusUtcTime)
+        readonly property string m_zoneText: c_status.m_timeDisplay && c_status.m_hasFrame
+            ? c_status.m_timeDisplay.f_zoneDescription(c_status.m_hub.statusUtcTime, c_status.m_timeZone)
+            : ""
+        HoverHandler {
+            id: c_timeHover
+        }
+        ToolTip.visible: c_timeHover.hovered && m_zoneText !== ""
+        ToolTip.delay: 500
+        ToolTip.text: m_zoneText
     }
     // The head stopped sending while started, or its command link closed.
     Line {

@@ -119,10 +119,12 @@ Item {
                 model: c_ctl0.m_row.m_list ? c_ctl0.m_row.m_list.f_options(c_ctl0.m_row.m_key) : []
                 currentIndex: c_ctl0.m_row.m_list ? (c_ctl0.m_row.m_list.f_initial(c_ctl0.m_row.m_key) ?? 0) : 0
                 onActivated: (index) => c_ctl0.m_row.f_act(index, textAt(index))
+                // A new model (the entries retranslated) puts the combo back
+                // on its first entry: the value is applied again after it.
                 Binding on currentIndex {
                     when: !c_combo.activeFocus && !c_combo.popup.visible
                           && c_ctl0.m_row.f_value() !== undefined
-                    value: c_ctl0.m_row.f_value()
+                    value: c_combo.model, c_ctl0.m_row.f_value()
                     restoreMode: Binding.RestoreNone
                 }
             }

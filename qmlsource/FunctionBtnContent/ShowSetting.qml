@@ -19,6 +19,7 @@ PanelList {
         { key: "toEvd", kind: "file" },
         { key: "videoCodec", kind: "combo" },
         { key: "demodulation", kind: "combo", levels: "D" },
+        { key: "timeZone", kind: "combo" },
         { key: "language", kind: "combo" }
     ]
 
@@ -27,6 +28,8 @@ PanelList {
     property bool m_projection: false
     // The live view for browsers (developer level); absent in scene tests.
     property var m_viewSharing: typeof c_viewSharing !== "undefined" ? c_viewSharing : null
+    // The zone times are shown in; absent in some scene tests.
+    property var m_timeDisplay: typeof c_timeDisplay !== "undefined" ? c_timeDisplay : null
     // Counted up after each switch: a start that failed leaves the service's
     // state unchanged, and the switch, flipped by the click, must be told.
     property int m_webViewRevision: 0
@@ -54,6 +57,7 @@ PanelList {
         case "toEvd": return qsTr("DB 转 evd：")
         case "videoCodec": return qsTr("视频编码：")
         case "demodulation": return qsTr("解调数据显示方式：")
+        case "timeZone": return qsTr("时间显示：")
         case "language": return qsTr("语言：")
         }
         return ""
@@ -61,6 +65,8 @@ PanelList {
     function f_options(key) {
         switch (key) {
         case "demodulation": return [qsTr("扇形"), qsTr("全屏")]
+        // In the order of the zone numbers: the PC's zone, UTC, UTC+8.
+        case "timeZone": return [qsTr("本机时区"), "UTC", "UTC+8"]
         // In the order of m_videoCodecs.
         case "videoCodec": return [qsTr("H.264（网页可播放）"), "MPEG-4 (mp4v)"]
         case "language": return ["简体中文", "English"]
@@ -85,6 +91,8 @@ PanelList {
         case "toMp4": return m_mp4Progress < 0 ? undefined : m_mp4Progress
         case "toEvd": return m_evdProgress < 0 ? undefined : m_evdProgress
         case "language": return m_panel ? m_panel.f_languageIndex(m_panel.m_languageRevision) : 0
+        case "demodulation": return m_demodulationIndex
+        case "timeZone": return m_timeDisplay ? m_timeDisplay.zone : 0
         case "videoCodec": return m_hub ? Math.max(0, m_videoCodecs.indexOf(m_hub.videoCodec)) : 0
         }
         return undefined
@@ -131,6 +139,7 @@ PanelList {
                 m_panel.m_showImage.isDemodulation = !m_panel.m_showImage.isDemodulation
             break
         case "language": m_panel.f_chooseLanguage(a, b); break
+        case "timeZone": if (m_timeDisplay) m_timeDisplay.zone = a; break
         case "videoCodec":
             m_hub.videoCodec = m_videoCodecs[a]
             c_displaySettings.videoCodec = m_hub.videoCodec

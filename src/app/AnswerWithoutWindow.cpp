@@ -1,8 +1,10 @@
 #include "AnswerWithoutWindow.h"
 
+#include "RendererChoice.h"
 #include "Version.h"
 #include "core/UserLevel.h"
 #include "device/SonarSurvey.h"
+#include "sharing/ServeViewOptions.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -50,12 +52,21 @@ std::optional<int> AnswerWithoutWindow::answer(int argc, char *argv[])
     }
     if (early.error.isEmpty() && early.listSonars)
         return listSonars(argc, argv, early.json);
-    // Other refused arguments may be Qt's own (-platform ...), which only
-    // the application takes out; a search for sonars never has those.
-    if (!early.error.isEmpty()
-        && (arguments.contains(QStringLiteral("--list-sonars"))
-            || arguments.contains(QStringLiteral("--json")))) {
+    // Qt's own options are left aside by the parser: anything refused now is
+    // a usage error, told before the application object would need a display.
+    if (!early.error.isEmpty()) {
         std::fprintf(stderr, "%s\n%s", qPrintable(early.error), qPrintable(early.helpText));
+        return 2;
+    }
+    if (!RendererChoice::requestFromText(early.renderer)) {
+        std::fprintf(stderr, "Unknown renderer: %s (use auto, software or opengl)\n%s",
+            qPrintable(early.renderer), qPrintable(early.helpText));
+        return 2;
+    }
+    QString serveError;
+    if (!ServeViewOptions::judge(
+            early.serveView, early.serveViewToken, early.serveViewTokenGiven, &serveError)) {
+        std::fprintf(stderr, "%s\n%s", qPrintable(serveError), qPrintable(early.helpText));
         return 2;
     }
     return std::nullopt;

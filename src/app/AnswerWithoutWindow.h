@@ -3,7 +3,8 @@
 #include <optional>
 
 // The command lines the viewer answers without a display and without its
-// window: --help, --version and --list-sonars (with --json). Answered before
+// window: --help, --version, --list-sonars (with --json) and every usage
+// error (exit status 2 with the usage text). Answered before
 // the application object exists, so that they work on a machine with no
 // display at all.
 namespace AnswerWithoutWindow {

@@ -71,6 +71,8 @@ MainWindow::MainWindow(QObject *rootObject, QObject *parent)
         connect(m_iniInfo, &IniInfo::sigNotSaved, hub, [hub](const QString &fileName) {
             emit hub->sigTipsCMD(tr("设置无法保存：") + fileName);
         });
+        for (const QString &file : m_iniInfo->setAsideFiles())
+            emit hub->sigTipsCMD(tr("设置文件无法读取，已使用默认值：") + file);
     }
     if (m_informationCenter && m_cmdDialog) {
         LinkHealth *health = m_linkHealth.get();

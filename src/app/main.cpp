@@ -9,6 +9,7 @@
 #include "core/LanguageSet.h"
 #include "core/SaveFileName.h"
 #include "core/SettingsLocation.h"
+#include "core/TimeDisplay.h"
 #include "core/UserLevel.h"
 #include "device/UdpCommandReceiver.h"
 #include "device/UdpCommandSender.h"
@@ -26,6 +27,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QThreadPool>
+#include <QSettings>
 #include <QUrl>
 
 #include <cstdio>
@@ -37,25 +39,13 @@ int main(int argc, char *argv[])
         return *answered;
 
     auto *app = new QApplication(argc, argv);
-    // The application has taken its own options (-platform and the like) out.
+    // Judged without a display already; here only read. The application has
+    // taken its own options (-platform and the like) out.
     const UserLevel::StartOptions options = UserLevel::parseArguments(app->arguments());
-    if (!options.error.isEmpty()) {
-        std::fprintf(stderr, "%s\n%s", qPrintable(options.error), qPrintable(options.helpText));
-        delete app;
-        return 2;
-    }
     const auto rendererRequest = RendererChoice::requestFromText(options.renderer);
-    if (!rendererRequest) {
-        std::fprintf(stderr, "Unknown renderer: %s (use auto, software or opengl)\n%s",
-            qPrintable(options.renderer), qPrintable(options.helpText));
-        delete app;
-        return 2;
-    }
-    QString serveError;
     const auto serveOptions = ServeViewOptions::judge(
-        options.serveView, options.serveViewToken, options.serveViewTokenGiven, &serveError);
-    if (!serveOptions) {
-        std::fprintf(stderr, "%s\n%s", qPrintable(serveError), qPrintable(options.helpText));
+        options.serveView, options.serveViewToken, options.serveViewTokenGiven);
+    if (!options.error.isEmpty() || !rendererRequest || !serveOptions) {
         delete app;
         return 2;
     }
@@ -65,7 +55,15 @@ int main(int argc, char *argv[])
     InformationCenter::setStartUserStatus(options.level);
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/qmlsource/image/icon.png")));
-    QApplication::setOrganizationName(QStringLiteral("nothing"));
+    // Settings under the application's own name; the stores of earlier
+    // versions are carried over on the first run of this one.
+    SettingsLocation::useOwnName();
+    {
+        QSettings store;
+        const int carried = SettingsLocation::carryOver(store, SettingsLocation::legacyStores());
+        if (carried > 0)
+            qDebug().noquote() << "设置已迁移到" << store.fileName() << carried;
+    }
 
     // The settings files live in the user's config folder; those an earlier
     // run left in the working directory are taken over once.
@@ -89,6 +87,9 @@ int main(int argc, char *argv[])
     auto *engine = new QQmlApplicationEngine();
     QQmlContext *context = engine->rootContext();
     auto *languageSet = new LanguageSet(app, engine);
+    // Before the scene: the hub's and the overlays' time texts follow it.
+    auto *timeDisplay = new TimeDisplay(app);
+    context->setContextProperty(QStringLiteral("c_timeDisplay"), timeDisplay);
     context->setContextProperty(QStringLiteral("_mLanguageSet"), languageSet);
     context->setContextProperty(QStringLiteral("showLogo"), true);
     context->setContextProperty(QStringLiteral("devName"), QStringLiteral("Vantorviewer"));

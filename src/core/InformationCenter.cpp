@@ -2,6 +2,7 @@
 
 #include "SonarStatusText.h"
 #include "TextFormat.h"
+#include "TimeFormat.h"
 #include "VideoCodec.h"
 
 #include <QAnyStringView>
@@ -887,7 +888,8 @@ void InformationCenter::slotsDoaAngle(float min, float max)
 
 QString InformationCenter::fGetBeiJingTimeFromUTC(uint64_t inUTCTime) const
 {
-    return TextFormat::beiJingTimeFromUtc(inUTCTime);
+    // The name stays for the scene; the text follows the display zone.
+    return TimeFormat::dateTime(inUTCTime);
 }
 
 QString InformationCenter::fToFixedRemoveInvalidZeroAndDot(double inNumber, int inPrecision) const

@@ -1,7 +1,10 @@
 #include "IniInfo.h"
 
+#include "SettingsFileCheck.h"
+
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -46,10 +49,38 @@ bool assign(double &member, double value)
 
 IniInfo::IniInfo(QObject *parent)
     : QObject(parent)
-    , m_advanceConfig(inDirectory(kAdvanceConfigFile), QSettings::IniFormat)
-    , m_positionConfig(inDirectory(kPositionConfigFile), QSettings::IniFormat)
+    , m_advanceConfig(checked(inDirectory(kAdvanceConfigFile), &m_setAside), QSettings::IniFormat)
+    , m_positionConfig(checked(inDirectory(kPositionConfigFile), &m_setAside), QSettings::IniFormat)
 {
     load();
+}
+
+QString IniInfo::checked(const QString &path, QStringList *setAside)
+{
+    const QString problem = SettingsFileCheck::problem(path);
+    if (problem.isEmpty())
+        return path;
+    const QFileInfo info(path);
+    // A folder of that name reads as nothing and cannot be written, which
+    // the first write reports; it is not ours to move.
+    if (info.isDir() && !info.isSymLink())
+        return path;
+    // A pipe or device would block or feed the reader: neither read nor moved.
+    if (!info.isSymLink() && !info.isFile()) {
+        qWarning().noquote() << "设置文件无法读取（" + problem + "），使用默认值：" << path;
+        *setAside << info.fileName();
+        return QString();
+    }
+    const QString keptAs = SettingsFileCheck::setAside(path);
+    qWarning().noquote() << "设置文件无法读取（" + problem + "），使用默认值：" << path << keptAs;
+    if (keptAs.isEmpty()) {
+        // Not moved (a folder that cannot be written): not read either; the
+        // values hold for this run only.
+        *setAside << info.fileName();
+        return QString();
+    }
+    *setAside << info.fileName() + QStringLiteral(" -> ") + QFileInfo(keptAs).absoluteFilePath();
+    return path;
 }
 
 void IniInfo::setDirectory(const QString &directory)
@@ -71,9 +102,14 @@ QStringList IniInfo::fileNames()
 // and not silently at exit.
 void IniInfo::write(QSettings &file, const QString &key, const QVariant &value)
 {
-    file.setValue(key, value);
-    file.sync();
-    if (file.status() == QSettings::NoError || m_notSavedReported)
+    // The store writes through a link to wherever it points: a link put
+    // there after loading is not written.
+    const bool linked = QFileInfo(file.fileName()).isSymLink();
+    if (!linked) {
+        file.setValue(key, value);
+        file.sync();
+    }
+    if ((!linked && file.status() == QSettings::NoError) || m_notSavedReported)
         return;
     m_notSavedReported = true;
     qWarning().noquote() << "设置无法保存：" << file.fileName();

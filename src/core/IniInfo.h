@@ -9,9 +9,10 @@
 // brightness and gamma sent to the sonar ("advanceConfig.ini") and the display
 // values ("positionConfig.ini"), in the folder setDirectory names (the
 // working directory unless the start-up chose the user's config folder).
-// Loading at construction is silent; every setter that changes a value writes
-// it to its file at once and notifies, and a file that cannot be written is
-// reported once. Used from the GUI thread only.
+// Loading at construction is silent unless a file had to be kept aside
+// (setAsideFiles); every setter that changes a value writes it to its file at
+// once (never through a symbolic link) and notifies, and a file that cannot be
+// written is reported once. Used from the GUI thread only.
 class IniInfo : public QObject
 {
     Q_OBJECT
@@ -43,6 +44,11 @@ public:
     static void setDirectory(const QString &directory);
     static QString directory();
     static QStringList fileNames();
+
+    // The files that were not read at construction (damaged, oversized or
+    // a symbolic link), each as "<file> -> <where it was kept>": their
+    // values are the defaults for this run.
+    QStringList setAsideFiles() const { return m_setAside; }
 
     QString sectorFontColor() const { return m_sectorFontColor; }
     QString sectorLineColor() const { return m_sectorLineColor; }
@@ -83,9 +89,13 @@ signals:
     void sigNotSaved(QString fileName);
 
 private:
+    // The file's path, after a file that must not be read was kept aside.
+    static QString checked(const QString &path, QStringList *setAside);
     void load();
     void write(QSettings &file, const QString &key, const QVariant &value);
 
+    // Filled while the two stores below are made, so declared before them.
+    QStringList m_setAside;
     // Open for the object's whole life; released (and flushed) with it.
     QSettings m_advanceConfig;
     QSettings m_positionConfig;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QQmlEngine>
 #include <QSettings>
 
@@ -11,9 +12,10 @@ const QString kChinese = QStringLiteral("zh_CN");
 const QString kEnglish = QStringLiteral("en_US");
 const QString kLanguageKey = QStringLiteral("Language");
 
+// The application's settings store, under its own name (main sets it).
 QSettings languageStore()
 {
-    return QSettings(QStringLiteral("YourCompany"), QStringLiteral("YourApp"));
+    return QSettings();
 }
 
 } // namespace
@@ -93,7 +95,18 @@ void LanguageSet::saveLanguageSetting()
     languageStore().setValue(kLanguageKey, m_currentLanguage);
 }
 
+QString LanguageSet::languageForLocale(const QLocale &locale)
+{
+    // The first of the user's interface languages decides (LANGUAGE, then
+    // LC_ALL, LC_MESSAGES, LANG on Linux).
+    const QStringList wanted = locale.uiLanguages();
+    const QString first = wanted.isEmpty() ? locale.name() : wanted.constFirst();
+    return first.startsWith(QLatin1String("zh"), Qt::CaseInsensitive) ? kChinese : kEnglish;
+}
+
 void LanguageSet::loadLanguageSetting()
 {
-    setLanguage(languageStore().value(kLanguageKey, kChinese).toString());
+    // Without a stored choice (a first start) the system's language decides.
+    setLanguage(
+        languageStore().value(kLanguageKey, languageForLocale(QLocale::system())).toString());
 }

@@ -6,11 +6,13 @@
 #include <QTranslator>
 
 class QCoreApplication;
+class QLocale;
 class QQmlEngine;
 
 // Switches the interface between Simplified Chinese (the source texts) and
 // English while the application runs, and remembers the choice for the next
-// start. One translator is reused for every switch. In Chinese, Qt's own
+// start; a first start follows the system's language (Chinese for a Chinese
+// locale, English otherwise). One translator is reused for every switch. In Chinese, Qt's own
 // texts (the file dialogs' buttons and labels) are Chinese too: Qt's
 // catalogue from the system, and ours for what it lacks.
 class LanguageSet : public QObject {
@@ -26,6 +28,9 @@ public:
     Q_INVOKABLE QString getCurrentLanguage() const { return m_currentLanguage; }
     Q_INVOKABLE void saveLanguageSetting();
     Q_INVOKABLE void loadLanguageSetting();
+
+    // "zh_CN" when the locale's first interface language is Chinese, else "en_US".
+    static QString languageForLocale(const QLocale &locale);
 
 signals:
     void languageChanged();

@@ -1,8 +1,6 @@
 #include "TextFormat.h"
 
-#include <QDateTime>
 #include <QRegularExpression>
-#include <QTimeZone>
 
 namespace TextFormat {
 
@@ -19,12 +17,6 @@ QString toFixedRemoveInvalidZeroAndDot(double x, int precision, bool *hadDecimal
     if (text.endsWith(QLatin1Char('.')))
         text.chop(1);
     return text;
-}
-
-QString beiJingTimeFromUtc(uint64_t utcMs)
-{
-    const QDateTime utc = QDateTime::fromMSecsSinceEpoch(qint64(utcMs), QTimeZone::utc());
-    return utc.addSecs(28800).toString(QStringLiteral("yy/MM/dd hh:mm:ss"));
 }
 
 } // namespace TextFormat

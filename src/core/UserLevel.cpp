@@ -23,13 +23,55 @@ QString levelName(InformationCenter::UserStatus level)
 {
     switch (level) {
     case InformationCenter::UserStatus::Plus:
-        return QStringLiteral("Plus");
+        return QStringLiteral("developer");
     case InformationCenter::UserStatus::Pro:
-        return QStringLiteral("Pro");
+        return QStringLiteral("special");
     case InformationCenter::UserStatus::Lite:
         break;
     }
-    return QStringLiteral("Lite");
+    return QStringLiteral("standard");
+}
+
+QStringList withoutQtOptions(const QStringList &arguments)
+{
+    // QGuiApplication's and QApplication's options; Qt takes them with one
+    // dash or two, and those with a value as "-name value" or "-name=value".
+    static const QStringList withValue { QStringLiteral("platform"),
+        QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+        QStringLiteral("plugin"), QStringLiteral("qwindowgeometry"), QStringLiteral("geometry"),
+        QStringLiteral("qwindowicon"), QStringLiteral("icon"), QStringLiteral("qwindowtitle"),
+        QStringLiteral("title"), QStringLiteral("session"), QStringLiteral("display"),
+        QStringLiteral("name"), QStringLiteral("style"), QStringLiteral("stylesheet"),
+        QStringLiteral("qmljsdebugger") };
+    static const QStringList flags { QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+        QStringLiteral("nograb"), QStringLiteral("dograb"), QStringLiteral("sync"),
+        QStringLiteral("testability") };
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (i == 0 || !argument.startsWith(QLatin1Char('-'))) {
+            kept << argument;
+            continue;
+        }
+        if (argument == QLatin1String("--")) {
+            kept << arguments.mid(i);
+            break;
+        }
+        QString word = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+        const qsizetype equals = word.indexOf(QLatin1Char('='));
+        const bool valueAttached = equals >= 0;
+        if (valueAttached)
+            word.truncate(equals);
+        if (flags.contains(word) && !valueAttached)
+            continue;
+        if (withValue.contains(word)) {
+            if (!valueAttached)
+                ++i; // its value
+            continue;
+        }
+        kept << argument;
+    }
+    return kept;
 }
 
 StartOptions parseArguments(const QStringList &arguments)
@@ -80,7 +122,7 @@ StartOptions parseArguments(const QStringList &arguments)
     options.helpText = parser.helpText().replace(
         QRegularExpression(QStringLiteral("^Usage: \\S+")), QStringLiteral("Usage: vantorviewer"));
 
-    if (!parser.parse(arguments)) {
+    if (!parser.parse(withoutQtOptions(arguments))) {
         options.error = parser.errorText();
         return options;
     }

@@ -16,8 +16,13 @@ namespace UserLevel {
 // "Plus" (letter case ignored); anything else has no level.
 std::optional<InformationCenter::UserStatus> fromText(const QString &text);
 
-// "Plus", "Pro" or "Lite".
+// "standard", "special" or "developer": the words of "--user-level".
 QString levelName(InformationCenter::UserStatus level);
+
+// The arguments without Qt's own (-platform xcb, --style=Fusion, -reverse
+// ...), which the application object takes out: what is left is ours to
+// judge, before anything needs a display.
+QStringList withoutQtOptions(const QStringList &arguments);
 
 struct StartOptions {
     InformationCenter::UserStatus level = InformationCenter::UserStatus::Lite;
@@ -39,8 +44,9 @@ struct StartOptions {
     QString helpText;
 };
 
-// Parses the process arguments (program name first). Runs without an
-// application object, so "--help" works without a display.
+// Parses the process arguments (program name first), leaving Qt's own
+// options aside. Runs without an application object, so that help and every
+// usage error are answered without a display.
 StartOptions parseArguments(const QStringList &arguments);
 
 } // namespace UserLevel

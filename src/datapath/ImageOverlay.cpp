@@ -1,7 +1,9 @@
 #include "ImageOverlay.h"
 
 #include "core/TextFormat.h"
+#include "core/TimeFormat.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -430,6 +432,18 @@ bool ImageOverlay::fDrawHorScale(QImage &image, const packageInfo &record, doubl
     return true;
 }
 
+QStringList ImageOverlay::frameInfoLines(const packageInfo &record)
+{
+    const auto nameLength = strnlen(record.deviceName, sizeof record.deviceName);
+    return {
+        TimeFormat::dateTime(record.utcTime),
+        QString::fromLocal8Bit(record.deviceName, qsizetype(nameLength)),
+        QCoreApplication::translate("ImageOverlay", "帧号：")
+            + QString::number(record.frameSerialNum),
+        QCoreApplication::translate("ImageOverlay", "模式：") + QString::number(record.workMode),
+    };
+}
+
 bool ImageOverlay::fDrawFrameInfoText(QImage &image, const packageInfo &record)
 {
     if (image.isNull())
@@ -440,13 +454,7 @@ bool ImageOverlay::fDrawFrameInfoText(QImage &image, const packageInfo &record)
     font.setPixelSize(18);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1);
 
-    const auto nameLength = strnlen(record.deviceName, sizeof record.deviceName);
-    const QStringList lines{
-        TextFormat::beiJingTimeFromUtc(record.utcTime),
-        QString::fromLocal8Bit(record.deviceName, qsizetype(nameLength)),
-        QStringLiteral("帧号：") + QString::number(record.frameSerialNum),
-        QStringLiteral("模式：") + QString::number(record.workMode),
-    };
+    const QStringList lines = frameInfoLines(record);
     QPainter painter(&image);
     painter.setPen(QPen(Qt::white));
     painter.setFont(font);

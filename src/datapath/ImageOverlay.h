@@ -57,6 +57,9 @@ public:
                               double height, double pixelRatio, const View &view);
     // Time, device name, frame number and mode in the top-left corner.
     static bool fDrawFrameInfoText(QImage &image, const KtForwardSDK::packageInfo &record);
+    // Those four lines: the time in the display zone with the zone named, the
+    // labels in the interface language in force.
+    static QStringList frameInfoLines(const KtForwardSDK::packageInfo &record);
 
     // Which ticks of the channel scale get a number: every stride-th, the
     // smallest power of two that keeps labels `gap` apart.

@@ -2,6 +2,7 @@
 
 #include "ImageOverlay.h"
 #include "SonarPictureComposer.h"
+#include "core/TimeFormat.h"
 
 #include <QDir>
 
@@ -54,8 +55,8 @@ QImage SonarScreenshot::withGrid(const QImage &image, const packageInfo &record,
 
 QString SonarScreenshot::fileName(const QDateTime &localTime)
 {
-    return QStringLiteral("./VTShot/VTShot_")
-        + localTime.toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss-zzz")) + QStringLiteral(".PNG");
+    return QStringLiteral("./VTShot/VTShot_") + TimeFormat::fileStamp(localTime.toMSecsSinceEpoch())
+        + QStringLiteral(".PNG");
 }
 
 QString SonarScreenshot::save(const QImage &picture, const QDateTime &localTime)

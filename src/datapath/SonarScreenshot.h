@@ -18,7 +18,7 @@ public:
     static QImage withGrid(const QImage &image, const KtForwardSDK::packageInfo &record,
                            const DisplaySettings &settings);
 
-    // "./VTShot/VTShot_yyyy-MM-dd_hh-mm-ss-zzz.PNG" for the local time.
+    // "./VTShot/VTShot_<TimeFormat::fileStamp>.PNG": the moment in the display zone.
     static QString fileName(const QDateTime &localTime);
     // Creates the folder when needed; a second shot in the same millisecond
     // replaces the first. Returns the file name, or nothing when it failed.

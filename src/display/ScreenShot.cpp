@@ -1,5 +1,7 @@
 #include "ScreenShot.h"
 
+#include "core/TimeFormat.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -25,7 +27,7 @@ ScreenShot::ScreenShot(QObject *parent)
 QString ScreenShot::shotScreen(QQuickWindow *rootWin)
 {
     const QImage image = grab(rootWin);
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss-zzz"));
+    const QString stamp = TimeFormat::fileStamp(QDateTime::currentMSecsSinceEpoch());
     const QString path = kShotDir + QStringLiteral("/VTShot_") + stamp + QStringLiteral(".PNG");
     // The user is told where the file went, or that it did not go anywhere.
     if (image.isNull() || !image.save(path, "PNG"))

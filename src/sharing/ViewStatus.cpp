@@ -1,6 +1,7 @@
 #include "ViewStatus.h"
 
 #include "core/InformationCenter.h"
+#include "core/TimeFormat.h"
 
 #include <QJsonDocument>
 
@@ -40,7 +41,7 @@ QJsonObject ViewStatus::facts() const
     facts[QStringLiteral("frame")]
         = hasFrame ? QJsonValue(qint64(hub.statusFrameSerialNum())) : QJsonValue();
     facts[QStringLiteral("time")]
-        = hasFrame ? hub.fGetBeiJingTimeFromUTC(hub.statusUtcTime()) : QString();
+        = hasFrame ? TimeFormat::dateTime(hub.statusUtcTime()) : QString();
     facts[QStringLiteral("rangeMetres")] = double(hub.maxDist());
     facts[QStringLiteral("state")] = hub.sonarStatusText();
     facts[QStringLiteral("loss")] = hub.lossText();

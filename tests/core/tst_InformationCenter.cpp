@@ -177,8 +177,6 @@ private slots:
     void doaSlotsNotifyUnconditionally();
     void toFixed_data();
     void toFixed();
-    void beijingTime_data();
-    void beijingTime();
     void clipboardFileNamePrefix();
     void hostAddressesAreIpv4();
     void workerChangesArriveInGuiThread();
@@ -748,33 +746,6 @@ void tst_InformationCenter::toFixed()
     LogCapture log;
     QCOMPARE(hub.fToFixedRemoveInvalidZeroAndDot(number, precision), text);
     QCOMPARE(log.count(QStringLiteral("没有小数点不进行任何处理")), logsNoDot ? 1 : 0);
-}
-
-void tst_InformationCenter::beijingTime_data()
-{
-    QTest::addColumn<quint64>("utc");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("epoch") << quint64(0) << "70/01/01 08:00:00";
-    QTest::newRow("next day in Beijing") << quint64(57600000) << "70/01/02 00:00:00";
-    QTest::newRow("2024") << quint64(1715000000123ull) << "24/05/06 20:53:20";
-}
-
-void tst_InformationCenter::beijingTime()
-{
-    QFETCH(quint64, utc);
-    QFETCH(QString, text);
-    // The computer's own zone must not matter.
-    const QByteArray previousZone = qgetenv("TZ");
-    qputenv("TZ", "America/New_York");
-    tzset();
-    InformationCenter hub;
-    const QString formatted = hub.fGetBeiJingTimeFromUTC(utc);
-    if (previousZone.isNull())
-        qunsetenv("TZ");
-    else
-        qputenv("TZ", previousZone);
-    tzset();
-    QCOMPARE(formatted, text);
 }
 
 void tst_InformationCenter::clipboardFileNamePrefix()

@@ -1,5 +1,6 @@
 #include "core/InformationCenter.h"
 #include "core/IniInfo.h"
+#include "core/TimeFormat.h"
 
 #include <QDir>
 #include <QQmlComponent>
@@ -29,6 +30,7 @@ void tst_InformationCenterScene::initTestCase()
 
 void tst_InformationCenterScene::sceneReadsAndWritesHub()
 {
+    TimeFormat::setDisplayZone(TimeFormat::Zone::Utc);
     QQmlEngine engine;
     QQmlComponent component(&engine);
     component.setData(R"(
@@ -67,7 +69,7 @@ InformationCenter {
     QVERIFY(object->property("lite").toBool());
     QVERIFY(object->property("notConnected").toBool());
     QVERIFY(object->property("liteCheck").toBool());
-    QCOMPARE(object->property("beijing").toString(), QStringLiteral("24/05/06 20:53:20"));
+    QCOMPARE(object->property("beijing").toString(), QStringLiteral("2024-05-06 12:53:20 UTC"));
     QCOMPARE(object->property("fixed").toString(), QStringLiteral("150"));
 
     QVERIFY(QMetaObject::invokeMethod(object.get(), "change"));

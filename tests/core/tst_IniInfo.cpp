@@ -1,4 +1,5 @@
 #include "core/IniInfo.h"
+#include "core/SettingsFileCheck.h"
 #include "core/SettingsLocation.h"
 
 #include <QDir>
@@ -31,6 +32,10 @@ private slots:
     void unwritableFileIsReportedOnce();
     void migration_data();
     void migration();
+    void unusableFileIsKeptAsideAndDefaultsStand_data();
+    void unusableFileIsKeptAsideAndDefaultsStand();
+    void writeDoesNotFollowALinkMadeLater();
+    void storesOfEarlierVersionsCarriedOverOnce();
 
 private:
     QString path(const QString &file) const { return m_dir->filePath(file); }
@@ -321,6 +326,128 @@ void tst_IniInfo::migration()
     QCOMPARE(QFile::exists(path("advanceConfig.ini")), inWorkingDir);
     // Once taken over, a second start copies nothing.
     QVERIFY(SettingsLocation::migrate(m_dir->path(), config, IniInfo::fileNames()).isEmpty());
+}
+
+void tst_IniInfo::unusableFileIsKeptAsideAndDefaultsStand_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("binary garbage") << "binary"
+                                    << "not INI text";
+    QTest::newRow("text that is not INI") << "text"
+                                          << "not INI text";
+    QTest::newRow("oversized (101 MB)") << "oversized"
+                                        << "larger than";
+    QTest::newRow("link out of the folder") << "symlink"
+                                            << "symbolic link";
+}
+
+void tst_IniInfo::unusableFileIsKeptAsideAndDefaultsStand()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, problem);
+    const QString file = path("advanceConfig.ini");
+    // A valid settings file outside the folder, which a link may point to.
+    QVERIFY(QDir().mkpath(path("elsewhere")));
+    const QString outside = path("elsewhere/victim.ini");
+    const QByteArray outsideText = "[SonarSetting]\nbrightness=99\n";
+    {
+        QFile f(outside);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(outsideText);
+    }
+    QByteArray original;
+    if (kind == "binary")
+        original = QByteArray("[SonarSetting]\nbrightness=5\n") + QByteArray(1, '\0')
+            + QByteArray("\x01\xff\xfe garbage");
+    else if (kind == "text")
+        original = "brightness 5\nthis is no settings file\n";
+    if (kind == "symlink") {
+        QVERIFY(QFile::link(outside, file));
+    } else {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (kind == "oversized") {
+            // Sparse: 101 MB that take no disk space; read whole they would
+            // take hundreds of MB of memory.
+            QVERIFY(f.write("[SonarSetting]\nbrightness=5\n") > 0);
+            QVERIFY(f.resize(101LL * 1024 * 1024));
+        } else {
+            QCOMPARE(f.write(original), qint64(original.size()));
+        }
+    }
+
+    IniInfo ini;
+    QCOMPARE(ini.brightness(), 0);
+    QCOMPARE(ini.setAsideFiles().size(), 1);
+    const QString keptAs = file + ".damaged";
+    QCOMPARE(ini.setAsideFiles().constFirst(), "advanceConfig.ini -> " + keptAs);
+    QVERIFY2(SettingsFileCheck::problem(keptAs).startsWith(problem),
+        qPrintable(SettingsFileCheck::problem(keptAs)));
+    // Kept as it was, under the new name.
+    if (kind == "symlink") {
+        QCOMPARE(QFileInfo(keptAs).symLinkTarget(), outside);
+    } else if (kind == "oversized") {
+        QCOMPARE(QFileInfo(keptAs).size(), 101LL * 1024 * 1024);
+    } else {
+        QFile f(keptAs);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), original);
+    }
+    // The next write makes a plain file in the folder; nothing outside changes.
+    ini.setBrightness(7);
+    QVERIFY(!QFileInfo(file).isSymLink());
+    QCOMPARE(valueInFile("advanceConfig.ini", "SonarSetting/brightness").toInt(), 7);
+    QFile victim(outside);
+    QVERIFY(victim.open(QIODevice::ReadOnly));
+    QCOMPARE(victim.readAll(), outsideText);
+    // The other file was fine and is not reported.
+    QVERIFY(!QFile::exists(path("positionConfig.ini.damaged")));
+}
+
+void tst_IniInfo::writeDoesNotFollowALinkMadeLater()
+{
+    IniInfo ini;
+    QVERIFY(ini.setAsideFiles().isEmpty());
+    QSignalSpy notSaved(&ini, &IniInfo::sigNotSaved);
+    const QString outside = path("victim.txt");
+    {
+        QFile f(outside);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("keep me\n");
+    }
+    QVERIFY(QFile::link(outside, path("positionConfig.ini")));
+    ini.setColorTable(5);
+    QCOMPARE(ini.colorTable(), 5);
+    QCOMPARE(notSaved.size(), 1);
+    QFile f(outside);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("keep me\n"));
+}
+
+void tst_IniInfo::storesOfEarlierVersionsCarriedOverOnce()
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path("native"));
+    QSettings(QStringLiteral("YourCompany"), QStringLiteral("YourApp"))
+        .setValue(QStringLiteral("Language"), QStringLiteral("en_US"));
+    QSettings(QStringLiteral("nothing"), QStringLiteral("vantorviewer"))
+        .setValue(QStringLiteral("Display/colorTable"), 4);
+    const QList<QPair<QString, QString>> legacy = SettingsLocation::legacyStores();
+    {
+        QSettings target(QStringLiteral("vantorviewer"), QStringLiteral("vantorviewer"));
+        QCOMPARE(SettingsLocation::carryOver(target, legacy), 2);
+        QCOMPARE(target.value(QStringLiteral("Language")).toString(), QStringLiteral("en_US"));
+        QCOMPARE(target.value(QStringLiteral("Display/colorTable")).toInt(), 4);
+        QVERIFY(target.fileName().endsWith(QStringLiteral("/vantorviewer/vantorviewer.conf")));
+    }
+    // Changed in the new store, then an old one changes: nothing is copied again.
+    QSettings(QStringLiteral("vantorviewer"), QStringLiteral("vantorviewer"))
+        .setValue(QStringLiteral("Language"), QStringLiteral("zh_CN"));
+    QSettings(QStringLiteral("YourCompany"), QStringLiteral("YourApp"))
+        .setValue(QStringLiteral("Language"), QStringLiteral("en_US"));
+    QSettings target(QStringLiteral("vantorviewer"), QStringLiteral("vantorviewer"));
+    QCOMPARE(SettingsLocation::carryOver(target, legacy), 0);
+    QCOMPARE(target.value(QStringLiteral("Language")).toString(), QStringLiteral("zh_CN"));
 }
 
 QTEST_GUILESS_MAIN(tst_IniInfo)

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 #include <QTranslator>
 #include <QXmlStreamReader>
 
+#include <cstdio>
 #include <memory>
 
 // The language switcher against the catalogues the build compiled into the
@@ -27,7 +29,11 @@ private slots:
     void sourceCataloguesHoldTheTablesAndNothingElse();
     void everyMarkedTextHasEnglish_data();
     void everyMarkedTextHasEnglish();
-    void firstRunStartsInChineseAndStoresIt();
+    void firstRunFollowsSystemLanguage_data();
+    void firstRunFollowsSystemLanguage();
+    void firstRunProbe();
+    void languageForLocale_data();
+    void languageForLocale();
     void choiceIsAppliedAtNextStart();
     void unknownCodeKeepsCurrentAndStoresIt_data();
     void unknownCodeKeepsCurrentAndStoresIt();
@@ -40,9 +46,7 @@ private slots:
 private:
     QString storedLanguage() const
     {
-        return QSettings(QStringLiteral("YourCompany"), QStringLiteral("YourApp"))
-            .value(QStringLiteral("Language"))
-            .toString();
+        return QSettings().value(QStringLiteral("Language")).toString();
     }
 
     QTemporaryDir m_settingsDir;
@@ -107,6 +111,9 @@ void tst_LanguageSet::initTestCase()
     QVERIFY(m_settingsDir.isValid());
     // The language lives in the user's native store; keep the test's apart.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
+    // The application's store, as main names it.
+    QCoreApplication::setOrganizationName(QStringLiteral("vantorviewer"));
+    QCoreApplication::setApplicationName(QStringLiteral("vantorviewer"));
 
     const auto read = [](const char *path, QList<Entry> *entries) {
         QFile file(QString::fromUtf8(path));
@@ -128,7 +135,7 @@ void tst_LanguageSet::initTestCase()
 
 void tst_LanguageSet::init()
 {
-    QSettings(QStringLiteral("YourCompany"), QStringLiteral("YourApp")).clear();
+    QSettings().clear();
 }
 
 void tst_LanguageSet::everyCatalogueEntry_data()
@@ -269,13 +276,79 @@ void tst_LanguageSet::everyMarkedTextHasEnglish()
         missing.isEmpty(), qPrintable(QStringLiteral("no English for: ") + missing.join(", ")));
 }
 
-void tst_LanguageSet::firstRunStartsInChineseAndStoresIt()
+void tst_LanguageSet::firstRunFollowsSystemLanguage_data()
 {
+    QTest::addColumn<QByteArray>("lang");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Chinese") << QByteArray("zh_CN.UTF-8") << "zh_CN";
+    QTest::newRow("Chinese (Taiwan)") << QByteArray("zh_TW.UTF-8") << "zh_CN";
+    QTest::newRow("British English") << QByteArray("en_GB.UTF-8") << "en_US";
+    QTest::newRow("German") << QByteArray("de_DE.UTF-8") << "en_US";
+    QTest::newRow("C") << QByteArray("C") << "en_US";
+}
+
+void tst_LanguageSet::firstRunFollowsSystemLanguage()
+{
+    // The system's locale is read once per process: a first start in a
+    // process of its own, with that locale and an empty settings store.
+    QFETCH(QByteArray, lang);
+    QFETCH(QString, expected);
+    QTemporaryDir store;
+    QVERIFY(store.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("LANGUAGE"));
+    env.remove(QStringLiteral("LC_MESSAGES"));
+    env.insert(QStringLiteral("LANG"), QString::fromLatin1(lang));
+    env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(lang));
+    env.insert(QStringLiteral("VV_FIRST_RUN_STORE"), store.path());
+    QProcess probe;
+    probe.setProcessEnvironment(env);
+    probe.start(QCoreApplication::applicationFilePath(), { QStringLiteral("firstRunProbe") });
+    QVERIFY(probe.waitForFinished(30000));
+    const QString out = QString::fromUtf8(probe.readAllStandardOutput());
+    QCOMPARE(probe.exitCode(), 0);
+    QVERIFY2(out.contains(QStringLiteral("first run: %1 stored %1 connect %2")
+                              .arg(expected,
+                                  expected == QLatin1String("zh_CN") ? QStringLiteral("连接")
+                                                                     : QStringLiteral("Connect"))),
+        qPrintable(out));
+}
+
+void tst_LanguageSet::firstRunProbe()
+{
+    const QString storePath = qEnvironmentVariable("VV_FIRST_RUN_STORE");
+    if (storePath.isEmpty())
+        QSKIP("run by firstRunFollowsSystemLanguage in a process of its own");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, storePath);
     QVERIFY(storedLanguage().isEmpty());
     LanguageSet languages(QCoreApplication::instance(), nullptr);
-    QCOMPARE(languages.getCurrentLanguage(), QStringLiteral("zh_CN"));
-    QCOMPARE(storedLanguage(), QStringLiteral("zh_CN"));
-    QCOMPARE(QCoreApplication::translate("FunctionBtn", "连接"), QStringLiteral("连接"));
+    std::printf("first run: %s stored %s connect %s\n", qPrintable(languages.getCurrentLanguage()),
+        qPrintable(storedLanguage()),
+        QCoreApplication::translate("FunctionBtn", "连接").toUtf8().constData());
+    std::fflush(stdout);
+}
+
+void tst_LanguageSet::languageForLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("zh_CN") << "zh_CN"
+                           << "zh_CN";
+    QTest::newRow("zh_HK") << "zh_HK"
+                           << "zh_CN";
+    QTest::newRow("en_US") << "en_US"
+                           << "en_US";
+    QTest::newRow("fr_FR") << "fr_FR"
+                           << "en_US";
+    QTest::newRow("C") << "C"
+                       << "en_US";
+}
+
+void tst_LanguageSet::languageForLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, expected);
+    QCOMPARE(LanguageSet::languageForLocale(QLocale(locale)), expected);
 }
 
 void tst_LanguageSet::choiceIsAppliedAtNextStart()
@@ -316,7 +389,7 @@ void tst_LanguageSet::unknownCodeKeepsCurrentAndStoresIt()
     QFETCH(QString, english);
     LanguageSet languages(QCoreApplication::instance(), nullptr);
     languages.setLanguage(before);
-    QSettings(QStringLiteral("YourCompany"), QStringLiteral("YourApp")).clear();
+    QSettings().clear();
     languages.setLanguage(code);
     QCOMPARE(languages.getCurrentLanguage(), before);
     QCOMPARE(storedLanguage(), before);

@@ -43,6 +43,12 @@ void tst_UserLevel::arguments_data()
     QTest::newRow("upper case") << QStringList { "--user-level", "SPECIAL" } << Status::Pro;
     QTest::newRow("last wins") << QStringList { "--user-level", "pro", "--user-level", "plus" }
                                << Status::Plus;
+    // Qt's own options (and their values) are the application object's.
+    QTest::newRow("Qt's platform")
+        << QStringList { "-platform", "xcb", "--user-level", "special" } << Status::Pro;
+    QTest::newRow("Qt's options, both forms") << QStringList { "--platform", "offscreen",
+        "-style=Fusion", "-reverse", "--user-level", "developer", "-qwindowtitle", "x" }
+                                              << Status::Plus;
 }
 
 void tst_UserLevel::arguments()

@@ -1,10 +1,13 @@
+#include "core/TimeFormat.h"
 #include "datapath/ImageOverlay.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QTest>
+#include <QTranslator>
 
 #include <cmath>
+#include <cstring>
 
 using KtForwardSDK::packageInfo;
 
@@ -79,6 +82,8 @@ private slots:
     void channelTicks_data();
     void channelTicks();
     void frameInfoTextWarnsWhenTooLow();
+    void frameInfoFollowsLanguageAndZone_data();
+    void frameInfoFollowsLanguageAndZone();
 };
 
 void tst_ImageOverlay::maskKeepsOnlyTheFan_data()
@@ -456,6 +461,45 @@ void tst_ImageOverlay::frameInfoTextWarnsWhenTooLow()
     QImage low = solid(300, 40, Qt::black);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Text exceeds image bounds! Required height: .* Actual height: 40$"));
     QVERIFY(ImageOverlay::fDrawFrameInfoText(low, r));
+}
+
+void tst_ImageOverlay::frameInfoFollowsLanguageAndZone_data()
+{
+    QTest::addColumn<QString>("catalogue");
+    QTest::addColumn<int>("zone");
+    QTest::addColumn<QStringList>("lines");
+    // 2026-12-17 13:57:40 UTC.
+    QTest::newRow("Chinese, UTC") << QString() << int(TimeFormat::Zone::Utc)
+                                  << QStringList { "2026-12-17 13:57:40 UTC", "VT-1", "帧号：42",
+                                         "模式：3" };
+    QTest::newRow("English, UTC") << ":/languages/vela_en_US.qm" << int(TimeFormat::Zone::Utc)
+                                  << QStringList { "2026-12-17 13:57:40 UTC", "VT-1", "Frame: 42",
+                                         "Mode: 3" };
+    QTest::newRow("English, UTC+8")
+        << ":/languages/vela_en_US.qm" << int(TimeFormat::Zone::UtcPlus8)
+        << QStringList { "2026-12-17 21:57:40 UTC+8", "VT-1", "Frame: 42", "Mode: 3" };
+}
+
+void tst_ImageOverlay::frameInfoFollowsLanguageAndZone()
+{
+    QFETCH(QString, catalogue);
+    QFETCH(int, zone);
+    QFETCH(QStringList, lines);
+    KtForwardSDK::packageInfo r {};
+    std::memcpy(r.deviceName, "VT-1", 4);
+    r.frameSerialNum = 42;
+    r.workMode = 3;
+    r.utcTime = 1797515860000ull;
+    QTranslator translator;
+    if (!catalogue.isEmpty()) {
+        QVERIFY(translator.load(catalogue));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+    }
+    TimeFormat::setDisplayZone(TimeFormat::Zone(zone));
+    const QStringList drawn = ImageOverlay::frameInfoLines(r);
+    QCoreApplication::removeTranslator(&translator);
+    TimeFormat::setDisplayZone(TimeFormat::Zone::Local);
+    QCOMPARE(drawn, lines);
 }
 
 int main(int argc, char **argv)

@@ -658,8 +658,8 @@ void tst_Processing::screenshots()
                 QStringLiteral("截图已保存：")
                     + QFileInfo(shots.filePath(files().at(i))).absoluteFilePath());
 
-        const QRegularExpression name(
-            QStringLiteral(R"(^VTShot_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d-\d{3}\.PNG$)"));
+        const QRegularExpression name(QStringLiteral(
+            R"(^VTShot_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d-\d{3}_UTC([+-]\d+(:\d\d)?)?\.PNG$)"));
         for (const QString &file : files())
             QVERIFY2(name.match(file).hasMatch(), qPrintable(file));
 

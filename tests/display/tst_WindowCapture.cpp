@@ -78,8 +78,11 @@ void tst_WindowCapture::shotScreenNamesByTime()
     QCOMPARE(files.size(), 1);
     // The caller learns the full path of the file, to tell the user.
     QCOMPARE(reported, QDir(QStringLiteral("VTShot")).absoluteFilePath(files.first()));
-    QVERIFY2(QRegularExpression(QStringLiteral("^VTShot_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d-\\d{3}\\.PNG$"))
-                 .match(files.first()).hasMatch(), qPrintable(files.first()));
+    QVERIFY2(QRegularExpression(QStringLiteral("^VTShot_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d-"
+                                               "\\d{3}_UTC([+-]\\d+(:\\d\\d)?)?\\.PNG$"))
+                 .match(files.first())
+                 .hasMatch(),
+        qPrintable(files.first()));
     const QImage saved(QStringLiteral("VTShot/") + files.first(), "PNG");
     QCOMPARE(saved.size(), QSize(320, 240) * w.window.devicePixelRatio());
     QCOMPARE(saved.pixelColor(10, 10), QColor(Qt::red));

@@ -210,8 +210,10 @@ class App(Process):
         # The language and display choices live in the user's settings store:
         # each viewer keeps them in its working directory, so a restart in the
         # same directory finds them and nothing reaches the real user's.
+        # The first start follows the system's language: the operator's
+        # system here is Chinese, whatever the machine running the tests.
         env = dict(os.environ, DISPLAY=display_name, QT_QPA_PLATFORM="xcb",
-                   XDG_CONFIG_HOME=os.path.join(self.workdir, "config"))
+                   XDG_CONFIG_HOME=os.path.join(self.workdir, "config"), LANGUAGE="zh_CN")
         # The documents folder is the working directory too: recordings made
         # through the dialogs land in `recordings`, not in the real user's.
         os.makedirs(env["XDG_CONFIG_HOME"], exist_ok=True)

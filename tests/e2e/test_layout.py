@@ -69,9 +69,9 @@ class LayoutTest(unittest.TestCase):
         workdir = tempfile.mkdtemp(prefix="vv-layout-")
         # The language choice lives in the user's settings store, which the
         # viewer keeps under its working directory in these tests.
-        store = os.path.join(workdir, "config", "YourCompany")
+        store = os.path.join(workdir, "config", "vantorviewer")
         os.makedirs(store)
-        with open(os.path.join(store, "YourApp.conf"), "w") as f:
+        with open(os.path.join(store, "vantorviewer.conf"), "w") as f:
             f.write(f"[General]\nLanguage={language}\n")
         self.report = os.path.join(workdir, "texts.json")
         os.environ["VV_TEXT_LAYOUT_FILE"] = self.report

@@ -3,6 +3,7 @@ port (the next one when another station holds 5008) and exits cleanly when
 its window is closed."""
 
 import os
+import subprocess
 import sys
 import tempfile
 import time
@@ -96,6 +97,37 @@ class StartupTest(unittest.TestCase):
         self.xvfb.close_window(window)
         self.assertEqual(first.wait_exit(), 0, first.text())
         self.assertIsNone(second.proc.poll())
+
+
+class BadUsageTest(unittest.TestCase):
+    """Every usage error ends with status 2 and the usage text, with no display
+    at all: the command line is judged before anything needs one."""
+
+    CASES = [
+        (["--user-level", "bogus"], "Unknown user level: bogus"),
+        (["--user-level"], "Missing value after '--user-level'"),
+        (["--bogus"], "Unknown option 'bogus'"),
+        (["--renderer", "vulkan"], "Unknown renderer: vulkan"),
+        (["--serve-view", "notaport"], ""),
+        (["--json"], "--json goes with --list-sonars"),
+        (["/no/such/record.DB"], "No such file: /no/such/record.DB"),
+        # Qt's own options are left to Qt; what follows them is still judged.
+        (["-platform", "xcb", "--user-level", "bogus"], "Unknown user level: bogus"),
+        (["--style=Fusion", "--bogus"], "Unknown option 'bogus'"),
+    ]
+
+    def test_bad_usage_without_display(self):
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        env["XDG_CONFIG_HOME"] = tempfile.mkdtemp(prefix="vv-e2e-usage-")
+        for args, message in self.CASES:
+            with self.subTest(args=args):
+                done = subprocess.run([VIEWER, *args], env=env, capture_output=True,
+                                      text=True, timeout=30)
+                self.assertEqual(done.returncode, 2, done.stderr)
+                self.assertIn("Usage: vantorviewer", done.stderr)
+                self.assertIn(message, done.stderr)
+                self.assertEqual(done.stdout, "")
 
 
 if __name__ == "__main__":

@@ -24,6 +24,22 @@ Item {
         }
     }
     Component {
+        id: c_developerHubComponent
+        QtObject {
+            property int m_userStatus: 0
+            property int m_connectStatus: 0
+            property bool isReadingFile: false
+            property real maxDist: 90
+            property int aesaModeFlag: 0
+            property int aesaMode: 0
+            property bool isShowSonarScale: true
+            property bool demodulation: false
+            property string videoCodec: "h264"
+            property bool isScreenProjection: false
+            function sigMixImgPixCount(inCount) {}
+        }
+    }
+    Component {
         id: c_windowComponent
         QtObject {
             property bool isSettingsOpen: true
@@ -43,6 +59,48 @@ Item {
 
         function cleanup() {
             _mLanguageSet.setLanguage("zh_CN")
+            c_timeDisplay.zone = 1
+        }
+
+        // A language switch gives a combo new (retranslated) entries; the
+        // entry shown must stay the one chosen, in either direction.
+        function test_comboKeepsItsChoiceAcrossASwitch_data() {
+            return [
+                { tag: "demodulation full screen, English to Chinese", combo: "combo_demodulation",
+                  index: 1, from: "en_US", to: "zh_CN", before: "Full Screen", after: "全屏" },
+                { tag: "demodulation full screen, Chinese to English", combo: "combo_demodulation",
+                  index: 1, from: "zh_CN", to: "en_US", before: "全屏", after: "Full Screen" },
+                { tag: "demodulation sector, English to Chinese", combo: "combo_demodulation",
+                  index: 0, from: "en_US", to: "zh_CN", before: "Sector", after: "扇形" },
+                { tag: "video codec mp4v, Chinese to English", combo: "combo_videoCodec",
+                  index: 1, from: "zh_CN", to: "en_US", before: "MPEG-4 (mp4v)", after: "MPEG-4 (mp4v)" },
+                { tag: "time zone UTC+8, English to Chinese", combo: "combo_timeZone",
+                  index: 2, from: "en_US", to: "zh_CN", before: "UTC+8", after: "UTC+8" },
+                { tag: "time zone of the PC, Chinese to English", combo: "combo_timeZone",
+                  index: 0, from: "zh_CN", to: "en_US", before: "本机时区", after: "PC Time Zone" }
+            ]
+        }
+        function test_comboKeepsItsChoiceAcrossASwitch(data) {
+            _mLanguageSet.setLanguage(data.from)
+            var panel = createTemporaryObject(c_settingComponent, c_root, {
+                m_rootWindow: createTemporaryObject(c_windowComponent, c_root),
+                m_hub: createTemporaryObject(c_developerHubComponent, c_root),
+                m_languageSet: _mLanguageSet
+            })
+            waitForRendering(panel)
+            var combo = findChild(panel.m_showSetting, data.combo)
+            verify(combo)
+            if (combo.currentIndex !== data.index) {
+                combo.currentIndex = data.index
+                combo.activated(data.index)
+            }
+            compare(combo.displayText, data.before)
+            _mLanguageSet.setLanguage(data.to)
+            compare(combo.currentIndex, data.index)
+            compare(combo.displayText, data.after)
+            _mLanguageSet.setLanguage(data.from)
+            compare(combo.currentIndex, data.index)
+            compare(combo.displayText, data.before)
         }
 
         function test_languageRowSwitchesLive_data() {

@@ -45,19 +45,27 @@ TestCase {
         tryCompare(list, "height", 28, 1000)
     }
 
-    function test_versionTextFollowsLevelAndRecording_data() {
+    // The level is named as on the command line, in the interface language,
+    // whether or not a recording runs.
+    function test_versionTextNamesTheLevel_data() {
         return [
-            { tag: "developer", level: 0, saving: false, expected: "Plus V5.6 20260618" },
-            { tag: "developer recording", level: 0, saving: true, expected: "Pro V5.6 20260618" },
-            { tag: "special user", level: 1, saving: false, expected: "Pro V5.6 20260618" },
-            { tag: "standard user", level: 2, saving: true, expected: "Lite V5.6 20260618" }
+            { tag: "developer", level: 0, saving: false, language: "zh_CN", expected: "开发者 V5.6 20260618" },
+            { tag: "developer recording", level: 0, saving: true, language: "zh_CN", expected: "开发者 V5.6 20260618" },
+            { tag: "special user", level: 1, saving: false, language: "zh_CN", expected: "特殊用户 V5.6 20260618" },
+            { tag: "standard user", level: 2, saving: true, language: "zh_CN", expected: "标准用户 V5.6 20260618" },
+            { tag: "developer, English", level: 0, saving: true, language: "en_US", expected: "Developer V5.6 20260618" },
+            { tag: "special user, English", level: 1, saving: false, language: "en_US", expected: "Special V5.6 20260618" },
+            { tag: "standard user, English", level: 2, saving: false, language: "en_US", expected: "Standard V5.6 20260618" }
         ]
     }
-    function test_versionTextFollowsLevelAndRecording(data) {
+    function test_versionTextNamesTheLevel(data) {
+        _mLanguageSet.setLanguage(data.language)
         var footer = createTemporaryObject(c_footerComponent, this)
         footer.m_userStatus = data.level
         footer.m_isSavingFile = data.saving
-        compare(footer.m_versionText, data.expected)
+        var text = footer.m_versionText
+        _mLanguageSet.setLanguage("zh_CN")
+        compare(text, data.expected)
     }
 
     function test_fileState_data() {

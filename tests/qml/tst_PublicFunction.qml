@@ -80,19 +80,9 @@ TestCase {
         compare(PublicFunction.f_attitudeWarning(data.pitch, data.roll), data.expected)
     }
 
-    function test_versionText_data() {
-        return [
-            { tag: "developer", level: 0, saving: false, expected: "Plus V5.6 20260618" },
-            { tag: "developer recording", level: 0, saving: true, expected: "Pro V5.6 20260618" },
-            { tag: "special user", level: 1, saving: false, expected: "Pro V5.6 20260618" },
-            { tag: "special user recording", level: 1, saving: true, expected: "Pro V5.6 20260618" },
-            { tag: "standard user", level: 2, saving: false, expected: "Lite V5.6 20260618" },
-            { tag: "standard user recording", level: 2, saving: true, expected: "Lite V5.6 20260618" }
-        ]
-    }
-    function test_versionText(data) {
-        compare(PublicFunction.f_versionText(data.level, data.saving, "V5.6", "20260618"),
-                data.expected)
+    function test_versionText() {
+        compare(PublicFunction.f_versionText("Developer", "V5.6", "20260618"),
+                "Developer V5.6 20260618")
     }
 
     function test_withDbSuffix_data() {

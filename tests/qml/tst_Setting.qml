@@ -223,10 +223,10 @@ Item {
                            " 升级程序"] },
                 { tag: "special user, display", level: 1, list: "m_showSetting",
                   labels: ["投屏：", "避碰显示：", "网格：", "滤波参数：", "DB 转 mp4：", "DB 转 evd：", "视频编码：",
-                           "语言："] },
+                           "时间显示：", "语言："] },
                 { tag: "developer, display", level: 0, list: "m_showSetting",
                   labels: ["投屏：", "网页观看：", "避碰显示：", "姿态显示：", "折线：", "网格：", "滤波参数：", "DB 转 mp4：",
-                           "DB 转 evd：", "视频编码：", "解调数据显示方式：", "语言："] }
+                           "DB 转 evd：", "视频编码：", "解调数据显示方式：", "时间显示：", "语言："] }
             ]
         }
         function test_rowsPerLevel(data) {

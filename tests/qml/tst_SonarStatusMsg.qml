@@ -22,13 +22,12 @@ TestCase {
         property bool sumDemodulation: false
         property int sumPointValue: 0
         property double utcTime: 0
-        property double statusUtcTime: 0
+        property double statusUtcTime: 1797515860000
         property string linkHealthLine: ""
         property string linkHealthTable: ""
         property bool hasFrame: true
         property string lossText: ""
         property string recordingBadge: ""
-        function fGetBeiJingTimeFromUTC(t) { return "26/12/15 08:00:00" }
     }
 
     Component {
@@ -69,7 +68,7 @@ TestCase {
     function test_frameAndTimeBeforeTheFirstFrame_data() {
         return [
             { tag: "no frame yet", hasFrame: false, frame: "帧号：—", time: "—" },
-            { tag: "a frame", hasFrame: true, frame: "帧号：7", time: "26/12/15 08:00:00" }
+            { tag: "a frame", hasFrame: true, frame: "帧号：7", time: "2026-12-17 13:57:40 UTC" }
         ]
     }
     function test_frameAndTimeBeforeTheFirstFrame(data) {
@@ -77,6 +76,27 @@ TestCase {
         var box = createTemporaryObject(c_boxComponent, this, { m_hub: hub })
         compare(findChild(box, "c_frameLine").text, data.frame)
         compare(findChild(box, "c_timeLine").text, data.time)
+    }
+
+    // The frame time follows the display setting at once, the zone named in
+    // the text and in the tool tip.
+    function test_timeFollowsTheDisplayZone_data() {
+        return [
+            { tag: "UTC", zone: 1, time: "2026-12-17 13:57:40 UTC", tip: "时间以UTC显示" },
+            { tag: "UTC+8", zone: 2, time: "2026-12-17 21:57:40 UTC+8", tip: "时间以UTC+8显示" }
+        ]
+    }
+    function test_timeFollowsTheDisplayZone(data) {
+        var hub = createTemporaryObject(c_hubComponent, this)
+        var box = createTemporaryObject(c_boxComponent, this, { m_hub: hub })
+        var line = findChild(box, "c_timeLine")
+        c_timeDisplay.zone = data.zone
+        var text = line.text
+        var tip = line.m_zoneText
+        c_timeDisplay.zone = 1
+        compare(text, data.time)
+        compare(tip, data.tip)
+        compare(line.text, "2026-12-17 13:57:40 UTC")
     }
 
     // The loss of data or of the head, and the recording badge, each on a

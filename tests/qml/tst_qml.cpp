@@ -1,6 +1,7 @@
 #include "core/InformationCenter.h"
 #include "core/LanguageSet.h"
 #include "core/SaveFileName.h"
+#include "core/TimeDisplay.h"
 #include "device/CmdDialog.h"
 
 #include <QCoreApplication>
@@ -29,12 +30,19 @@ public slots:
     }
     void qmlEngineAvailable(QQmlEngine *engine)
     {
-        // Each test document starts in Chinese, as a first run does.
-        QSettings(QStringLiteral("YourCompany"), QStringLiteral("YourApp")).clear();
+        // Each test document starts in Chinese, as a first run on a Chinese
+        // system does, and shows times in UTC whatever the machine's zone.
+        QSettings store;
+        store.clear();
+        store.setValue(QStringLiteral("Language"), QStringLiteral("zh_CN"));
+        store.sync();
         auto *languageSet = new LanguageSet(QCoreApplication::instance(), engine, engine);
         engine->rootContext()->setContextProperty(QStringLiteral("_mLanguageSet"), languageSet);
         engine->rootContext()->setContextProperty(
             QStringLiteral("c_saveFileName"), new SaveFileName(engine));
+        auto *timeDisplay = new TimeDisplay(engine);
+        timeDisplay->setZone(int(TimeFormat::Zone::Utc));
+        engine->rootContext()->setContextProperty(QStringLiteral("c_timeDisplay"), timeDisplay);
     }
 
 private:

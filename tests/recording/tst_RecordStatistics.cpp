@@ -151,6 +151,42 @@ private slots:
         }
     }
 
+    // The head's UTC frame times, in the PC's zone with the zone named.
+    void inspectToolShowsTimesInThePcZone_data()
+    {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("UTC") << "UTC"
+                             << "1970-01-01 00:00:01 UTC"
+                             << "1970-01-01 00:00:02 UTC";
+        QTest::newRow("Shanghai") << "Asia/Shanghai"
+                                  << "1970-01-01 08:00:01 UTC+8"
+                                  << "1970-01-01 08:00:02 UTC+8";
+        QTest::newRow("New York") << "America/New_York"
+                                  << "1969-12-31 19:00:01 UTC-5"
+                                  << "1969-12-31 19:00:02 UTC-5";
+    }
+    void inspectToolShowsTimesInThePcZone()
+    {
+        QFETCH(QString, zone);
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        QTemporaryDir dir;
+        QVERIFY(writeFile(dir.filePath("r.DB"),
+            join(concat({ frame(1, 1, { 0 }, 1000), frame(2, 1, { 0 }, 2100) }))));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TZ"), zone);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(VV_INSPECT_PATH), { dir.filePath("r.DB") });
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitCode(), 0);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(out.contains("first frame time:       " + first + "\n"), qPrintable(out));
+        QVERIFY2(out.contains("last frame time:        " + last + "\n"), qPrintable(out));
+    }
+
     // A crash's zeroed record, a cut final record and a missing continuation:
     // counted apart from the frames, and each named in a warning.
     void inspectToolReportsDamage()

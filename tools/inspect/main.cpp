@@ -6,6 +6,7 @@
 
 #include "Version.h"
 #include "core/PrintableText.h"
+#include "core/TimeFormat.h"
 #include "recording/BookmarkFile.h"
 #include "recording/BookmarkPlacement.h"
 #include "recording/ClipRange.h"
@@ -41,6 +42,8 @@ QString shapeText(const std::pair<int, int> &shape)
     return QString::number(shape.first) + QLatin1Char('x') + QString::number(shape.second);
 }
 
+constexpr TimeFormat::Zone kZone = TimeFormat::Zone::Local;
+
 void printText(QTextStream &out, const QString &title, const RecordStatistics::Summary &s)
 {
     out << title << ": " << s.name << "\n";
@@ -52,6 +55,11 @@ void printText(QTextStream &out, const QString &title, const RecordStatistics::S
         << joinCounts(s.sampleCodes, [](int k) { return QString::number(k); }) << "\n";
     out << "  beams x samples:        " << joinCounts(s.shapes, shapeText) << "\n";
     out << "  duration:               " << QString::number(s.durationSeconds(), 'f', 3) << " s\n";
+    // The head's UTC times, shown in the PC's zone (TZ) with the zone named.
+    if (s.firstTimeMs > 0) {
+        out << "  first frame time:       " << TimeFormat::dateTime(s.firstTimeMs, kZone) << "\n";
+        out << "  last frame time:        " << TimeFormat::dateTime(s.lastTimeMs, kZone) << "\n";
+    }
     out << "  frames missing packets: " << s.framesMissingPackets << "\n";
     out << "  packets missing:        " << s.packetsMissing << "\n";
     out << "  frame number gaps:      " << s.frameNumberGaps << " (" << s.frameNumbersSkipped
