@@ -302,6 +302,7 @@ ApplicationWindow {
             id: c_CppOpenCVCreateVideo
             codec: c_cppInformationCenter.videoCodec
             onSigTipsCMD: (inMsg) => c_cppInformationCenter.sigTipsCMD(inMsg)
+            onSigTipsWarning: (inMsg) => c_cppInformationCenter.sigTipsWarning(inMsg)
         }
 
         CppUdpCommandSender {
