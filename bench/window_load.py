@@ -82,6 +82,7 @@ def button(index):
 
 CONNECT, TRANSMIT, RECORD = button(0), button(1), button(2)
 FILE_NAME = (455, 528)
+ACCEPT = (658, 561)
 
 
 def start_recording(app, sim, xvfb):
@@ -101,7 +102,10 @@ def start_recording(app, sim, xvfb):
     click(name, window, *FILE_NAME)
     type_text(name, "bench-record")
     keys(name, "Return")
-    app.wait_log("保存文件：", timeout=10)
+    time.sleep(1)
+    if "保存文件：" not in app.text():
+        click(name, window, *ACCEPT)
+    app.wait_log("保存文件：", timeout=20)
     move(name, window, 900, 300)
     return window
 
