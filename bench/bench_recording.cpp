@@ -73,8 +73,11 @@ void BM_RecordFromRing(benchmark::State &state)
         for (int round = 0; round < 20; ++round) {
             for (int i = 0; i < batch; ++i, ++n) {
                 const uint32_t frame = n / perFrame + 1;
+                const uint16_t number = uint16_t(n % perFrame);
                 std::memcpy(
                     p.data() + offsetof(KtForwardSDK::packageInfo, frameSerialNum), &frame, 4);
+                std::memcpy(
+                    p.data() + offsetof(KtForwardSDK::packageInfo, packSerialNum), &number, 2);
                 ring.push(reinterpret_cast<const uint8_t *>(p.constData()), std::size_t(kRecord));
             }
             while (ring.hasRecorderPacket())

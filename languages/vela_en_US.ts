@@ -504,6 +504,10 @@
         <source>续存文件名 %1 已被占用，未改动该文件；录制改存为 %2</source>
         <translation>The continuation name %1 is taken; that file is left alone and the recording continues as %2</translation>
     </message>
+    <message>
+        <source>无法开始录制：%1（%2）</source>
+        <translation>Recording could not start: %1 (%2)</translation>
+    </message>
 </context>
 <context>
     <name>FunctionBtn</name>
@@ -1839,6 +1843,28 @@
     <message>
         <source>模式：</source>
         <translation>Mode: </translation>
+    </message>
+</context>
+<context>
+    <name>RecordingBadgeText</name>
+    <message>
+        <source>剩余 %1</source>
+        <translation>%1 free</translation>
+    </message>
+    <message>
+        <source>剩余 %1，可录 %2</source>
+        <translation>%1 free, %2 left</translation>
+    </message>
+</context>
+<context>
+    <name>WindowVideoWriter</name>
+    <message>
+        <source>视频文件不完整</source>
+        <translation>the video file is incomplete</translation>
+    </message>
+    <message>
+        <source>窗口录像写入失败，未保存：%1（%2）</source>
+        <translation>The window recording could not be written and is not kept: %1 (%2)</translation>
     </message>
 </context>
 </TS>

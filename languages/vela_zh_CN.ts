@@ -504,6 +504,10 @@
         <source>续存文件名 %1 已被占用，未改动该文件；录制改存为 %2</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>无法开始录制：%1（%2）</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FunctionBtn</name>
@@ -1838,6 +1842,28 @@
     </message>
     <message>
         <source>模式：</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RecordingBadgeText</name>
+    <message>
+        <source>剩余 %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>剩余 %1，可录 %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WindowVideoWriter</name>
+    <message>
+        <source>视频文件不完整</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>窗口录像写入失败，未保存：%1（%2）</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

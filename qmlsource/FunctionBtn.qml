@@ -169,7 +169,8 @@ Row {
     }
 
     function f_startSaving(inUrlText) {
-        var name = m_hub.isArm ? inUrlText : PublicFunction.f_withDbSuffix(inUrlText)
+        var chosen = PublicFunction.f_typedSavePath(inUrlText)
+        var name = m_hub.isArm ? chosen : PublicFunction.f_withDbSuffix(chosen)
         console.log("保存文件：", name)
         m_hub.sigSaveFile(name)
         // The recorder could not open the file: nothing to go with it.

@@ -31,10 +31,29 @@ Rectangle {
     readonly property string m_versionText: PublicFunction.f_versionText(
         f_levelName(m_userStatus), m_versionNum, m_buildTime)
 
+    // Failures the user has not read yet, oldest first: the newest tips
+    // would scroll them away, so they stay over the tips list until clicked.
+    property var m_unreadWarnings: []
+    readonly property string m_warningText: m_unreadWarnings.length === 0 ? ""
+        : m_unreadWarnings[0] + (m_unreadWarnings.length > 1
+                                 ? "  (+" + (m_unreadWarnings.length - 1) + ")" : "")
+
     function f_addTipsText(inMsg) {
-        PublicFunction.f_appendLimited(c_tipsModel, { "m_text": String(inMsg) }, m_maxTips)
+        PublicFunction.f_appendLimited(c_tipsModel, { "m_text": String(inMsg), "m_warning": false }, m_maxTips)
         c_tipsListView.positionViewAtEnd()
         console.log("提示：", inMsg)
+    }
+
+    // A failure: red in the list, and shown until the user clicks it.
+    function f_addWarningText(inMsg) {
+        PublicFunction.f_appendLimited(c_tipsModel, { "m_text": String(inMsg), "m_warning": true }, m_maxTips)
+        c_tipsListView.positionViewAtEnd()
+        m_unreadWarnings = m_unreadWarnings.concat([String(inMsg)])
+        console.log("警告：", inMsg)
+    }
+
+    function f_readWarning() {
+        m_unreadWarnings = m_unreadWarnings.slice(1)
     }
 
     height: m_lineHeight
@@ -107,9 +126,10 @@ Rectangle {
         delegate: Rectangle {
             required property int index
             required property string m_text
+            required property bool m_warning
             width: ListView.view.width
             height: c_footer.m_lineHeight
-            color: index % 2 === 0 ? "#5b627f" : "#5b626f"
+            color: m_warning ? "#a83232" : index % 2 === 0 ? "#5b627f" : "#5b626f"
             border.color: "#c0c0c0"
             border.width: 1
             Text {
@@ -122,6 +142,31 @@ Rectangle {
                 font.pixelSize: c_footer.m_lineHeight * 0.5
                 text: parent.m_text
             }
+        }
+    }
+
+    Rectangle {
+        objectName: "c_warningTip"
+        anchors.fill: c_tipsListView
+        anchors.topMargin: c_tipsListView.height - c_footer.m_lineHeight
+        visible: c_footer.m_warningText !== ""
+        color: "#c62828"
+        border.color: "#ffd0d0"
+        border.width: 1
+        Text {
+            anchors.fill: parent
+            anchors.leftMargin: 8
+            anchors.rightMargin: 8
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideMiddle
+            color: "#ffffff"
+            font.bold: true
+            font.pixelSize: c_footer.m_lineHeight * 0.5
+            text: c_footer.m_warningText
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: c_footer.f_readWarning()
         }
     }
 

@@ -58,6 +58,27 @@ function f_appendLimited(model, entry, maxCount) {
 }
 
 // ".DB" appended unless the name already ends in it (any case).
+// The file a save dialog chose. A full path typed into the dialog's name
+// field comes back appended to the dialog's folder ("…/Vantorviewer//media/
+// usb/dive1", or "…/Vantorviewer/D:/rec/dive1" on Windows): the typed path is
+// meant, as typed. Anything else passes unchanged.
+function f_typedSavePath(selected) {
+    var text = String(selected);
+    var prefix = "";
+    var match = /^file:\/\//i.exec(text);
+    if (match) {
+        prefix = match[0];
+        text = text.slice(prefix.length);
+    }
+    var drive = /.\/([A-Za-z]:[\/\\].*)$/.exec(text);
+    if (drive)
+        return (prefix ? prefix + "/" : "") + drive[1];
+    var slashes = text.lastIndexOf("//");
+    if (slashes > 0)
+        return prefix + text.slice(slashes + 1);
+    return prefix + text;
+}
+
 function f_withDbSuffix(fileName) {
     var name = String(fileName);
     return /\.db$/i.test(name) ? name : name + ".DB";

@@ -36,6 +36,8 @@ InfoBoxStyle {
     readonly property bool m_hasFrame: m_hub ? m_hub.hasFrame === true : false
     readonly property string m_lossText: m_hub ? m_hub.lossText : ""
     readonly property string m_recordingBadge: m_hub ? m_hub.recordingBadge : ""
+    // Under ten minutes of free space left at the recording's rate.
+    readonly property bool m_recordingSpaceLow: m_hub ? m_hub.recordingSpaceLow === true : false
 
     Line {
         objectName: "c_frameLine"
@@ -79,11 +81,12 @@ InfoBoxStyle {
         text: c_status.m_linkHealthLine
     }
 
-    // While recording: elapsed time, size and name of the current file.
+    // While recording: elapsed time, size of the recording, current file,
+    // free space and the time it lasts; amber when that time runs short.
     Line {
         objectName: "c_recordingBadge"
         visible: text !== ""
-        color: "#ff6060"
+        color: c_status.m_recordingSpaceLow ? "#ffb000" : "#ff6060"
         text: c_status.m_recordingBadge
     }
 

@@ -326,6 +326,7 @@ ApplicationWindow {
             id: c_CppOpenCVCreateVideo
             codec: c_cppInformationCenter.videoCodec
             onSigTipsCMD: (inMsg) => c_cppInformationCenter.sigTipsCMD(inMsg)
+            onSigTipsWarning: (inMsg) => c_cppInformationCenter.sigTipsWarning(inMsg)
         }
 
         CppUdpCommandSender {

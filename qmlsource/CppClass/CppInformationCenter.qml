@@ -25,6 +25,10 @@ InformationCenter {
             m_forbiddenMask.visible = pauseWindow
     }
     onSigTipsCMD: (inMsg) => f_tip(inMsg)
+    onSigTipsWarning: (inMsg) => {
+        if (m_footer)
+            m_footer.f_addWarningText(inMsg)
+    }
     onSigTipsDialog: (inTitle, inMsg) => {
         if (!m_warnMsgDialog)
             return

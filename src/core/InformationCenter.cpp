@@ -452,6 +452,12 @@ void InformationCenter::setRecordingBadge(const QString &value)
         emit recordingBadgeChanged();
 }
 
+void InformationCenter::setRecordingSpaceLow(bool value)
+{
+    if (assign(m_recordingSpaceLow, value))
+        emit recordingSpaceLowChanged();
+}
+
 void InformationCenter::setIsScreenProjection(bool value)
 {
     if (assign(m_isScreenProjection, value))

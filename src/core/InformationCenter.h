@@ -115,6 +115,9 @@ class InformationCenter : public QObject
     // While recording: elapsed time, size and name of the current file; else empty.
     Q_PROPERTY(QString recordingBadge READ recordingBadge WRITE setRecordingBadge NOTIFY
             recordingBadgeChanged)
+    // The recording's disk lasts under RecordingBadgeText::kLowSecondsLeft at its rate.
+    Q_PROPERTY(bool recordingSpaceLow READ recordingSpaceLow WRITE setRecordingSpaceLow NOTIFY
+            recordingSpaceLowChanged)
     // The frame number and time as the status box shows them: a few times a
     // second (StatusFrameThrottle), not with every frame.
     Q_PROPERTY(uint32_t statusFrameSerialNum READ statusFrameSerialNum NOTIFY statusFrameChanged)
@@ -269,6 +272,7 @@ public:
     QString lossText() const;
     bool hasFrame() const { return m_hasFrame; }
     QString recordingBadge() const { return m_recordingBadge; }
+    bool recordingSpaceLow() const { return m_recordingSpaceLow; }
     bool isScreenProjection() const { return m_isScreenProjection; }
     bool isMirrorHor() const { return m_isMirrorHor; }
     bool isAvoidCollision() const { return m_isAvoidCollision; }
@@ -375,6 +379,7 @@ public:
     void setHeadLost(bool value);
     void setHasFrame(bool value);
     void setRecordingBadge(const QString &value);
+    void setRecordingSpaceLow(bool value);
     void setIsScreenProjection(bool value);
     void setIsMirrorHor(bool value);
     void setIsAvoidCollision(bool value);
@@ -515,6 +520,7 @@ signals:
     void sonarStatusTextChanged();
     void hasFrameChanged();
     void recordingBadgeChanged();
+    void recordingSpaceLowChanged();
     void isScreenProjectionChanged();
     void mirrorHorChanged();
     void isAvoidCollisionChanged();
@@ -599,6 +605,8 @@ signals:
     void sigTipsDialog(QString inTitle, QString inMsg);
     void sigNoScreen();
     void sigTipsCMD(QString inMsg);
+    // A failure the user must see: a red tip that stays until it is read.
+    void sigTipsWarning(QString inMsg);
     void sigDoaFre(float doaFreData);
     void sigDoaAngle(float doaAngleData);
     void sigDBToMP4(QStringList inFileName);
@@ -684,6 +692,7 @@ private:
     bool m_headLost{false};
     bool m_hasFrame{false};
     QString m_recordingBadge;
+    bool m_recordingSpaceLow = false;
     bool m_isScreenProjection{false};
     bool m_isMirrorHor{false};
     bool m_isAvoidCollision{false};

@@ -1,6 +1,9 @@
 #include "RecordingBadgeText.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+
+#include <cmath>
 
 namespace RecordingBadgeText {
 
@@ -32,10 +35,33 @@ QString size(qint64 bytes)
     return QStringLiteral("%1 %2").arg(value, 0, 'f', 1).arg(QLatin1String(kUnits[unit]));
 }
 
-QString text(qint64 elapsedMs, qint64 bytes, const QString &filePath)
+qint64 secondsLeft(qint64 freeBytes, double bytesPerSecond)
 {
-    return QStringLiteral("● %1  %2  %3")
-        .arg(elapsed(elapsedMs), size(bytes), QFileInfo(filePath).fileName());
+    if (freeBytes < 0 || !std::isfinite(bytesPerSecond) || bytesPerSecond <= 0.0)
+        return -1;
+    return qint64(std::floor(double(freeBytes) / bytesPerSecond));
+}
+
+bool isLow(qint64 secondsLeft)
+{
+    return secondsLeft >= 0 && secondsLeft < kLowSecondsLeft;
+}
+
+QString text(qint64 elapsedMs, qint64 totalBytes, const QString &filePath, qint64 freeBytes,
+    double bytesPerSecond)
+{
+    QString line = QStringLiteral("● %1  %2  %3")
+                       .arg(elapsed(elapsedMs), size(totalBytes), QFileInfo(filePath).fileName());
+    if (freeBytes < 0)
+        return line;
+    const qint64 left = secondsLeft(freeBytes, bytesPerSecond);
+    line += QStringLiteral("  ");
+    if (left < 0)
+        return line
+            + QCoreApplication::translate("RecordingBadgeText", "剩余 %1").arg(size(freeBytes));
+    return line
+        + QCoreApplication::translate("RecordingBadgeText", "剩余 %1，可录 %2")
+              .arg(size(freeBytes), elapsed(left * 1000));
 }
 
 } // namespace RecordingBadgeText

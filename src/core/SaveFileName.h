@@ -17,7 +17,8 @@ public:
     using QObject::QObject;
 
     // folder: the local folder shown; name: the file name given (a path
-    // keeps its last part only); suffixes: the dialog's formats without the
+    // keeps its last part only, unless it is a full path typed after the
+    // folder, which is used as typed); suffixes: the dialog's formats without the
     // dot ("DB", "mp4"), chosen: the index of the one chosen. Empty when
     // the name is.
     static QString path(

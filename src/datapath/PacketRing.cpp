@@ -96,6 +96,12 @@ bool PacketRing::takeRecorderPacket(uint8_t *out)
     return true;
 }
 
+int PacketRing::recorderPending() const
+{
+    std::lock_guard lock(m_recorderLock);
+    return int((m_writePos + m_slotCount - m_recorderCursor) % m_slotCount);
+}
+
 void PacketRing::resetRecorderCursor()
 {
     std::lock_guard lock(m_recorderLock);

@@ -37,6 +37,8 @@ public:
 
     bool hasRecorderPacket() const;
     bool takeRecorderPacket(uint8_t *out);
+    // Packets written and not yet taken by the recorder.
+    int recorderPending() const;
     // Skips everything written so far and clears the recorder's loss count.
     void resetRecorderCursor();
     uint64_t recorderLost() const;

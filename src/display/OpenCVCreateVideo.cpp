@@ -6,18 +6,26 @@
 
 #include <QDebug>
 #include <QImage>
+#include <QMetaObject>
 #include <QQuickWindow>
 
 OpenCVCreateVideo::OpenCVCreateVideo(QObject *parent)
     : QObject(parent)
 {
     m_frameTimer.setInterval(int(1000 / m_frameRate));
+    // A precise timer: its ticks are the video's clock only as far as the
+    // writer's time stamps do not correct them, and a coarse one drifts.
+    m_frameTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_frameTimer, &QTimer::timeout, this, &OpenCVCreateVideo::fWriteFrame);
 }
 
 OpenCVCreateVideo::~OpenCVCreateVideo()
 {
     fReleaseVideoCtx();
+    // The program ends: the videos being finished are waited for, so that
+    // each is kept whole.
+    for (auto &writer : m_finishing)
+        writer->stop();
 }
 
 void OpenCVCreateVideo::setCodec(const QString &codec)
@@ -42,7 +50,7 @@ bool OpenCVCreateVideo::fCreateVideoCtx(QString inFileName, QQuickWindow *rootWi
 {
     if (!rootWin)
         return false;
-    if (!m_encoder) {
+    if (!m_writer) {
         const QString path = videoPathFor(inFileName);
         auto target = std::make_unique<ExportFile>(path, &RecordNaming::numbered);
         auto encoder = std::make_unique<VideoEncoder>(m_codec, m_opener);
@@ -55,9 +63,18 @@ bool OpenCVCreateVideo::fCreateVideoCtx(QString inFileName, QQuickWindow *rootWi
         if (encoder->fellBack())
             emit sigTipsCMD(
                 tr("H.264 编码器无法打开，窗口录像改用 mp4v 编码：网页浏览器无法播放它"));
-        m_target = std::move(target);
-        m_encoder = std::move(encoder);
-        m_framesWritten = 0;
+        std::shared_ptr<WindowVideoWriter *> self = std::make_shared<WindowVideoWriter *>(nullptr);
+        WindowVideoWriter::Done report = [this, self](const WindowVideoWriter::Result &result) {
+            QMetaObject::invokeMethod(
+                this, [this, self, result] { writerDone(*self, result); }, Qt::QueuedConnection);
+        };
+        m_writer = m_writerMaker
+            ? m_writerMaker(std::move(encoder), std::move(target), m_frameRate, report)
+            : std::make_unique<WindowVideoWriter>(
+                std::move(encoder), std::move(target), m_frameRate, report);
+        *self = m_writer.get();
+        m_writer->start();
+        m_clock.start();
     }
     m_window = rootWin;
     m_frameTimer.start();
@@ -66,32 +83,18 @@ bool OpenCVCreateVideo::fCreateVideoCtx(QString inFileName, QQuickWindow *rootWi
 
 QImage OpenCVCreateVideo::fitFrame(const QImage &image, int width, int height)
 {
-    QImage scaled = double(width) / height > double(image.width()) / image.height()
-        ? image.scaledToHeight(height)
-        : image.scaledToWidth(width);
-    // copy() fills what lies outside the scaled image with zero: black bars.
-    const QImage frame = scaled.convertToFormat(QImage::Format_RGB32)
-                             .copy(int((scaled.width() - width) * 0.5),
-                                   int((scaled.height() - height) * 0.5), width, height);
-    return frame.convertToFormat(QImage::Format_BGR888);
+    return WindowVideoWriter::fitFrame(image, width, height);
 }
 
 void OpenCVCreateVideo::fWriteFrame()
 {
-    if (!m_encoder || !m_encoder->isOpen() || !m_window)
+    if (!m_writer || !m_window)
         return;
+    // Grabbed here, where the scene lives; everything else is the writer's.
+    const qint64 atMs = m_clock.elapsed();
     const QImage grabbed = m_window->grabWindow();
-    if (grabbed.isNull())
-        return;
-    const QSize size = m_encoder->frameSize();
-    if (m_encoder->write(fitFrame(grabbed, size.width(), size.height())))
-        ++m_framesWritten;
-}
-
-void OpenCVCreateVideo::discardVideo()
-{
-    m_encoder.reset();
-    m_target.reset();
+    if (!grabbed.isNull())
+        m_writer->addPicture(grabbed, atMs);
 }
 
 void OpenCVCreateVideo::fReleaseVideoCtx()
@@ -99,21 +102,28 @@ void OpenCVCreateVideo::fReleaseVideoCtx()
     qDebug() << "清空编码器";
     m_frameTimer.stop();
     m_window.clear();
-    if (!m_encoder)
+    if (!m_writer)
         return;
-    m_encoder->release();
-    // A video without a frame does not play: nothing is kept of it.
-    if (m_framesWritten == 0) {
-        qDebug() << "窗口录像没有帧，不保存" << m_target->wantedPath();
-        discardVideo();
-        return;
+    m_writer->finish(m_clock.elapsed());
+    m_finishing.push_back(std::move(m_writer));
+}
+
+void OpenCVCreateVideo::writerDone(
+    WindowVideoWriter *writer, const WindowVideoWriter::Result &result)
+{
+    if (!result.failure.isEmpty())
+        emit sigTipsWarning(result.failure);
+    else if (result.unpublished) {
+        qWarning() << "窗口录像无法保存" << result.wantedPath;
+        emit sigTipsWarning(tr("窗口录像无法保存：%1").arg(result.wantedPath));
     }
-    const QString published = m_target->publish();
-    if (published.isEmpty()) {
-        qWarning() << "窗口录像无法保存" << m_target->wantedPath();
-        emit sigTipsCMD(tr("窗口录像无法保存：%1").arg(m_target->wantedPath()));
-    } else {
-        qDebug() << "窗口录像保存为" << published;
+    // Its thread has returned from its last call: the join is immediate.
+    for (auto it = m_finishing.begin(); it != m_finishing.end(); ++it) {
+        if (it->get() == writer) {
+            (*it)->stop();
+            m_finishing.erase(it);
+            break;
+        }
     }
-    discardVideo();
+    emit sigVideoEnded(result.published);
 }

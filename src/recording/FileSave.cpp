@@ -14,22 +14,49 @@
 
 #ifdef __linux__
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #endif
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
 namespace {
 
+template<typename T> T fieldAt(const uint8_t *record, std::size_t offset)
+{
+    T value {};
+    std::memcpy(&value, record + offset, sizeof value);
+    return value;
+}
+
 uint32_t frameSerialOf(const uint8_t *record)
 {
-    uint32_t serial = 0;
-    std::memcpy(
-        &serial, record + offsetof(KtForwardSDK::packageInfo, frameSerialNum), sizeof serial);
-    return serial;
+    return fieldAt<uint32_t>(record, offsetof(KtForwardSDK::packageInfo, frameSerialNum));
 }
+
+uint16_t packetNumberOf(const uint8_t *record)
+{
+    return fieldAt<uint16_t>(record, offsetof(KtForwardSDK::packageInfo, packSerialNum));
+}
+
+uint16_t packetsInFrameOf(const uint8_t *record)
+{
+    return fieldAt<uint16_t>(record, offsetof(KtForwardSDK::packageInfo, packNumPerFrame));
+}
+
+// How long the stop waits for the rest of a frame: its work cycle, at most the cap.
+std::chrono::milliseconds frameEndWait(const uint8_t *record, int capMs)
+{
+    const float cycle = fieldAt<float>(record, offsetof(KtForwardSDK::packageInfo, workCycle));
+    if (!std::isfinite(cycle) || cycle <= 0.0f || cycle * 1000.0f >= float(capMs))
+        return std::chrono::milliseconds(capMs);
+    return std::chrono::milliseconds(qint64(std::ceil(cycle * 1000.0f)));
+}
+
+constexpr std::size_t kPacketNumbers = 65536;
 
 } // namespace
 
@@ -44,6 +71,8 @@ FileSave::FileSave(PacketRing &packetRing, InformationCenter &informationCenter,
     , m_frameBuffer(new uint8_t[std::size_t(kFrameBufferRecords) * KtForwardSDK::kPacketSlotSize])
     , m_packet(new uint8_t[KtForwardSDK::kPacketSlotSize])
 {
+    m_seen.reset(new uint8_t[kPacketNumbers]());
+    m_seenList.reserve(kPacketNumbers);
     connect(&m_hub, &InformationCenter::sigSaveFile, this, &FileSave::startSaving);
     connect(&m_hub, &InformationCenter::sigStopSaveFile, this, &FileSave::stopSaving);
     m_badgeTimer.setInterval(kBadgeIntervalMs);
@@ -52,7 +81,8 @@ FileSave::FileSave(PacketRing &packetRing, InformationCenter &informationCenter,
 
 FileSave::~FileSave()
 {
-    // The frame being collected is written before the buffers go.
+    // The frame being collected is written before the buffers go; the
+    // worker's queued report dies with this object.
     if (m_recording)
         finish(false);
     stop();
@@ -110,6 +140,7 @@ void FileSave::startSaving(const QString &inFileName)
     }
     if (!openFile(path)) {
         qDebug() << "保存文件失败";
+        warn(tr("无法开始录制：%1（%2）").arg(path, m_file.errorString()));
         return;
     }
     m_firstPath = path;
@@ -118,6 +149,9 @@ void FileSave::startSaving(const QString &inFileName)
     m_writebackFrom = 0;
     m_bufferedRecords = 0;
     m_currentFrame = 0;
+    m_bytesInEarlierFiles = 0;
+    m_stopping = false;
+    m_rate.clear();
     m_failedPath.clear();
     m_failReason.clear();
     m_outcome = Outcome::Saved;
@@ -139,18 +173,30 @@ void FileSave::startSaving(const QString &inFileName)
 
 void FileSave::stopSaving()
 {
-    if (!m_recording)
+    if (!m_recording || m_stopping)
         return;
-    finish(true);
+    m_stopping = true;
+    // The worker writes what is left and closes the file, then reports.
+    m_runFlag.store(false);
+}
+
+void FileSave::warn(const QString &tip)
+{
+    qDebug().noquote() << tip;
+    emit m_hub.sigTipsWarning(tip);
 }
 
 void FileSave::finish(bool withTips)
 {
+    // Only a worker that has finished, or the destructor, comes here: the
+    // join is immediate, or happens at the end of the program.
     stop();
     m_recording = false;
+    m_stopping = false;
     m_file.close();
     m_badgeTimer.stop();
     m_hub.setRecordingBadge(QString());
+    m_hub.setRecordingSpaceLow(false);
     const Outcome outcome = m_outcome.load();
     const uint64_t lost = m_ring.recorderLost();
     if (lost > 0)
@@ -159,12 +205,12 @@ void FileSave::finish(bool withTips)
     if (outcome == Outcome::WriteFailed) {
         qDebug() << "保存文件失败" << m_failedPath << m_failReason;
         if (withTips)
-            emit m_hub.sigTipsCMD(tr("保存数据失败：%1（%2），文件保留到最后一条完整记录")
-                                      .arg(m_failedPath, m_failReason));
+            warn(tr("保存数据失败：%1（%2），文件保留到最后一条完整记录")
+                     .arg(m_failedPath, m_failReason));
     } else if (outcome != Outcome::Saved) {
         qDebug() << "保存文件失败" << m_failedPath;
         if (withTips)
-            emit m_hub.sigTipsCMD(tr("保存数据失败：") + m_failedPath);
+            warn(tr("保存数据失败：") + m_failedPath);
     } else if (lost > 0) {
         if (withTips)
             emit m_hub.sigTipsCMD(tr("保存数据未完成：录制跟不上数据，丢失 %1 个数据包").arg(lost));
@@ -210,7 +256,7 @@ bool FileSave::writeBuffered()
         return false;
     }
     m_bytesInFile += bytes;
-    m_progressBytes.store(m_bytesInFile, std::memory_order_relaxed);
+    m_progressBytes.store(m_bytesInEarlierFiles + m_bytesInFile, std::memory_order_relaxed);
     startWriteback();
     return true;
 }
@@ -232,6 +278,7 @@ void FileSave::startWriteback()
 bool FileSave::rollOver()
 {
     ++m_continuation;
+    m_bytesInEarlierFiles += m_bytesInFile;
     m_bytesInFile = 0;
     m_writebackFrom = 0;
     const QString next = RecordNaming::continuationPath(m_firstPath, m_continuation);
@@ -268,9 +315,26 @@ void FileSave::postTip(const QString &tip)
 // The worker names the file it writes now; the badge on the GUI thread reads it.
 void FileSave::publishProgressFile(const QString &path)
 {
-    m_progressBytes.store(0, std::memory_order_relaxed);
-    const QMutexLocker lock(&m_progressMutex);
-    m_progressFile = path;
+    m_progressBytes.store(m_bytesInEarlierFiles, std::memory_order_relaxed);
+    {
+        const QMutexLocker lock(&m_progressMutex);
+        m_progressFile = path;
+    }
+    m_freeSampledAt = {};
+    sampleFreeSpace();
+}
+
+void FileSave::sampleFreeSpace()
+{
+#ifdef __linux__
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_freeSampledAt < std::chrono::seconds(1))
+        return;
+    m_freeSampledAt = now;
+    struct statvfs disk { };
+    if (m_file.isOpen() && ::fstatvfs(m_file.handle(), &disk) == 0)
+        m_freeBytes.store(qint64(disk.f_bavail) * qint64(disk.f_frsize), std::memory_order_relaxed);
+#endif
 }
 
 void FileSave::showBadge()
@@ -282,42 +346,133 @@ void FileSave::showBadge()
         const QMutexLocker lock(&m_progressMutex);
         path = m_progressFile;
     }
-    QString badge = RecordingBadgeText::text(
-        m_recordingClock.elapsed(), m_progressBytes.load(std::memory_order_relaxed), path);
+    const qint64 elapsed = m_recordingClock.elapsed();
+    const qint64 total = m_progressBytes.load(std::memory_order_relaxed);
+    const qint64 free = m_freeBytes.load(std::memory_order_relaxed);
+    m_rate.add(elapsed, total);
+    const double rate = m_rate.bytesPerSecond();
+    QString badge = RecordingBadgeText::text(elapsed, total, path, free, rate);
     // The clock runs on while the head is silent or gone, the file does not:
     // the badge says why.
     if (m_hub.noData() || m_hub.headLost())
         badge += QStringLiteral("  ") + tr("无数据");
     m_hub.setRecordingBadge(badge);
+    m_hub.setRecordingSpaceLow(
+        RecordingBadgeText::isLow(RecordingBadgeText::secondsLeft(free, rate)));
 }
 
 bool FileSave::record()
 {
     const uint32_t serial = frameSerialOf(m_packet.get());
+    const uint16_t number = packetNumberOf(m_packet.get());
+    if (m_firstPacket) {
+        // Recording starts at the ring's write position, most often inside a
+        // frame: that frame's packets before the start are not to be had.
+        m_firstPacket = false;
+        m_skipping = number != 0 && packetsInFrameOf(m_packet.get()) > 1;
+        m_skipSerial = serial;
+    }
+    if (m_skipping) {
+        if (serial == m_skipSerial)
+            return true;
+        m_skipping = false;
+    }
     bool ok = true;
-    if (serial != m_currentFrame) {
-        ok = writeBuffered();
-        // Roll over only between frames, so a frame never spans two files.
-        if (ok && m_bytesInFile >= m_rollOverBytes)
-            ok = rollOver();
-        m_currentFrame = serial;
+    if (serial != m_currentFrame || !m_frameOpen) {
+        if (serial != m_currentFrame) {
+            ok = writeBuffered();
+            // Roll over only between frames, so a frame never spans two files.
+            if (ok && m_bytesInFile >= m_rollOverBytes)
+                ok = rollOver();
+            m_currentFrame = serial;
+        }
+        m_frameOpen = true;
+        for (const uint16_t seen : m_seenList)
+            m_seen[seen] = 0;
+        m_seenList.clear();
+        m_frameSeen = 0;
+        m_frameExpected = packetsInFrameOf(m_packet.get());
     } else if (m_bufferedRecords == kFrameBufferRecords) {
         // A frame longer than the buffer goes out in pieces, in the same file.
         ok = writeBuffered();
     }
     if (!ok)
         return false;
+    if (!m_seen[number]) {
+        m_seen[number] = 1;
+        m_seenList.push_back(number);
+        if (number < m_frameExpected)
+            ++m_frameSeen;
+    }
     std::memcpy(m_frameBuffer.get() + std::size_t(m_bufferedRecords) * m_recordSize, m_packet.get(),
         std::size_t(m_recordSize));
     ++m_bufferedRecords;
     return true;
 }
 
+bool FileSave::frameComplete() const
+{
+    // A head that does not number its packets (count 0) sends whole frames.
+    return m_bufferedRecords == 0 || m_frameSeen >= m_frameExpected;
+}
+
+void FileSave::dropBufferedFrame()
+{
+    qDebug() << "保存文件：停止时最后一帧不完整，不写入" << m_currentFrame << m_frameSeen << "/"
+             << m_frameExpected;
+    m_bufferedRecords = 0;
+}
+
+bool FileSave::recordTheRest()
+{
+    // What reached the ring before the stop belongs to the recording.
+    const int backlog = m_ring.recorderPending();
+    for (int n = 0; n < backlog && m_ring.takeRecorderPacket(m_packet.get()); ++n)
+        if (!record())
+            return false;
+    if (m_bufferedRecords == 0 || frameComplete())
+        return writeBuffered();
+    // The frame in progress: its last packets are on their way.
+    m_waitingForFrameEnd.store(true);
+    const auto deadline = std::chrono::steady_clock::now()
+        + frameEndWait(m_frameBuffer.get() + std::size_t(m_bufferedRecords - 1) * m_recordSize,
+            kFrameEndWaitMs);
+    while (!frameComplete()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            dropBufferedFrame();
+            break;
+        }
+        if (!m_ring.takeRecorderPacket(m_packet.get())) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        // Another frame begins: the one in progress has lost its last packets
+        // on the way, and is kept as it came, like any such frame.
+        if (frameSerialOf(m_packet.get()) != m_currentFrame)
+            break;
+        if (!record()) {
+            m_waitingForFrameEnd.store(false);
+            return false;
+        }
+    }
+    m_waitingForFrameEnd.store(false);
+    return writeBuffered();
+}
+
 void FileSave::run()
 {
     const quint64 generation = m_generation;
+    m_firstPacket = true;
+    m_skipping = false;
+    m_frameOpen = false;
+    m_frameExpected = 0;
+    m_frameSeen = 0;
+    m_freeBytes.store(-1);
+    m_freeSampledAt = {};
+    sampleFreeSpace();
     bool ok = true;
     while (ok && m_runFlag.load(std::memory_order_relaxed)) {
+        sampleFreeSpace();
         if (!m_ring.takeRecorderPacket(m_packet.get())) {
             // Sleep only when the ring is drained: a fixed pace would cap the rate.
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -325,19 +480,11 @@ void FileSave::run()
         }
         ok = record();
     }
-    if (ok) {
-        // What reached the ring before the stop, and the frame being collected,
-        // belong to the recording too. Bounded: live data may keep arriving.
-        for (int n = 0; ok && n < m_ring.slotCount() && m_ring.takeRecorderPacket(m_packet.get());
-             ++n)
-            ok = record();
-        if (ok)
-            ok = writeBuffered();
-    }
-    if (ok || !m_runFlag.load())
-        return;
-    // Ended by a failure while the recording was meant to go on.
+    if (ok)
+        ok = recordTheRest();
     m_runFlag = false;
+    // Closed here: a close that waits for the disk holds this thread only.
+    m_file.close();
     QMetaObject::invokeMethod(
         this, [this, generation] { workerEnded(generation); }, Qt::QueuedConnection);
 }

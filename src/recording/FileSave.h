@@ -1,17 +1,20 @@
 #pragma once
 
+#include "core/RecordingRate.h"
 #include "datapath/WhileThread.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
 #include <QObject>
-#include <QTimer>
 #include <QString>
+#include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class InformationCenter;
 class PacketRing;
@@ -24,8 +27,15 @@ class PacketRing;
 // Threads. The handlers run in the GUI thread and own the hub's
 // isSavingFile; the worker reads the ring's recorder cursor and writes the
 // file. The file, the counters and the buffers are set up before the worker
-// starts and touched only by it until it has been joined. A worker that
-// cannot write ends by itself and tells the GUI thread through a queued call.
+// starts and touched only by it until it has been joined. The stop handler
+// only asks the worker to end: the worker writes what is left, closes the
+// file and then tells the GUI thread through a queued call, as a worker that
+// cannot write does, so no flush or close ever holds the GUI thread.
+//
+// Frames. A recording holds whole frames only: a frame in progress at the
+// start is skipped, and at the stop the worker waits for the last packet of
+// the frame in progress (at most one work cycle, never more than a second)
+// or leaves that frame out.
 //
 // Files. A recording never truncates, appends to or adopts a file it did not
 // create: every file is created exclusively. When the chosen name is taken,
@@ -42,6 +52,8 @@ public:
     static constexpr qint64 kWritebackChunk = 8 << 20;
     // How often the hub's recording badge is brought up to date.
     static constexpr int kBadgeIntervalMs = 500;
+    // The longest wait at the stop for the rest of the frame in progress.
+    static constexpr int kFrameEndWaitMs = 1000;
 
     // rollOverBytes other than kRollOverBytes serves tests only.
     FileSave(PacketRing &packetRing, InformationCenter &informationCenter,
@@ -50,10 +62,13 @@ public:
 
     // Start handler: inFileName is the file URL chosen in the save dialog.
     void startSaving(const QString &inFileName);
-    // Stop handler.
+    // Stop handler: asks the worker to finish; sigRecordingEnded follows.
     void stopSaving();
 
+    // From a successful start until sigRecordingEnded, the stop included.
     bool isRecording() const { return m_recording; }
+    // The worker, stopped, waits for the last packets of the frame in progress.
+    bool isWaitingForFrameEnd() const { return m_waitingForFrameEnd.load(); }
 
 signals:
     // A recording has ended (stopped, or ended by a failure); saved tells whether
@@ -77,6 +92,13 @@ private:
     static QString tipForMovedRecording(const QString &path);
     // Adds the packet in m_packet to the recording; false when a write failed.
     bool record();
+    // Worker, after the stop: the packets that reached the ring before it,
+    // then the rest of the frame in progress; false when a write failed.
+    bool recordTheRest();
+    bool frameComplete() const;
+    void dropBufferedFrame();
+    // Worker: the free space of the current file's disk, at most once a second.
+    void sampleFreeSpace();
     bool writeBuffered();
     void startWriteback();
     bool rollOver();
@@ -84,6 +106,8 @@ private:
     void postTip(const QString &tip);
     // GUI thread: joins the worker and reports how the recording ended.
     void finish(bool withTips);
+    // GUI thread: a failure the user must see (a red tip that stays).
+    void warn(const QString &tip);
     void workerEnded(quint64 generation);
     // Names the file now written (worker, or the GUI thread before start).
     void publishProgressFile(const QString &path);
@@ -99,6 +123,8 @@ private:
     bool m_recording = false;
     quint64 m_generation = 0;
     QString m_firstPath;
+    bool m_stopping = false;
+    RecordingRate m_rate;
 
     // Worker, once started.
     QFile m_file;
@@ -107,13 +133,28 @@ private:
     qint64 m_writebackFrom = 0;
     int m_bufferedRecords = 0;
     uint32_t m_currentFrame = 0;
+    // Completeness of the frame in the buffer: its packet count and the
+    // packet numbers seen (each once), cleared through the list.
+    bool m_frameOpen = false;
+    int m_frameExpected = 0;
+    int m_frameSeen = 0;
+    std::unique_ptr<uint8_t[]> m_seen;
+    std::vector<uint16_t> m_seenList;
+    bool m_firstPacket = true;
+    bool m_skipping = false;
+    uint32_t m_skipSerial = 0;
+    qint64 m_bytesInEarlierFiles = 0;
+    std::chrono::steady_clock::time_point m_freeSampledAt;
     std::unique_ptr<uint8_t[]> m_frameBuffer;
     std::unique_ptr<uint8_t[]> m_packet;
     QString m_failedPath;
     QString m_failReason;
     std::atomic<Outcome> m_outcome { Outcome::Saved };
-    // The worker's progress for the badge: size and name of the current file.
+    std::atomic<bool> m_waitingForFrameEnd { false };
+    // The worker's progress for the badge: size of the whole recording, free
+    // space on its disk (-1 unknown) and name of the current file.
     std::atomic<qint64> m_progressBytes { 0 };
+    std::atomic<qint64> m_freeBytes { -1 };
     QMutex m_progressMutex;
     QString m_progressFile;
     QTimer m_badgeTimer;

@@ -598,7 +598,8 @@ void tst_MainWindow::recordAndPlayBack()
     QVERIFY(marks->addBookmark(QStringLiteral("live")));
     QTest::qWait(100);
     emit hub->sigStopSaveFile();
-    QVERIFY(!hub->isSavingFile());
+    // The recorder finishes the file on its own thread and then reports.
+    QTRY_VERIFY(!hub->isSavingFile());
     QFile recorded(live);
     QVERIFY(recorded.open(QIODevice::ReadOnly));
     QCOMPARE(recorded.size(), qint64(sent.size()) * qint64(KtForwardSDK::kPacketSlotSize));

@@ -1,5 +1,6 @@
 #include "core/InformationCenter.h"
 #include "core/RecordingBadgeText.h"
+#include "core/RecordingRate.h"
 #include "core/SonarStatusText.h"
 
 #include <QCoreApplication>
@@ -21,7 +22,9 @@ private slots:
     void elapsed();
     void size_data();
     void size();
+    void badge_data();
     void badge();
+    void rateOverTheLastWindow();
 };
 
 void tst_StatusTexts::statusText_data()
@@ -150,10 +153,72 @@ void tst_StatusTexts::size()
     QCOMPARE(RecordingBadgeText::size(bytes), text);
 }
 
+void tst_StatusTexts::badge_data()
+{
+    QTest::addColumn<qint64>("elapsedMs");
+    QTest::addColumn<qint64>("totalBytes");
+    QTest::addColumn<qint64>("freeBytes");
+    QTest::addColumn<double>("bytesPerSecond");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("low");
+    const qint64 MiB = 1024 * 1024;
+    const qint64 GiB = 1024 * MiB;
+    QTest::newRow("free space unknown") << qint64(83000) << qint64(1572864) << qint64(-1) << 1e6
+                                        << "● 01:23  1.5 MiB  run_1.DB" << false;
+    QTest::newRow("nothing written yet") << qint64(0) << qint64(0) << 3 * GiB << 0.0
+                                         << "● 00:00  0 B  run_1.DB  剩余 3.0 GiB" << false;
+    // 1 GiB at 1 MiB/s: 1024 s.
+    QTest::newRow("hours to go") << qint64(3723000) << 5 * GiB + GiB / 2 << 6 * GiB << double(MiB)
+                                 << "● 1:02:03  5.5 GiB  run_1.DB  剩余 6.0 GiB，可录 1:42:24"
+                                 << false;
+    QTest::newRow("just over ten minutes")
+        << qint64(1000) << qint64(5800) << 600 * MiB << double(MiB)
+        << "● 00:01  5.7 KiB  run_1.DB  剩余 600.0 MiB，可录 10:00" << false;
+    QTest::newRow("under ten minutes")
+        << qint64(1000) << qint64(5800) << 599 * MiB << double(MiB)
+        << "● 00:01  5.7 KiB  run_1.DB  剩余 599.0 MiB，可录 09:59" << true;
+    QTest::newRow("disk full") << qint64(1000) << qint64(5800) << qint64(0) << double(MiB)
+                               << "● 00:01  5.7 KiB  run_1.DB  剩余 0 B，可录 00:00" << true;
+}
+
 void tst_StatusTexts::badge()
 {
-    QCOMPARE(RecordingBadgeText::text(83000, 1572864, QStringLiteral("/data/runs/run_1.DB")),
-        QStringLiteral("● 01:23  1.5 MiB  run_1.DB"));
+    QFETCH(qint64, elapsedMs);
+    QFETCH(qint64, totalBytes);
+    QFETCH(qint64, freeBytes);
+    QFETCH(double, bytesPerSecond);
+    QFETCH(QString, text);
+    QFETCH(bool, low);
+    QCOMPARE(RecordingBadgeText::text(elapsedMs, totalBytes, QStringLiteral("/data/runs/run_1.DB"),
+                 freeBytes, bytesPerSecond),
+        text);
+    QCOMPARE(
+        RecordingBadgeText::isLow(RecordingBadgeText::secondsLeft(freeBytes, bytesPerSecond)), low);
+}
+
+// The rate follows the last half minute: a head that doubles its data
+// doubles the rate within it, and a single sample or a span under a second
+// gives no rate.
+void tst_StatusTexts::rateOverTheLastWindow()
+{
+    RecordingRate rate(30000);
+    QCOMPARE(rate.bytesPerSecond(), 0.0);
+    rate.add(0, 0);
+    rate.add(500, 500);
+    QCOMPARE(rate.bytesPerSecond(), 0.0);
+    qint64 bytes = 0;
+    for (qint64 t = 0; t <= 60000; t += 500) {
+        bytes = t; // 1000 bytes a second
+        rate.add(t, bytes);
+    }
+    QCOMPARE(rate.bytesPerSecond(), 1000.0);
+    for (qint64 t = 60500; t <= 90000; t += 500) {
+        bytes += 1000; // 2000 bytes a second
+        rate.add(t, bytes);
+    }
+    QCOMPARE(rate.bytesPerSecond(), 2000.0);
+    rate.clear();
+    QCOMPARE(rate.bytesPerSecond(), 0.0);
 }
 
 QTEST_GUILESS_MAIN(tst_StatusTexts)

@@ -13,11 +13,44 @@
 
 #include <opencv2/videoio.hpp>
 
+#include "recording/ExportFile.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <cerrno>
+#include <cmath>
+
 namespace {
 
-// A window whose content is one colour, rendered without a GPU.
-struct ColourWindow
+// A writer whose medium fails after a few frames, as a full disk does.
+class FailingWriter : public WindowVideoWriter {
+public:
+    using WindowVideoWriter::WindowVideoWriter;
+    int goodFrames = 3;
+
+protected:
+    bool writeFrame(const QImage &frame) override
+    {
+        if (goodFrames-- > 0)
+            return WindowVideoWriter::writeFrame(frame);
+        errno = ENOSPC;
+        return false;
+    }
+};
+
+// Waits for the video being finished on its writer's thread.
+QString releaseAndWait(OpenCVCreateVideo &video)
 {
+    QSignalSpy ended(&video, &OpenCVCreateVideo::sigVideoEnded);
+    video.fReleaseVideoCtx();
+    if (!ended.wait(10000))
+        return QStringLiteral("<not ended>");
+    return ended.at(0).at(0).toString();
+}
+
+// A window whose content is one colour, rendered without a GPU.
+struct ColourWindow {
     QQuickWindow window;
     explicit ColourWindow(QColor colour, QSize size)
     {
@@ -29,8 +62,7 @@ struct ColourWindow
 
 } // namespace
 
-class tst_WindowCapture : public QObject
-{
+class tst_WindowCapture : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -49,6 +81,9 @@ private slots:
     void codecAndFallback_data();
     void codecAndFallback();
     void videoWithoutFrameLeavesNothing();
+    void videoKeepsRealTimeWhenTheGuiThreadIsBusy();
+    void failedVideoLeavesNothing_data();
+    void failedVideoLeavesNothing();
 
 private:
     QTemporaryDir *m_dir = nullptr;
@@ -94,7 +129,7 @@ void tst_WindowCapture::shotScreenWithNameCountsUp()
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
     ScreenShot shot;
     QDir().mkpath(QStringLiteral("VTShot"));
-    for (const char *existing : {"VTShot/S1_0.png", "VTShot/S1_1.png"}) {
+    for (const char *existing : { "VTShot/S1_0.png", "VTShot/S1_1.png" }) {
         QFile f(QString::fromLatin1(existing));
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
@@ -120,14 +155,21 @@ void tst_WindowCapture::videoPathFromRecordUrl_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("video");
-    QTest::newRow("file url") << "file:///home/crew/rec/run.DB" << "/home/crew/rec/run.mp4";
-    QTest::newRow("chinese name") << "file:///data/记录/测试.DB" << "/data/记录/测试.mp4";
-    QTest::newRow("plain path") << "/tmp/a.DB" << "/tmp/a.mp4";
-    QTest::newRow("lower case") << "file:///tmp/a.db" << "/tmp/a.mp4";
+    QTest::newRow("file url") << "file:///home/crew/rec/run.DB"
+                              << "/home/crew/rec/run.mp4";
+    QTest::newRow("chinese name") << "file:///data/记录/测试.DB"
+                                  << "/data/记录/测试.mp4";
+    QTest::newRow("plain path") << "/tmp/a.DB"
+                                << "/tmp/a.mp4";
+    QTest::newRow("lower case") << "file:///tmp/a.db"
+                                << "/tmp/a.mp4";
     // A name without ".DB" keeps its last characters and gets the suffix.
-    QTest::newRow("no suffix") << "file:///x" << "/x.mp4";
-    QTest::newRow("other suffix") << "/tmp/run.bin" << "/tmp/run.bin.mp4";
-    QTest::newRow("DB in folder only") << "/r.DB/run" << "/r.DB/run.mp4";
+    QTest::newRow("no suffix") << "file:///x"
+                               << "/x.mp4";
+    QTest::newRow("other suffix") << "/tmp/run.bin"
+                                  << "/tmp/run.bin.mp4";
+    QTest::newRow("DB in folder only") << "/r.DB/run"
+                                       << "/r.DB/run.mp4";
 }
 
 void tst_WindowCapture::videoPathFromRecordUrl()
@@ -162,7 +204,7 @@ void tst_WindowCapture::recordsWindowIntoMp4()
     w.window.resize(320, 120);
     QTest::qWait(450);
     QTest::ignoreMessage(QtDebugMsg, "清空编码器");
-    video.fReleaseVideoCtx();
+    QCOMPARE(releaseAndWait(video), m_dir->path() + QStringLiteral("/run.mp4"));
     QVERIFY(!video.isCapturing());
 
     cv::VideoCapture capture((m_dir->path() + QStringLiteral("/run.mp4")).toStdString());
@@ -192,8 +234,7 @@ void tst_WindowCapture::secondCreateKeepsFirstVideo()
     QVERIFY(video.fCreateVideoCtx(m_dir->path() + QStringLiteral("/first.DB"), &w.window));
     QVERIFY(video.fCreateVideoCtx(m_dir->path() + QStringLiteral("/second.DB"), &w.window));
     QTest::qWait(250);
-    video.fReleaseVideoCtx();
-    QVERIFY(QFile::exists(m_dir->path() + QStringLiteral("/first.mp4")));
+    QCOMPARE(releaseAndWait(video), m_dir->path() + QStringLiteral("/first.mp4"));
     QVERIFY(!QFile::exists(m_dir->path() + QStringLiteral("/second.mp4")));
 
     // Releasing without a video only logs.
@@ -223,8 +264,7 @@ void tst_WindowCapture::existingVideoIsKept()
     QVERIFY(video.fCreateVideoCtx(m_dir->path() + QStringLiteral("/kept.DB"), &w.window));
     QTest::qWait(250);
     QTest::ignoreMessage(QtDebugMsg, "清空编码器");
-    video.fReleaseVideoCtx();
-    QVERIFY(QFile::exists(m_dir->path() + QStringLiteral("/kept_1.mp4")));
+    QCOMPARE(releaseAndWait(video), m_dir->path() + QStringLiteral("/kept_1.mp4"));
     QVERIFY(QFile(m_dir->path() + QStringLiteral("/kept_1.mp4")).size() > 0);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("earlier video"));
@@ -268,7 +308,7 @@ void tst_WindowCapture::videoTakesItsNameAtTheEnd()
     QFile taken(m_dir->path() + QStringLiteral("/run.mp4"));
     QVERIFY(taken.open(QIODevice::WriteOnly));
     taken.close();
-    video.fReleaseVideoCtx();
+    QCOMPARE(releaseAndWait(video), m_dir->path() + QStringLiteral("/run_1.mp4"));
     QCOMPARE(entriesIn(m_dir->path()), (QStringList { "run.mp4", "run_1.mp4" }));
     QCOMPARE(QFileInfo(taken).size(), 0);
     QCOMPARE(fourccOf(m_dir->path() + QStringLiteral("/run_1.mp4")), QStringLiteral("avc1"));
@@ -321,8 +361,8 @@ void tst_WindowCapture::codecAndFallback()
         QCOMPARE(tips.first().first().toString(),
             QStringLiteral("H.264 编码器无法打开，窗口录像改用 mp4v 编码：网页浏览器无法播放它"));
     QTest::qWait(350);
-    video.fReleaseVideoCtx();
     const QString path = m_dir->path() + QStringLiteral("/w.mp4");
+    QCOMPARE(releaseAndWait(video), path);
     QCOMPARE(fourccOf(path), fourcc);
     cv::VideoCapture capture(path.toStdString(), cv::CAP_FFMPEG);
     QCOMPARE(QSize(int(capture.get(cv::CAP_PROP_FRAME_WIDTH)),
@@ -336,8 +376,83 @@ void tst_WindowCapture::videoWithoutFrameLeavesNothing()
     ColourWindow w(Qt::green, QSize(160, 120));
     OpenCVCreateVideo video;
     QVERIFY(video.fCreateVideoCtx(m_dir->path() + QStringLiteral("/short.DB"), &w.window));
-    video.fReleaseVideoCtx();
+    QCOMPARE(releaseAndWait(video), QString());
     QCOMPARE(entriesIn(m_dir->path()), QStringList());
+}
+
+// A GUI thread held up for a while misses frame ticks; the video still
+// lasts as long as the recording did (the picture before repeats), so it
+// plays in real time.
+void tst_WindowCapture::videoKeepsRealTimeWhenTheGuiThreadIsBusy()
+{
+    ColourWindow w(Qt::green, QSize(160, 120));
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    OpenCVCreateVideo video;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(video.fCreateVideoCtx(m_dir->path() + QStringLiteral("/busy.DB"), &w.window));
+    QTest::qWait(250);
+    // The busy GUI thread: seven ticks are due while it does not return.
+    QThread::msleep(700);
+    QTest::qWait(250);
+    const double seconds = clock.elapsed() / 1000.0;
+    const QString path = releaseAndWait(video);
+    QCOMPARE(path, m_dir->path() + QStringLiteral("/busy.mp4"));
+    cv::VideoCapture capture(path.toStdString(), cv::CAP_FFMPEG);
+    QVERIFY(capture.isOpened());
+    int frames = 0;
+    cv::Mat frame;
+    while (capture.read(frame))
+        ++frames;
+    QVERIFY2(std::abs(frames - seconds * 10.0) <= 1.5,
+        qPrintable(QStringLiteral("%1 frames for %2 s").arg(frames).arg(seconds)));
+}
+
+// A video whose writes fail (the disk filled) or whose file does not read
+// back leaves nothing behind, not a broken file under its final name, and
+// the warning says why.
+void tst_WindowCapture::failedVideoLeavesNothing_data()
+{
+    QTest::addColumn<bool>("writeFails");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("write fails") << true << QStringLiteral("No space left on device");
+    QTest::newRow("file damaged") << false << QStringLiteral("视频文件不完整");
+}
+
+void tst_WindowCapture::failedVideoLeavesNothing()
+{
+    QFETCH(bool, writeFails);
+    QFETCH(QString, reason);
+    ColourWindow w(Qt::green, QSize(160, 120));
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    OpenCVCreateVideo video;
+    if (writeFails)
+        video.setWriterMaker(
+            [](std::unique_ptr<VideoEncoder> encoder, std::unique_ptr<ExportFile> target,
+                double fps, WindowVideoWriter::Done done) -> std::unique_ptr<WindowVideoWriter> {
+                return std::make_unique<FailingWriter>(
+                    std::move(encoder), std::move(target), fps, std::move(done));
+            });
+    QSignalSpy warnings(&video, &OpenCVCreateVideo::sigTipsWarning);
+    QVERIFY(video.fCreateVideoCtx(m_dir->path() + QStringLiteral("/full1.DB"), &w.window));
+    QTest::qWait(550);
+    if (!writeFails) {
+        // The file the encoder finishes is not what it wrote, as when a
+        // medium drops writes: the encoder writes on into the unlinked file,
+        // and an empty one takes its name.
+        const QStringList writing = entriesIn(m_dir->path());
+        QCOMPARE(writing.size(), 1);
+        QFile partial(QDir(m_dir->path()).filePath(writing.first()));
+        QVERIFY(partial.remove());
+        QVERIFY(partial.open(QIODevice::WriteOnly));
+        partial.close();
+    }
+    QCOMPARE(releaseAndWait(video), QString());
+    QCOMPARE(entriesIn(m_dir->path()), QStringList());
+    QCOMPARE(warnings.count(), 1);
+    const QString tip = warnings.at(0).at(0).toString();
+    QVERIFY2(tip.contains(m_dir->path() + QStringLiteral("/full1.mp4")) && tip.contains(reason),
+        qPrintable(tip));
 }
 
 int main(int argc, char **argv)

@@ -4,6 +4,11 @@ import "../../qmlsource"
 
 TestCase {
     name: "MainWindowFooter"
+    when: windowShown
+    // Shown, so that the warning tip is visible and takes clicks.
+    visible: true
+    width: 1024
+    height: 200
 
     Component {
         id: c_footerComponent
@@ -33,6 +38,33 @@ TestCase {
         compare(model.count, 50)
         compare(model.get(0).m_text, "tip 71")
         compare(model.get(49).m_text, "tip 120")
+    }
+
+    // A failure stays over the tips in red until it is clicked, whatever
+    // tips follow it; two unread failures are read one after the other.
+    function test_warningStaysUntilRead() {
+        var footer = createTemporaryObject(c_footerComponent, this)
+        var tip = findChild(footer, "c_warningTip")
+        verify(tip)
+        verify(!tip.visible)
+        footer.f_addWarningText("无法开始录制：/media/usb/dive1.DB（No such file or directory）")
+        for (var i = 0; i < 60; ++i)
+            footer.f_addTipsText("tip " + i)
+        verify(tip.visible)
+        compare(footer.m_warningText, "无法开始录制：/media/usb/dive1.DB（No such file or directory）")
+        footer.f_addWarningText("second")
+        compare(footer.m_warningText,
+                "无法开始录制：/media/usb/dive1.DB（No such file or directory）  (+1)")
+        mouseClick(tip)
+        compare(footer.m_warningText, "second")
+        verify(tip.visible)
+        mouseClick(tip)
+        verify(!tip.visible)
+        // In the list the failure keeps its red mark.
+        var model = footer.m_tipsListView.model
+        compare(model.get(model.count - 1).m_text, "second")
+        verify(model.get(model.count - 1).m_warning)
+        verify(!model.get(model.count - 2).m_warning)
     }
 
     function test_tipsListGrowsWhenExpanded() {

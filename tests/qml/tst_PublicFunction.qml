@@ -97,6 +97,26 @@ TestCase {
         compare(PublicFunction.f_withDbSuffix(data.name), data.expected)
     }
 
+    function test_typedSavePath_data() {
+        return [
+            { tag: "chosen in the folder", selected: "file:///home/u/Documents/Vantorviewer/dive1.DB",
+              expected: "file:///home/u/Documents/Vantorviewer/dive1.DB" },
+            { tag: "typed absolute path", selected: "file:///home/u/Documents/Vantorviewer//media/usb/dive1",
+              expected: "file:///media/usb/dive1" },
+            { tag: "typed absolute, no scheme", selected: "/home/u/Documents/Vantorviewer//media/usb/dive1",
+              expected: "/media/usb/dive1" },
+            { tag: "typed Windows path", selected: "file:///C:/Users/u/Documents/Vantorviewer/D:/rec/dive1",
+              expected: "file:///D:/rec/dive1" },
+            { tag: "Windows folder, plain name", selected: "file:///C:/Users/u/Documents/dive1.DB",
+              expected: "file:///C:/Users/u/Documents/dive1.DB" },
+            { tag: "relative name with a folder", selected: "file:///home/u/Documents/sub/dive1",
+              expected: "file:///home/u/Documents/sub/dive1" }
+        ]
+    }
+    function test_typedSavePath(data) {
+        compare(PublicFunction.f_typedSavePath(data.selected), data.expected)
+    }
+
     function test_dbNameFilters_data() {
         return [
             { tag: "chinese label", label: "DB文件 (*.DB)", expected: "DB文件 (*.DB *.db)" },

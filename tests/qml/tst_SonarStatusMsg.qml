@@ -28,6 +28,7 @@ TestCase {
         property bool hasFrame: true
         property string lossText: ""
         property string recordingBadge: ""
+        property bool recordingSpaceLow: false
     }
 
     Component {
@@ -122,6 +123,19 @@ TestCase {
         tryVerify(function() { return box.height > before })
         hub[data.property] = ""
         verify(!line.visible)
+    }
+
+    // The badge turns amber while the free space lasts under ten minutes.
+    function test_badgeTurnsAmberWhenSpaceRunsShort() {
+        var hub = createTemporaryObject(c_hubComponent, this)
+        var box = createTemporaryObject(c_boxComponent, this, { m_hub: hub })
+        var badge = findChild(box, "c_recordingBadge")
+        hub.recordingBadge = "● 01:23  1.5 MiB  run_1.DB  剩余 20.0 MiB，可录 09:59"
+        compare(badge.color, Qt.color("#ff6060"))
+        hub.recordingSpaceLow = true
+        compare(badge.color, Qt.color("#ffb000"))
+        hub.recordingSpaceLow = false
+        compare(badge.color, Qt.color("#ff6060"))
     }
 
     function test_lineFollowsTheHub() {

@@ -10,6 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -70,6 +74,29 @@ private:
     {
         QVERIFY(QTest::qWaitFor([&] { return !m_ring->hasRecorderPacket(); }, 5000));
     }
+    // The stop handler only asks; the recording has ended when the recorder says so.
+    static void stopAndWait(InformationCenter &hub, FileSave &save)
+    {
+        QSignalSpy ended(&save, &FileSave::sigRecordingEnded);
+        emit hub.sigStopSaveFile();
+        QVERIFY(ended.wait(5000));
+        QVERIFY(!hub.isSavingFile());
+    }
+    void stopAndWait(FileSave &save) { stopAndWait(*m_hub, save); }
+    // The inspector's count of frames that miss packets in a recording.
+    static int inspectedFramesMissingPackets(const QString &file)
+    {
+        QProcess inspect;
+        inspect.start(QStringLiteral(VV_INSPECT_PATH), { QStringLiteral("--json"), file });
+        if (!inspect.waitForFinished(20000) || inspect.exitCode() != 0)
+            return -1;
+        return QJsonDocument::fromJson(inspect.readAllStandardOutput())
+            .object()[QStringLiteral("recordings")]
+            .toArray()[0]
+            .toObject()[QStringLiteral("total")]
+            .toObject()[QStringLiteral("framesMissingPackets")]
+            .toInt(-1);
+    }
 
 private slots:
     void init()
@@ -113,8 +140,7 @@ private slots:
             for (int k = 0; k < packetsPerFrame; ++k)
                 sent.push_back(datagram(uint32_t(f), k, packetsPerFrame, datagramLength));
         push(sent);
-        emit m_hub->sigStopSaveFile();
-        QVERIFY(!m_hub->isSavingFile());
+        stopAndWait(save);
         // The last frame, still being collected at the stop, is in the file.
         QCOMPARE(readFile(path("run.DB")), join(sent));
         QVERIFY(!QFile::exists(path("run_1.DB")));
@@ -131,23 +157,25 @@ private slots:
         FileSave save(*m_ring, *m_hub, nullptr, qint64(4 * kRecord));
         QSignalSpy badges(m_hub.get(), &InformationCenter::recordingBadgeChanged);
         emit m_hub->sigSaveFile(url(path("run.DB")));
-        QCOMPARE(m_hub->recordingBadge(), QStringLiteral("● 00:00  0 B  run.DB"));
+        QVERIFY2(m_hub->recordingBadge().startsWith(QStringLiteral("● 00:00  0 B  run.DB  剩余 ")),
+            qPrintable(m_hub->recordingBadge()));
         push(frames({ { 1, 2 }, { 2, 1 } }));
         drain();
         // The first frame is written when the second begins.
         QTRY_VERIFY_WITH_TIMEOUT(
-            m_hub->recordingBadge().endsWith(QStringLiteral("  11.3 KiB  run.DB")), 2000);
+            m_hub->recordingBadge().contains(QStringLiteral("  11.3 KiB  run.DB  ")), 2000);
         push(frames({ { 3, 2 }, { 4, 1 } }));
         drain();
+        // The size is that of the whole recording, every file of it.
         QTRY_VERIFY_WITH_TIMEOUT(
-            m_hub->recordingBadge().endsWith(QStringLiteral("  0 B  run_1.DB")), 2000);
+            m_hub->recordingBadge().contains(QStringLiteral("  28.3 KiB  run_1.DB  ")), 2000);
         // The clock runs on.
         QTRY_VERIFY_WITH_TIMEOUT(
             !m_hub->recordingBadge().startsWith(QStringLiteral("● 00:00")), 3000);
         QVERIFY(m_hub->recordingBadge().startsWith(QStringLiteral("● 00:0")));
         // A few updates a second at most (the first at the start).
         QVERIFY2(badges.count() <= 2 + 3 * 2, qPrintable(QString::number(badges.count())));
-        emit m_hub->sigStopSaveFile();
+        stopAndWait(save);
         QCOMPARE(m_hub->recordingBadge(), QString());
     }
 
@@ -186,7 +214,7 @@ private slots:
                 sent.begin() + qsizetype(std::min(sent.size(), i + 3000))));
             drain();
         }
-        emit m_hub->sigStopSaveFile();
+        stopAndWait(save);
         QCOMPARE(m_ring->recorderLost(), uint64_t(0));
 
         QByteArray all;
@@ -222,13 +250,16 @@ private slots:
         LogCapture log;
         FileSave save(*m_ring, *m_hub, nullptr, kRecord);
         QSignalSpy tips(m_hub.get(), &InformationCenter::sigTipsCMD);
+        QSignalSpy warnings(m_hub.get(), &InformationCenter::sigTipsWarning);
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("a_1.DB")));
         emit m_hub->sigSaveFile(url(path("a.DB")));
         push(frames({ { 1, 2 }, { 2, 2 }, { 3, 2 } }));
         // The worker ends the recording by itself; the hub hears it in its own thread.
         QVERIFY(QTest::qWaitFor([&] { return !m_hub->isSavingFile(); }, 5000));
         QVERIFY(!save.isRecording());
-        QCOMPARE(tips.last().at(0).toString(), QStringLiteral("保存数据失败：") + path("a_1.DB"));
+        QCOMPARE(warnings.count(), 1);
+        QCOMPARE(
+            warnings.last().at(0).toString(), QStringLiteral("保存数据失败：") + path("a_1.DB"));
         QVERIFY(log.countStartingWith(QStringLiteral("保存文件失败")) >= 1);
         emit m_hub->sigStopSaveFile();
         for (const QVariantList &tip : tips)
@@ -237,15 +268,24 @@ private slots:
         QCOMPARE(readFile(path("a.DB")), join(frames({ { 1, 2 } })));
     }
 
-    void startThatCannotOpenChangesNothing()
+    // A recording that cannot start says so in a warning that stays, and
+    // shows no badge: nobody is to believe the dive is being recorded.
+    void startThatCannotOpenWarns()
     {
         LogCapture log;
         FileSave save(*m_ring, *m_hub);
         QSignalSpy tips(m_hub.get(), &InformationCenter::sigTipsCMD);
+        QSignalSpy warnings(m_hub.get(), &InformationCenter::sigTipsWarning);
         QSignalSpy saving(m_hub.get(), &InformationCenter::isSavingFileChanged);
-        emit m_hub->sigSaveFile(url(path("no/such/dir/x.DB")));
+        QSignalSpy badges(m_hub.get(), &InformationCenter::recordingBadgeChanged);
+        const QString missing = path("no/such/dir/x.DB");
+        emit m_hub->sigSaveFile(url(missing));
         QCOMPARE(saving.count(), 0);
+        QCOMPARE(badges.count(), 0);
         QCOMPARE(tips.count(), 0);
+        QCOMPARE(warnings.count(), 1);
+        QCOMPARE(warnings.at(0).at(0).toString(),
+            QStringLiteral("无法开始录制：%1（No such file or directory）").arg(missing));
         QCOMPARE(log.countStartingWith(QStringLiteral("保存文件失败")), 2);
         QVERIFY(!save.isRunning());
         // A stop without a recording claims nothing.
@@ -260,13 +300,13 @@ private slots:
         push(frames({ { 1, 2 } }));
         emit m_hub->sigSaveFile(url(path("two.DB")));
         push(frames({ { 2, 2 } }));
-        emit m_hub->sigStopSaveFile();
+        stopAndWait(save);
         QVERIFY(!QFile::exists(path("two.DB")));
         QCOMPARE(readFile(path("one.DB")), join(frames({ { 1, 2 }, { 2, 2 } })));
         // A new recording after the stop starts afresh.
         emit m_hub->sigSaveFile(url(path("two.DB")));
         push(frames({ { 3, 1 } }));
-        emit m_hub->sigStopSaveFile();
+        stopAndWait(save);
         QCOMPARE(readFile(path("two.DB")), join(frames({ { 3, 1 } })));
     }
 
@@ -289,7 +329,7 @@ private slots:
         const QString name = path(QStringLiteral("声纳记录.DB"));
         emit m_hub->sigSaveFile(url(name));
         push(frames({ { 1, 1 } }));
-        emit m_hub->sigStopSaveFile();
+        stopAndWait(save);
         QCOMPARE(readFile(name), join(frames({ { 1, 1 } })));
     }
 
@@ -331,6 +371,7 @@ private slots:
         push(frames({ { 2, 2 }, { 3, 2 } }));
         drain();
         emit m_hub->sigStopSaveFile();
+        QVERIFY(ended.wait(5000));
 
         QCOMPARE(ended.count(), 1);
         QCOMPARE(ended.at(0).at(0).toBool(), true);
@@ -379,6 +420,7 @@ private slots:
         QVERIFY(ring.recorderLost() >= 100);
         save.stalled.store(false);
         emit m_hub->sigStopSaveFile();
+        QVERIFY(ended.wait(5000));
         const quint64 lost = ring.recorderLost();
         QVERIFY(lost >= 100);
         QCOMPARE(ended.count(), 1);
@@ -415,7 +457,7 @@ private slots:
         emit m_hub->sigSaveFile(url(chosen));
         QVERIFY(m_hub->isSavingFile());
         push(frames({ { 1, 2 }, { 2, 1 } }));
-        emit m_hub->sigStopSaveFile();
+        stopAndWait(save);
 
         const QString moved = path("c-2.DB");
         QCOMPARE(readFile(moved), join(frames({ { 1, 2 }, { 2, 1 } })));
@@ -453,7 +495,7 @@ private slots:
         } unmount { QFile::encodeName(disk) };
 
         FileSave save(*m_ring, *m_hub);
-        QSignalSpy tips(m_hub.get(), &InformationCenter::sigTipsCMD);
+        QSignalSpy tips(m_hub.get(), &InformationCenter::sigTipsWarning);
         QSignalSpy ended(&save, &FileSave::sigRecordingEnded);
         const QString file = disk + QStringLiteral("/full.DB");
         emit m_hub->sigSaveFile(url(file));
@@ -469,6 +511,92 @@ private slots:
             qPrintable(tip));
         QCOMPARE(readFile(file), join(frames({ { 1, 3 }, { 2, 3 }, { 3, 3 } })));
         QVERIFY(RecordSeriesLookup::follow(file).notes.empty());
+    }
+
+    // The stop handler returns at once, even while the medium holds the
+    // recorder: the last frame is written and the file closed on the
+    // recorder's thread, and the end is reported afterwards.
+    void stopDoesNotHoldTheGuiThread()
+    {
+        StalledFileSave save(*m_ring, *m_hub);
+        QSignalSpy ended(&save, &FileSave::sigRecordingEnded);
+        emit m_hub->sigSaveFile(url(path("slow.DB")));
+        push(frames({ { 1, 2 }, { 2, 1 } }));
+        QVERIFY(QTest::qWaitFor([&] { return save.writes.load() > 0; }, 5000));
+        // Should the stop wait for the recorder after all, it is let go after
+        // a while, and the checks below fail instead of the test hanging.
+        std::thread watchdog([&save] {
+            for (int i = 0; i < 300 && save.stalled.load(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            save.stalled.store(false);
+        });
+        emit m_hub->sigStopSaveFile();
+        const bool stalledAtReturn = save.stalled.load();
+        const bool recordingAtReturn = save.isRecording() && m_hub->isSavingFile();
+        save.stalled.store(false);
+        watchdog.join();
+        QVERIFY(stalledAtReturn);
+        QVERIFY(recordingAtReturn);
+        QVERIFY(ended.wait(5000));
+        QCOMPARE(ended.at(0).at(0).toBool(), true);
+        QVERIFY(!m_hub->isSavingFile());
+        QCOMPARE(readFile(path("slow.DB")), join(frames({ { 1, 2 }, { 2, 1 } })));
+    }
+
+    // A recording holds whole frames: the frame in progress at the start is
+    // left out, and at the stop the recorder waits for the rest of the frame
+    // in progress (within its work cycle) or leaves it out; the inspector
+    // then finds no frame missing packets.
+    void wholeFramesOnly_data()
+    {
+        // Packets as "frame:first-last" of a frame of three packets.
+        QTest::addColumn<QString>("beforeStop");
+        QTest::addColumn<QString>("afterStop");
+        QTest::addColumn<float>("workCycle");
+        QTest::addColumn<QString>("recorded");
+        QTest::addColumn<int>("framesMissingPackets");
+        QTest::newRow("rest arrives after the stop") << "1:0-2 2:0-2 3:0-1"
+                                                     << "3:2-2" << 1.0f << "1:0-2 2:0-2 3:0-2" << 0;
+        QTest::newRow("rest never arrives") << "1:0-2 2:0-2 3:0-1"
+                                            << "" << 0.05f << "1:0-2 2:0-2" << 0;
+        QTest::newRow("started inside a frame") << "7:1-2 8:0-2 9:0-2"
+                                                << "" << 0.05f << "8:0-2 9:0-2" << 0;
+        // The head lost frame 3's last packet: it is kept as it came, and the
+        // next frame, begun after the stop, is not recorded.
+        QTest::newRow("next frame begins") << "1:0-2 2:0-2 3:0-1"
+                                           << "4:0-2" << 1.0f << "1:0-2 2:0-2 3:0-1" << 1;
+    }
+    void wholeFramesOnly()
+    {
+        QFETCH(QString, beforeStop);
+        QFETCH(QString, afterStop);
+        QFETCH(float, workCycle);
+        QFETCH(QString, recorded);
+        QFETCH(int, framesMissingPackets);
+        const auto packets = [workCycle](const QString &spec) {
+            std::vector<QByteArray> out;
+            for (const QString &run : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                const QStringList frameAndRange = run.split(QLatin1Char(':'));
+                const QStringList range = frameAndRange[1].split(QLatin1Char('-'));
+                const uint32_t frame = frameAndRange[0].toUInt();
+                for (int k = range[0].toInt(); k <= range[1].toInt(); ++k)
+                    out.push_back(datagram(frame, k, 3, kRecord, workCycle, frame * 100));
+            }
+            return out;
+        };
+        FileSave save(*m_ring, *m_hub);
+        QSignalSpy ended(&save, &FileSave::sigRecordingEnded);
+        emit m_hub->sigSaveFile(url(path("w.DB")));
+        push(packets(beforeStop));
+        drain();
+        emit m_hub->sigStopSaveFile();
+        if (!afterStop.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT(save.isWaitingForFrameEnd(), 5000);
+            push(packets(afterStop));
+        }
+        QVERIFY(ended.wait(5000));
+        QCOMPARE(readFile(path("w.DB")), join(packets(recorded)));
+        QCOMPARE(inspectedFramesMissingPackets(path("w.DB")), framesMissingPackets);
     }
 
     // 20,000 datagrams a second, the rate of a fast head, for two seconds
@@ -490,8 +618,11 @@ private slots:
             QByteArray d = datagram(1, 0, 10);
             for (int i = 0; i < total; ++i) {
                 const uint32_t frame = uint32_t(i / 10 + 1);
+                const uint16_t packet = uint16_t(i % 10);
                 std::memcpy(
                     d.data() + offsetof(KtForwardSDK::packageInfo, frameSerialNum), &frame, 4);
+                std::memcpy(
+                    d.data() + offsetof(KtForwardSDK::packageInfo, packSerialNum), &packet, 2);
                 m_ring->push(
                     reinterpret_cast<const uint8_t *>(d.constData()), std::size_t(d.size()));
                 if (i % 100 == 99)
@@ -500,7 +631,7 @@ private slots:
             }
         });
         writer.join();
-        emit m_hub->sigStopSaveFile();
+        stopAndWait(save);
         QCOMPARE(m_ring->recorderLost(), uint64_t(0));
         // Past 500 MiB the recording goes on in continuation files.
         qint64 bytes = 0;
