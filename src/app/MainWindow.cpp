@@ -51,8 +51,8 @@ MainWindow::MainWindow(QObject *rootObject, QObject *parent)
     , m_rootObject(rootObject)
 {
     qRegisterMetaType<KtForwardSDK::packageInfo>("packageInfo");
-    m_packetRing = std::make_unique<PacketRing>(uint16_t(KtForwardSDK::kPacketSlotSize),
-                                                uint16_t(KtForwardSDK::kRingSlotCount));
+    m_packetRing = std::make_unique<PacketRing>(
+        uint16_t(KtForwardSDK::kPacketSlotSize), uint16_t(KtForwardSDK::kRingSlotCount));
     m_linkHealth = std::make_unique<LinkHealth>();
     m_drawTracker = std::make_unique<FrameDrawTracker>();
     findSceneObjects();
@@ -102,6 +102,16 @@ MainWindow::MainWindow(QObject *rootObject, QObject *parent)
         m_playbackMarks = std::make_unique<PlaybackMarks>(*m_informationCenter);
         m_recordingGapMark
             = std::make_unique<RecordingGapMark>(*m_informationCenter, *m_playbackMarks);
+        // Live bookmarks go beside the file the recorder really writes, which
+        // is not the chosen name when that was taken. Queued: the marks take
+        // the chosen name from the same request after the recorder has run.
+        connect(
+            m_fileSave.get(), &FileSave::sigRecordingSeries, m_playbackMarks.get(),
+            [this](const QString &firstPath) {
+                if (m_informationCenter->isSavingFile())
+                    m_playbackMarks->startRecording(firstPath);
+            },
+            Qt::QueuedConnection);
         if (auto *bar = findSceneObject<QObject>(m_rootObject, QStringLiteral("c_readFileCtl")))
             bar->setProperty("m_marks", QVariant::fromValue<QObject *>(m_playbackMarks.get()));
         connectEvdExport();
@@ -171,12 +181,11 @@ void MainWindow::connectEvdExport()
 
     m_fileWriteEchoView = std::make_unique<FileWriteEchoView>(*m_exportQueue);
     FileWriteEchoView *evd = m_fileWriteEchoView.get();
-    connect(m_informationCenter, &InformationCenter::sigDBToEvd, evd,
-            &FileWriteEchoView::fDBToEvd);
+    connect(m_informationCenter, &InformationCenter::sigDBToEvd, evd, &FileWriteEchoView::fDBToEvd);
     connect(evd, &FileWriteEchoView::sigEvdTransformProcess, m_informationCenter,
-            &InformationCenter::sigEvdTransformProcess);
+        &InformationCenter::sigEvdTransformProcess);
     connect(evd, &FileWriteEchoView::sigEvdTransformFailed, m_informationCenter,
-            &InformationCenter::sigEvdTransformFailed);
+        &InformationCenter::sigEvdTransformFailed);
     connect(
         evd, &FileWriteEchoView::sigTipsCMD, m_informationCenter, &InformationCenter::sigTipsCMD);
 
@@ -195,7 +204,7 @@ void MainWindow::connectEvdExport()
         video->fStartMp4Export(files, settings);
     });
     connect(video, &RecordVideoExport::sigDBToMP4ChangedRatio, hub,
-            &InformationCenter::sigDBToMP4ChangedRatio);
+        &InformationCenter::sigDBToMP4ChangedRatio);
     connect(video, &RecordVideoExport::sigDBToMP4Failed, hub, &InformationCenter::sigDBToMP4Failed);
     connect(video, &RecordVideoExport::sigTipsCMD, hub, &InformationCenter::sigTipsCMD);
     if (m_processing)
@@ -390,7 +399,7 @@ void MainWindow::connectCommandLayer()
     });
     cmd->setIsPlus(hub->f_userStatusIsPlus(hub->userStatus()));
     connect(hub, &InformationCenter::userStatusChanged, this,
-            [hub, cmd] { cmd->setIsPlus(hub->f_userStatusIsPlus(hub->userStatus())); });
+        [hub, cmd] { cmd->setIsPlus(hub->f_userStatusIsPlus(hub->userStatus())); });
     // The range rule's upper limit is the current work mode's, as the head reports it.
     cmd->setMaxRange(hub->maxRange());
     connect(hub, &InformationCenter::maxRangeChanged, cmd,

@@ -144,6 +144,7 @@ void FileSave::startSaving(const QString &inFileName)
         return;
     }
     m_firstPath = path;
+    emit sigRecordingSeries(path);
     m_continuation = 0;
     m_bytesInFile = 0;
     m_writebackFrom = 0;
@@ -293,6 +294,7 @@ bool FileSave::rollOver()
         const QString free = RecordNaming::freeSeriesPath(m_firstPath);
         if (openFile(free)) {
             m_firstPath = free;
+            emit sigRecordingSeries(free);
             m_continuation = 0;
             publishProgressFile(free);
             postTip(tr("续存文件名 %1 已被占用，未改动该文件；录制改存为 %2").arg(next, free));

@@ -75,6 +75,10 @@ signals:
     // every packet that reached the ring during it was written: false after a
     // failure and when the ring lapped the recorder (lostPackets of them lost).
     void sigRecordingEnded(bool saved, quint64 lostPackets);
+    // The first file of the series being recorded: at the start, and again
+    // when the recording moves to a free series name (the chosen name or a
+    // continuation's was taken). Sidecars go beside this name.
+    void sigRecordingSeries(const QString &firstPath);
 
 protected:
     void run() override;

@@ -7,23 +7,25 @@
 #include "core/IniInfo.h"
 #include "datapath/ColorPalettes.h"
 #include "device/CmdDialog.h"
-#include "sdk/CommandProtocol.h"
 #include "display/DemodulationCurve.h"
 #include "display/ProjectionScreen.h"
 #include "display/ShowImage.h"
+#include "recording/BookmarkFile.h"
 #include "recording/PlaybackMarks.h"
+#include "sdk/CommandProtocol.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QPointer>
-#include <QSignalSpy>
-#include <QValueAxis>
 #include <QFile>
-#include <QUrl>
+#include <QFileInfo>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+#include <QValueAxis>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -39,13 +41,12 @@ namespace {
 const QString kPortLine = QStringLiteral("接收声纳udp 数据的端口： %1 ip: %2");
 
 // Holds a UDP port on all addresses, as another station would.
-class PortHolder
-{
+class PortHolder {
 public:
     explicit PortHolder(uint16_t port)
     {
         m_fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
+        sockaddr_in a {};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_ANY);
         a.sin_port = htons(port);
@@ -69,7 +70,7 @@ private:
 bool sendTo(uint16_t port, const std::vector<QByteArray> &datagrams)
 {
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
+    sockaddr_in a {};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(port);
@@ -77,7 +78,7 @@ bool sendTo(uint16_t port, const std::vector<QByteArray> &datagrams)
     for (const QByteArray &d : datagrams) {
         sent = sent
             && ::sendto(fd, d.constData(), std::size_t(d.size()), 0,
-                        reinterpret_cast<sockaddr *>(&a), sizeof a)
+                   reinterpret_cast<sockaddr *>(&a), sizeof a)
                 == d.size();
     }
     if (fd >= 0)
@@ -87,8 +88,7 @@ bool sendTo(uint16_t port, const std::vector<QByteArray> &datagrams)
 
 // A stand-in for the scene: the application objects below a root object,
 // nested as the scene nests them.
-struct Scene
-{
+struct Scene {
     Scene()
     {
         auto *content = new QObject(&root);
@@ -110,8 +110,7 @@ struct Scene
 
 } // namespace
 
-class tst_MainWindow : public QObject
-{
+class tst_MainWindow : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -133,6 +132,7 @@ private slots:
     void chartWindowFollowsHubFlag();
     void projectionRequests();
     void recordAndPlayBack();
+    void liveBookmarkGoesBesideTheFileRecorded();
     void liveDataIgnoredWhilePlaying();
     void unbindableHostAddressFallsBackWithTip();
     void linkLossReachesHub();
@@ -229,17 +229,17 @@ void tst_MainWindow::reconnectionByUserLevel_data()
     // while the station searches.
     QTest::newRow("standard user sees the loss and searches anew")
         << InformationCenter::UserStatus::Lite << 2
-        << QStringList{"tip 与声纳的连接已断开，正在重新搜索", "status 1", "create false",
-                       "create true", "search true"};
+        << QStringList { "tip 与声纳的连接已断开，正在重新搜索", "status 1", "create false",
+               "create true", "search true" };
     QTest::newRow("standard user already searching searches on")
         << InformationCenter::UserStatus::Lite << 1
-        << QStringList{"create false", "create true", "search true"};
+        << QStringList { "create false", "create true", "search true" };
     // The connect button stopped the search: the heartbeat ends too.
     QTest::newRow("standard user who stopped the search")
-        << InformationCenter::UserStatus::Lite << 0 << QStringList{"report 断开连接"};
+        << InformationCenter::UserStatus::Lite << 0 << QStringList { "report 断开连接" };
     // The developer reconnects by hand, but is told of the loss.
     QTest::newRow("developer is told and reconnects by hand")
-        << InformationCenter::UserStatus::Plus << 2 << QStringList{"tip 与声纳的连接已断开"};
+        << InformationCenter::UserStatus::Plus << 2 << QStringList { "tip 与声纳的连接已断开" };
 }
 
 void tst_MainWindow::reconnectionByUserLevel()
@@ -256,17 +256,18 @@ void tst_MainWindow::reconnectionByUserLevel()
         scene.hub->f_setConnectStatusConnected();
     MainWindow mainWindow(&scene.root);
     connect(scene.hub, &InformationCenter::sigCreateSearchThread, this,
-            [&seen](bool on) { seen << QStringLiteral("create ") + (on ? "true" : "false"); });
+        [&seen](bool on) { seen << QStringLiteral("create ") + (on ? "true" : "false"); });
     connect(scene.hub, &InformationCenter::sigSearching, this,
-            [&seen](bool on) { seen << QStringLiteral("search ") + (on ? "true" : "false"); });
+        [&seen](bool on) { seen << QStringLiteral("search ") + (on ? "true" : "false"); });
     connect(scene.hub, &InformationCenter::sigTipsCMD, this,
-            [&seen](const QString &tip) { seen << QStringLiteral("tip ") + tip; });
+        [&seen](const QString &tip) { seen << QStringLiteral("tip ") + tip; });
     connect(scene.hub, &InformationCenter::connectStatusChanged, this, [&seen, &scene] {
         seen << QStringLiteral("status %1").arg(int(scene.hub->connectStatus()));
     });
     connect(scene.cmd, &CmdDialog::sig_cmdMsg, this,
-            [&seen](const QString &text) { seen << QStringLiteral("report ") + text; });
-    connect(scene.cmd, &CmdDialog::sigFailed, this, [&seen] { seen << QStringLiteral("connect failed"); });
+        [&seen](const QString &text) { seen << QStringLiteral("report ") + text; });
+    connect(scene.cmd, &CmdDialog::sigFailed, this,
+        [&seen] { seen << QStringLiteral("connect failed"); });
 
     emit scene.cmd->sig_disconnect();
     QCOMPARE(seen, reaction);
@@ -274,7 +275,7 @@ void tst_MainWindow::reconnectionByUserLevel()
     if (status == 2 && level == InformationCenter::UserStatus::Lite) {
         seen.clear();
         emit scene.cmd->sig_disconnect();
-        QCOMPARE(seen, (QStringList{"create false", "create true", "search true"}));
+        QCOMPARE(seen, (QStringList { "create false", "create true", "search true" }));
     }
 }
 
@@ -412,7 +413,7 @@ void tst_MainWindow::liveFrameReachesImageItem()
     const double r = 5 * hub->screenActualRatio();
     const double a = -15 * M_PI / 180;
     const QPoint at(int(hub->sonarInScreenOriginX() + r * std::sin(a)),
-                    int(hub->sonarInScreenOriginY() - r * std::cos(a)));
+        int(hub->sonarInScreenOriginY() - r * std::cos(a)));
     QCOMPARE(picture.pixel(at), ColorTable::palette(ColorTable::Orange).at(100));
 
     // A new window pixel ratio reaches the hub (the next paint sets the
@@ -463,7 +464,8 @@ void tst_MainWindow::sceneShowsNoStaleState()
         return root->findChild<QObject *>(QString::fromLatin1(name));
     };
     const auto valueText = [](QObject *slider) {
-        QObject *text = slider ? slider->findChild<QObject *>(QStringLiteral("sliderValue")) : nullptr;
+        QObject *text
+            = slider ? slider->findChild<QObject *>(QStringLiteral("sliderValue")) : nullptr;
         return text ? text->property("text").toString() : QStringLiteral("missing");
     };
     QObject *status = child("c_ConnectStatusMsg");
@@ -549,7 +551,7 @@ void tst_MainWindow::projectionRequests()
 
     // The scene's switch turns itself off on sigNoScreen by asking for a stop.
     QObject::connect(scene.hub, &InformationCenter::sigNoScreen, scene.hub,
-                     [hub = scene.hub] { emit hub->sigStopScreenProjection(); });
+        [hub = scene.hub] { emit hub->sigStopScreenProjection(); });
     QSignalSpy noScreen(scene.hub, &InformationCenter::sigNoScreen);
     emit scene.hub->sigStartScreenProjection();
     emit scene.hub->sigStartScreenProjection();
@@ -564,6 +566,51 @@ void tst_MainWindow::projectionRequests()
     QTRY_COMPARE(noScreen.count(), 1);
     QTRY_COMPARE(log.count(QStringLiteral("关闭投屏2")), 1);
     QVERIFY(!scene.hub->isScreenProjection());
+}
+
+// A chosen name that is taken sends the recording to a free series name; its
+// live bookmarks go beside that file, not beside the one left untouched.
+void tst_MainWindow::liveBookmarkGoesBesideTheFileRecorded()
+{
+    Scene scene;
+    LogCapture log;
+    auto mainWindow = std::make_unique<MainWindow>(&scene.root);
+    InformationCenter *hub = scene.hub;
+    QTRY_COMPARE(log.countStartingWith(kPortLine.arg(5008).arg(QString())), 1);
+    QDir dir(m_dir->filePath(QStringLiteral("taken")));
+    QVERIFY(dir.mkpath(QStringLiteral(".")));
+    const QString chosen = dir.filePath(QStringLiteral("dive.DB"));
+    {
+        QFile foreign(chosen);
+        QVERIFY(foreign.open(QIODevice::WriteOnly));
+        foreign.write("not ours");
+    }
+    emit hub->sigSaveFile(QUrl::fromLocalFile(chosen).toString());
+    QVERIFY(hub->isSavingFile());
+    std::vector<QByteArray> sent;
+    SonarFrames::Beams beams;
+    beams.serial = 21;
+    for (const QByteArray &p : SonarFrames::beamFrame(beams, [](int) { return uint8_t(90); }))
+        sent.push_back(p);
+    QVERIFY(sendTo(5008, sent));
+    QTRY_VERIFY(hub->frameSerialNum() >= 21);
+    auto *marks
+        = qobject_cast<PlaybackMarks *>(scene.readFileCtl->property("m_marks").value<QObject *>());
+    QVERIFY(marks);
+    QVERIFY(marks->addBookmark(QStringLiteral("wreck")));
+    emit hub->sigStopSaveFile();
+    QTRY_VERIFY(!hub->isSavingFile());
+    mainWindow.reset();
+
+    QVERIFY(!QFileInfo::exists(BookmarkFile::pathFor(chosen)));
+    const QStringList records = dir.entryList({ QStringLiteral("*.DB") }, QDir::Files);
+    QCOMPARE(records.size(), 2);
+    const QString recorded = dir.filePath(
+        records.first() == QStringLiteral("dive.DB") ? records.last() : records.first());
+    const BookmarkFile::Loaded loaded = BookmarkFile::load(BookmarkFile::pathFor(recorded));
+    QVERIFY(loaded.ok());
+    QCOMPARE(int(loaded.marks.size()), 1);
+    QCOMPARE(loaded.marks.front().text, QStringLiteral("wreck"));
 }
 
 // The recorder and playback answer the hub's requests: live frames go to a
@@ -591,8 +638,8 @@ void tst_MainWindow::recordAndPlayBack()
     QVERIFY(sendTo(5008, sent));
     QTRY_VERIFY(hub->frameSerialNum() >= 12);
     // A bookmark of the live picture, found again when the recording plays.
-    auto *marks = qobject_cast<PlaybackMarks *>(
-        scene.readFileCtl->property("m_marks").value<QObject *>());
+    auto *marks
+        = qobject_cast<PlaybackMarks *>(scene.readFileCtl->property("m_marks").value<QObject *>());
     QVERIFY(marks);
     const int markedFrame = int(hub->frameSerialNum()) - 11;
     QVERIFY(marks->addBookmark(QStringLiteral("live")));

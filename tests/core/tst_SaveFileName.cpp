@@ -42,8 +42,9 @@ private slots:
                                       << "潜水.一" << db << 0 << "/r/记录/潜水.一.DB";
         QTest::newRow("no folder shown") << ""
                                          << "/w/site.B" << db << 0 << "/w/site.B.DB";
-        QTest::newRow("full path typed") << "/r"
-                                         << "/r//media/usb/dive1" << db << 0 << "/media/usb/dive1.DB";
+        QTest::newRow("full path typed")
+            << "/r"
+            << "/r//media/usb/dive1" << db << 0 << "/media/usb/dive1.DB";
         QTest::newRow("full path typed, dot in the name")
             << "/r"
             << "/r//media/usb/site.B" << db << 0 << "/media/usb/site.B.DB";
