@@ -1725,10 +1725,6 @@
         <source>导出片段未开始：已有一项导出在等待</source>
         <translation>Clip export not started: another export is already waiting</translation>
     </message>
-    <message>
-        <source>书签文件已损坏，书签未保存：</source>
-        <translation>The bookmark file is damaged; the bookmark was not saved: </translation>
-    </message>
 </context>
 <context>
     <name>OpenCVCreateVideo</name>

@@ -1725,10 +1725,6 @@
         <source>导出片段未开始：已有一项导出在等待</source>
         <translation type="unfinished"></translation>
     </message>
-    <message>
-        <source>书签文件已损坏，书签未保存：</source>
-        <translation type="unfinished"></translation>
-    </message>
 </context>
 <context>
     <name>OpenCVCreateVideo</name>

@@ -248,6 +248,29 @@ Outcome checkMode(std::string_view mode)
     }
 }
 
+// The UTC time (optional) and the position of GGA and RMC; `position` points
+// at four fields: latitude, N/S, longitude, E/W. A fix without a position is
+// no fix.
+Outcome parseTimeAndPosition(
+    std::string_view time, const std::string_view *position, NmeaSentence &out)
+{
+    if (!time.empty()) {
+        int64_t ms = 0;
+        if (!parseTime(time, ms))
+            return Outcome::BadField;
+        out.utcMsOfDay = ms;
+    }
+    Outcome r = parseCoordinate(position[0], position[1], 'N', 'S', 90.0, out.latitude);
+    if (r != Outcome::Accepted)
+        return r;
+    r = parseCoordinate(position[2], position[3], 'E', 'W', 180.0, out.longitude);
+    if (r != Outcome::Accepted)
+        return r;
+    if (!out.latitude || !out.longitude)
+        return Outcome::BadField;
+    return Outcome::Accepted;
+}
+
 Outcome parseGga(const Fields &f, NmeaSentence &out)
 {
     if (f.count != 14)
@@ -259,21 +282,9 @@ Outcome parseGga(const Fields &f, NmeaSentence &out)
     out.fixQuality = f.at[5][0] - '0';
     if (out.fixQuality == 0)
         return Outcome::InvalidStatus;
-    if (!f.at[0].empty()) {
-        int64_t ms = 0;
-        if (!parseTime(f.at[0], ms))
-            return Outcome::BadField;
-        out.utcMsOfDay = ms;
-    }
-    Outcome r = parseCoordinate(f.at[1], f.at[2], 'N', 'S', 90.0, out.latitude);
+    const Outcome r = parseTimeAndPosition(f.at[0], &f.at[1], out);
     if (r != Outcome::Accepted)
         return r;
-    r = parseCoordinate(f.at[3], f.at[4], 'E', 'W', 180.0, out.longitude);
-    if (r != Outcome::Accepted)
-        return r;
-    // A fix without a position is no fix.
-    if (!out.latitude || !out.longitude)
-        return Outcome::BadField;
     if (!f.at[6].empty()) {
         int n = 0;
         if (!parseInt(f.at[6], n) || n < 0)
@@ -302,20 +313,9 @@ Outcome parseRmc(const Fields &f, NmeaSentence &out)
     }
     if (f.count == 13 && f.at[12] == "V")
         return Outcome::InvalidStatus;
-    if (!f.at[0].empty()) {
-        int64_t ms = 0;
-        if (!parseTime(f.at[0], ms))
-            return Outcome::BadField;
-        out.utcMsOfDay = ms;
-    }
-    Outcome r = parseCoordinate(f.at[2], f.at[3], 'N', 'S', 90.0, out.latitude);
+    const Outcome r = parseTimeAndPosition(f.at[0], &f.at[2], out);
     if (r != Outcome::Accepted)
         return r;
-    r = parseCoordinate(f.at[4], f.at[5], 'E', 'W', 180.0, out.longitude);
-    if (r != Outcome::Accepted)
-        return r;
-    if (!out.latitude || !out.longitude)
-        return Outcome::BadField;
     if (!optionalMagnitude(f.at[6], out.speedKnots) || !optionalAngle(f.at[7], out.courseTrue))
         return Outcome::BadField;
     if (!f.at[8].empty() && !parseDate(f.at[8], out))

@@ -202,7 +202,8 @@ bool BookmarkFile::save(const QString &path, const std::vector<Bookmark> &marks,
     return true;
 }
 
-BookmarkFile::Added BookmarkFile::add(const QString &path, const Bookmark &mark)
+BookmarkFile::Added BookmarkFile::add(const QString &path, const Bookmark &mark,
+    const std::function<void(std::vector<Bookmark> &)> &settle)
 {
     Added added;
     for (int attempt = 0; attempt < kAddAttempts; ++attempt) {
@@ -218,6 +219,8 @@ BookmarkFile::Added BookmarkFile::add(const QString &path, const Bookmark &mark)
             added.error = QStringLiteral("it holds the %1 marks allowed").arg(kMaxMarks);
             return added;
         }
+        if (settle)
+            settle(marks);
         marks.push_back(mark);
         marks.back().text = cleanText(mark.text);
         QSaveFile file(path);

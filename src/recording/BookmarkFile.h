@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // The bookmarks of a recording, kept in a file of their own beside its first
@@ -47,8 +48,11 @@ public:
     // another viewer (or an editor) put there meanwhile stay. The file is
     // read, the mark appended and the result renamed into place only if the
     // file was not replaced or changed since it was read; otherwise it is read
-    // again.
-    static Added add(const QString &path, const Bookmark &mark);
+    // again. `settle`, when given, may rewrite the marks read (a player puts
+    // the frame index it found on marks set while recording) before the new
+    // one is appended.
+    static Added add(const QString &path, const Bookmark &mark,
+        const std::function<void(std::vector<Bookmark> &)> &settle = {});
 
     static QByteArray toJson(const std::vector<Bookmark> &marks);
     // Parses a file's bytes; Loaded::error says what is wrong with them.

@@ -239,7 +239,16 @@ bool PlaybackMarks::addBookmark(const QString &text)
     // The file as it is now, not as it was loaded: another viewer or an
     // editor may have added marks since, and a file damaged meanwhile is
     // left for the user to mend.
-    const BookmarkFile::Added added = BookmarkFile::add(path, held.mark);
+    // Marks set while recording are stored with the frame index they are
+    // found at, once the frames of the file being played are known.
+    const auto settle = [this, playing](std::vector<Bookmark> &marks) {
+        if (!playing || !m_framesKnown)
+            return;
+        BookmarkPlacement::Result placed = BookmarkPlacement::place(marks, m_frames);
+        marks = std::move(placed.placed);
+        marks.insert(marks.end(), placed.unplaced.begin(), placed.unplaced.end());
+    };
+    const BookmarkFile::Added added = BookmarkFile::add(path, held.mark, settle);
     if (!added.ok) {
         if (added.damaged) {
             emit sigTipsCMD(tr("书签文件已损坏，书签未保存；修复或删除该文件后才能添加书签：")
@@ -329,8 +338,8 @@ bool PlaybackMarks::exportClip(const QString &fileUrl)
     const VideoCodec codec = VideoCodec::parse(m_hub.videoCodec()).value_or(VideoCodec::H264);
     if (!m_export->start(m_playPath, first, last, localPathFromFileUrl(fileUrl), settings, codec)) {
         // Not busy with a clip: the window's queue has an export waiting already.
-        emit sigTipsCMD(m_export->isBusy() ? tr("正在导出片段")
-                                           : tr("导出片段未开始：已有一项导出在等待"));
+        emit sigTipsCMD(
+            m_export->isBusy() ? tr("正在导出片段") : tr("导出片段未开始：已有一项导出在等待"));
         return false;
     }
     m_exporting = true;

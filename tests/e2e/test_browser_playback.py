@@ -100,7 +100,7 @@ class BrowserPlaybackTest(unittest.TestCase):
     def converted(self, codec):
         """The test record converted with `codec`, as a name in the served folder."""
         record = os.path.join(self.folder, f"{codec}.DB")
-        write_record(record)
+        write_record(record, range(1, FRAMES + 1))
         run = subprocess.run([CONVERT, "--to", "mp4", "--codec", codec, record],
                              capture_output=True, text=True, timeout=60)
         self.assertEqual(run.returncode, 0, run.stderr)
