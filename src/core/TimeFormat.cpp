@@ -111,4 +111,10 @@ QString fileStamp(qint64 utcMs)
     return fileStamp(utcMs, displayZone());
 }
 
+QString isoUtc(qint64 utcMs)
+{
+    return QDateTime::fromMSecsSinceEpoch(utcMs, QTimeZone::utc())
+        .toString(QStringLiteral("yyyy-MM-dd'T'hh:mm:ss.zzz'Z'"));
+}
+
 } // namespace TimeFormat

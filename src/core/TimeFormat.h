@@ -41,4 +41,8 @@ QString dateTime(uint64_t utcMs);
 QString fileStamp(qint64 utcMs, Zone zone);
 QString fileStamp(qint64 utcMs);
 
+// For exchange formats that define their times as ISO 8601 in UTC (GPX, KML,
+// CSV tracks): "2026-12-17T13:57:40.123Z", whatever the display zone.
+QString isoUtc(qint64 utcMs);
+
 } // namespace TimeFormat

@@ -1,5 +1,6 @@
-// vantorviewer-convert: converts recordings into EVD files, MP4 videos or
-// frame images without a display, through the exporters the viewer uses. Each FILE is converted
+// vantorviewer-convert: converts recordings into EVD files, MP4 videos, frame
+// images or the track of the sonar's positions (GPX, KML, CSV) without a
+// display, through the exporters the viewer uses. Each FILE is converted
 // with its continuation files (FILE_1.DB, FILE_2.DB, ...) into one output beside it or in --out,
 // written under a temporary name and given its name only when complete; a name that is taken
 // then gets " (1)", " (2)", ... before its extension. SIGINT and SIGTERM stop the conversion,
@@ -7,6 +8,7 @@
 
 #include "Version.h"
 #include "core/PrintableText.h"
+#include "export/TrackExport.h"
 #include "recording/ClipSource.h"
 #include "recording/ClipWriter.h"
 #include "recording/EvdConversion.h"
@@ -25,10 +27,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -346,6 +350,71 @@ Outcome toClip(const QString &file, const ClipEnds &ends, const QString &format,
     return outcome;
 }
 
+// The longest mounting offset taken, in metres: beyond any vessel.
+constexpr double kMaxMountMetres = 1000;
+
+// "FORWARD,STARBOARD,DOWN" in metres, plain decimals; nothing (and `problem`
+// says why) for anything else.
+std::optional<NavGeodesy::Mounting> parseMount(const QString &text, QString *problem)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    const QStringList parts = text.split(QLatin1Char(','));
+    double values[3] = {};
+    bool ok = parts.size() == 3;
+    for (int i = 0; ok && i < 3; ++i) {
+        const QString part = parts[i].trimmed();
+        ok = number.match(part).hasMatch();
+        values[i] = part.toDouble();
+        ok = ok && std::isfinite(values[i]) && std::abs(values[i]) <= kMaxMountMetres;
+    }
+    if (!ok) {
+        *problem = QStringLiteral("%1: expected FORWARD,STARBOARD,DOWN, three plain decimal "
+                                  "numbers of metres (at most %2 each), e.g. 1.5,-0.2,0.8")
+                       .arg(text)
+                       .arg(kMaxMountMetres);
+        return std::nullopt;
+    }
+    return NavGeodesy::Mounting { values[0], values[1], values[2] };
+}
+
+// The track of `file` (or of the clip between `ends`) as GPX, KML or CSV.
+Outcome toTrack(const QStringList &series, const QString &outDir, const QString &file,
+    TrackExport::Format format, const RecordTrack::Options &options,
+    const RecordTrack::Progress &progress)
+{
+    const TrackExport::Result r
+        = TrackExport::convert(format, file, series, options, outDir, progress, &g_running);
+    for (const QString &warning : r.track.warnings)
+        std::fprintf(stderr, "%s: warning: %s\n", qPrintable(file),
+            qPrintable(PrintableText::escaped(warning)));
+    if (!r.ok())
+        return { false, r.error };
+    qint64 from[4] = {};
+    for (const TrackPoint &p : r.track.points)
+        ++from[std::size_t(p.origin)];
+    QStringList sources;
+    using Origin = NavSourceChoice::Origin;
+    for (const auto &[origin, label] : { std::pair { Origin::Head, "from the head" },
+             { Origin::Nmea, "from NMEA" }, { Origin::Mavlink, "from MAVLink" } })
+        if (from[std::size_t(origin)] > 0)
+            sources
+                << QStringLiteral("%1 %2").arg(from[std::size_t(origin)]).arg(QLatin1String(label));
+    QString text = QStringLiteral("%1 -> %2: ").arg(file, r.output);
+    if (r.clip)
+        text += QStringLiteral("frames #%1 to #%2, ").arg(r.track.first).arg(r.track.last);
+    text += QStringLiteral("%1 track points (%2), %3 bookmarks, %4 frames without a position "
+                           "(skipped)")
+                .arg(r.track.points.size())
+                .arg(sources.join(QStringLiteral(", ")))
+                .arg(r.track.marks.size())
+                .arg(r.track.framesWithoutPosition);
+    if (r.track.framesOffsetsMissed > 0)
+        text += QStringLiteral(", %1 frames placed at the navigation source itself (no heading "
+                               "or course to turn the mounting offsets by)")
+                    .arg(r.track.framesOffsetsMissed);
+    return { true, text };
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -365,7 +434,8 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Converts record files (.DB) with their continuation files (FILE_1.DB, FILE_2.DB, ...)\n"
-        "into one output each: FILE.evd, FILE.mp4 or outImage/<frame>.png|jpg. The output goes\n"
+        "into one output each: FILE.evd, FILE.mp4, outImage/<frame>.png|jpg, or the track\n"
+        "of the sonar's positions FILE.gpx, FILE.kml or FILE.csv. The output goes\n"
         "beside the record file, or into --out;\n"
         "each output is written under a hidden temporary name and takes its name only when\n"
         "complete; a name that is taken then gets \" (1)\", \" (2)\", ... before its extension,\n"
@@ -380,14 +450,23 @@ int main(int argc, char *argv[])
         "Before converting, the temporary outputs (.NAME.partial-XXXXXXXX.EXT) and clip\n"
         "folders (.clip-XXXXXX) that a killed conversion or viewer left in the output\n"
         "folders are removed once nothing has changed in them for an hour; --clean DIR\n"
-        "does the same on request (links, other names and other users' files stay)."));
+        "does the same on request (links, other names and other users' files stay).\n"
+        "A track (--to gpx, kml, csv) has one point per frame, at the frame's time (UTC),\n"
+        "placed by the first of: the frame header's own fix; the NMEA inputs, then the\n"
+        "MAVLink inputs recorded beside the record files (FILE.DB.nav, FILE_1.DB.nav, ...),\n"
+        "interpolated between the fixes around the frame's time and moved to the head by\n"
+        "--mount; an input further than 3 s away places nothing. Frames nothing places are\n"
+        "skipped and counted; when no frame has a position nothing is written (exit 1).\n"
+        "GPX and KML hold the bookmarks that fall on placed frames as waypoints. CSV has\n"
+        "the columns frame,number,utc,latitude,longitude,altitude,heading,source (frame\n"
+        "counted from 0 over the whole recording, also in a clip; source head|nmea|mavlink)."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption to(QStringLiteral("to"),
         QStringLiteral("Output format: evd, mp4 (1024x768 pictures as the viewer\n"
                        "draws them), png or jpg (one image per frame into\n"
-                       "outImage/, named after the frame number), or db (a clip\n"
-                       "as a record file)."),
+                       "outImage/, named after the frame number), db (a clip\n"
+                       "as a record file), or gpx, kml or csv (the track)."),
         QStringLiteral("FORMAT"));
     const QCommandLineOption codecOption(QStringLiteral("codec"),
         QStringLiteral("Video codec of --to mp4: h264 (the default; plays in web\n"
@@ -409,6 +488,12 @@ int main(int argc, char *argv[])
     parser.addOption(from);
     parser.addOption(until);
     parser.addOption(codecOption);
+    const QCommandLineOption mount(QStringLiteral("mount"),
+        QStringLiteral("Where the head sits from the navigation antenna, in metres\n"
+                       "(forward, to starboard, down; default 0,0,0), for a track\n"
+                       "placed by NMEA or MAVLink inputs."),
+        QStringLiteral("F,S,D"));
+    parser.addOption(mount);
     parser.addOption(out);
     const QCommandLineOption clean(QStringLiteral("clean"),
         QStringLiteral("Remove the leftovers of killed exports from DIR (an hour\n"
@@ -449,11 +534,28 @@ int main(int argc, char *argv[])
         return kUsage;
     }
     const QStringList formats { QStringLiteral("evd"), QStringLiteral("mp4"), QStringLiteral("png"),
-        QStringLiteral("jpg"), QStringLiteral("db") };
+        QStringLiteral("jpg"), QStringLiteral("db"), QStringLiteral("gpx"), QStringLiteral("kml"),
+        QStringLiteral("csv") };
     if (!formats.contains(format)) {
-        std::fprintf(stderr, "unknown output format '%s' (known: evd, mp4, png, jpg, db)\n",
+        std::fprintf(stderr,
+            "unknown output format '%s' (known: evd, mp4, png, jpg, db, gpx, kml, csv)\n",
             qPrintable(format));
         return kUsage;
+    }
+    const std::optional<TrackExport::Format> trackFormat = TrackExport::parseFormat(format);
+    RecordTrack::Options trackOptions;
+    if (parser.isSet(mount)) {
+        if (!trackFormat) {
+            std::fprintf(stderr, "--mount applies to --to gpx, kml and csv only\n");
+            return kUsage;
+        }
+        QString problem;
+        const auto mounting = parseMount(parser.value(mount), &problem);
+        if (!mounting) {
+            std::fprintf(stderr, "--mount: %s\n", qPrintable(problem));
+            return kUsage;
+        }
+        trackOptions.mounting = *mounting;
     }
     ClipEnds ends;
     for (const auto &[option, end] : { std::pair { &from, &ends.from }, { &until, &ends.until } }) {
@@ -467,7 +569,10 @@ int main(int argc, char *argv[])
             return kUsage;
         }
     }
-    const bool clip = ends.from || ends.until || format == QLatin1String("db");
+    // A track takes its clip's frames itself; the other formats convert a clip file.
+    const bool clip = !trackFormat && (ends.from || ends.until || format == QLatin1String("db"));
+    trackOptions.from = ends.from;
+    trackOptions.until = ends.until;
     const std::optional<VideoCodec> codec = VideoCodec::parse(parser.value(codecOption));
     if (!codec) {
         std::fprintf(stderr, "unknown video codec '%s' (known: %s)\n",
@@ -537,7 +642,9 @@ int main(int argc, char *argv[])
         ProgressLine line(QFileInfo(file).fileName(), RecordFrameReader::totalBytes(series));
         const auto progress = [&line](qint64 bytes, qint64 frames) { line.update(bytes, frames); };
         Outcome outcome;
-        if (format == QLatin1String("evd"))
+        if (trackFormat)
+            outcome = toTrack(series, outDir, file, *trackFormat, trackOptions, progress);
+        else if (format == QLatin1String("evd"))
             outcome = toEvd(series, outDir, file, progress);
         else if (format == QLatin1String("mp4"))
             outcome = toMp4(series, outDir, file, *codec, progress);
