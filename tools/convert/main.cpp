@@ -454,9 +454,10 @@ int main(int argc, char *argv[])
         "A track (--to gpx, kml, csv) has one point per frame, at the frame's time (UTC),\n"
         "placed by the first of: the frame header's own fix; the NMEA inputs, then the\n"
         "MAVLink inputs recorded beside the record files (FILE.DB.nav, FILE_1.DB.nav, ...),\n"
-        "interpolated between the fixes around the frame's time and moved to the head by\n"
-        "--mount; an input further than 3 s away places nothing. Frames nothing places are\n"
-        "skipped and counted; when no frame has a position nothing is written (exit 1).\n"
+        "interpolated between the fixes around the frame's time and moved to the head\n"
+        "by the --mount offsets; an input further than 3 s away places nothing. Frames\n"
+        "nothing places are skipped and counted; when no frame has a position nothing\n"
+        "is written (exit 1).\n"
         "GPX and KML hold the bookmarks that fall on placed frames as waypoints. CSV has\n"
         "the columns frame,number,utc,latitude,longitude,altitude,heading,source (frame\n"
         "counted from 0 over the whole recording, also in a clip; source head|nmea|mavlink)."));
