@@ -3,16 +3,23 @@
 #include <algorithm>
 #include <cmath>
 
-template<class T> void NavTrack::insert(Series<T> &series, int64_t utcMs, const T &value)
+template<class T> void NavTrack::append(Series<T> &series, int64_t utcMs, const T &value)
 {
-    // Inputs come in time order but for the odd late one: appending is the rule.
-    if (series.empty() || series.back().first <= utcMs) {
-        series.emplace_back(utcMs, value);
+    m_unsorted = m_unsorted || (!series.empty() && series.back().first > utcMs);
+    series.emplace_back(utcMs, value);
+}
+
+void NavTrack::sortIfNeeded() const
+{
+    if (!m_unsorted)
         return;
-    }
-    const auto at = std::upper_bound(series.begin(), series.end(), utcMs,
-        [](int64_t t, const std::pair<int64_t, T> &fix) { return t < fix.first; });
-    series.insert(at, { utcMs, value });
+    // Stable: of inputs at one time, the one that came last counts.
+    const auto byTime = [](const auto &a, const auto &b) { return a.first < b.first; };
+    std::stable_sort(m_positions.begin(), m_positions.end(), byTime);
+    std::stable_sort(m_altitudes.begin(), m_altitudes.end(), byTime);
+    std::stable_sort(m_headings.begin(), m_headings.end(), byTime);
+    std::stable_sort(m_courses.begin(), m_courses.end(), byTime);
+    m_unsorted = false;
 }
 
 template<class T, class Mix>
@@ -38,17 +45,18 @@ std::optional<T> NavTrack::valueAt(const Series<T> &series, int64_t utcMs, Mix m
 void NavTrack::add(int64_t utcMs, const NavReading &r)
 {
     if (r.position)
-        insert(m_positions, utcMs, *r.position);
+        append(m_positions, utcMs, *r.position);
     if (r.altitude)
-        insert(m_altitudes, utcMs, *r.altitude);
+        append(m_altitudes, utcMs, *r.altitude);
     if (r.heading)
-        insert(m_headings, utcMs, *r.heading);
+        append(m_headings, utcMs, *r.heading);
     if (r.course)
-        insert(m_courses, utcMs, *r.course);
+        append(m_courses, utcMs, *r.course);
 }
 
 NavTrack::Sample NavTrack::at(int64_t utcMs) const
 {
+    sortIfNeeded();
     const auto linear = [](double a, double b, double f) { return a + (b - a) * f; };
     Sample s;
     s.position = valueAt(m_positions, utcMs, &NavTrack::between);

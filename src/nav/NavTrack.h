@@ -16,6 +16,8 @@
 // fix of a quantity has no value of it, as a live value is stale after that
 // long. Position, altitude, heading and course are kept apart, since a
 // source sends them in different inputs (GGA and RMC, HDT) at its own times.
+// Inputs out of time order are put in order once, at the first look after
+// them, so a file in any order costs no more than a sort. One thread.
 class NavTrack {
 public:
     static constexpr int64_t kReachMs = 3000;
@@ -31,12 +33,10 @@ public:
     void add(int64_t utcMs, const NavReading &reading);
     Sample at(int64_t utcMs) const;
 
-    bool hasPosition() const { return !m_positions.empty(); }
-    std::size_t positionCount() const { return m_positions.size(); }
-
 private:
     template<class T> using Series = std::vector<std::pair<int64_t, T>>;
-    template<class T> static void insert(Series<T> &series, int64_t utcMs, const T &value);
+    template<class T> void append(Series<T> &series, int64_t utcMs, const T &value);
+    void sortIfNeeded() const;
     // The fixes around `utcMs` and how far between them it lies (0 at the
     // first); nothing when it is out of reach.
     template<class T, class Mix>
@@ -46,8 +46,10 @@ private:
         const NavGeodesy::Point &a, const NavGeodesy::Point &b, double fraction);
     static double angleBetween(double a, double b, double fraction);
 
-    Series<NavGeodesy::Point> m_positions;
-    Series<double> m_altitudes;
-    Series<double> m_headings;
-    Series<double> m_courses;
+    mutable Series<NavGeodesy::Point> m_positions;
+    mutable Series<double> m_altitudes;
+    mutable Series<double> m_headings;
+    mutable Series<double> m_courses;
+    // Inputs came out of time order since the last look.
+    mutable bool m_unsorted = false;
 };
