@@ -15,12 +15,23 @@
 
 namespace {
 
-// What the first header of a frame says about where it is, kept compact:
-// a long series has a great many frames.
+// What the first header of a frame says about where and when it is, kept
+// compact: a long series has a great many frames.
 struct HeadFix {
+    bool usable = false;
     std::optional<NavGeodesy::Point> position;
     std::optional<double> heading;
 };
+
+// A header the frame assembler could use (as RecordHeaderCheck asks of a
+// file's first): the fix and time of anything else are bytes that only
+// happen to sit there.
+bool usableHeader(const KtForwardSDK::packageInfo &h)
+{
+    using namespace KtForwardSDK;
+    return h.packType <= kDoaData && bytesPerSample(h.dataWidth) != 0 && h.packNumPerFrame != 0
+        && h.packSerialNum < h.packNumPerFrame && packetPayloadSize(h) <= kMaxPayloadSize;
+}
 
 } // namespace
 
@@ -62,8 +73,12 @@ RecordTrack::Result RecordTrack::build(const QString &file, const QStringList &s
             KtForwardSDK::packageInfo header;
             std::memcpy(&header, record, sizeof header);
             timeline.push_back(RecordTimeline::entry(record, frame));
+            if (!usableHeader(header)) {
+                heads.push_back(HeadFix {});
+                return;
+            }
             const NavReading head = NavReadingFrom::head(header);
-            heads.push_back(HeadFix { head.position, head.heading });
+            heads.push_back(HeadFix { true, head.position, head.heading });
         });
     if (built == RecordIndex::Result::Cancelled) {
         result.stopped = true;
@@ -101,6 +116,10 @@ RecordTrack::Result RecordTrack::build(const QString &file, const QStringList &s
     for (int64_t k = selection.first; k <= selection.last; ++k) {
         const TimelineFrame &frame = timeline[std::size_t(k)];
         const HeadFix &head = heads[std::size_t(k)];
+        if (!head.usable) {
+            ++result.framesWithoutPosition;
+            continue;
+        }
         NavReading headReading;
         headReading.position = head.position;
         headReading.heading = head.heading;

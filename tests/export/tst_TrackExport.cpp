@@ -2,10 +2,12 @@
 #include "recording/RecordFixtures.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -369,13 +371,23 @@ void tst_TrackExport::noPositionWritesNothing()
         records.push_back(frame(s, kT0 + s * 100));
     const QString input = dir.filePath(QStringLiteral("run.DB"));
     QVERIFY(RecordFixtures::writeFile(input, RecordFixtures::join(records)));
+    // Random bytes: whatever floats sit where a header's fix would be place nothing.
+    QByteArray noise(RecordFixtures::kRecord * 30, '\0');
+    QRandomGenerator rng(7);
+    for (char &c : noise)
+        c = char(rng.bounded(256));
+    const QString random = dir.filePath(QStringLiteral("noise.DB"));
+    QVERIFY(RecordFixtures::writeFile(random, noise));
     const QStringList before = entriesIn(dir.path());
     for (const char *format : { "gpx", "kml", "csv" }) {
-        const Run r = convert({ QStringLiteral("--to"), QString::fromLatin1(format), input });
-        QCOMPARE(r.exitCode, 1);
-        QVERIFY2(r.err.contains(QStringLiteral("run.DB: failed: no frame has a position")),
-            qPrintable(r.err));
-        QCOMPARE(entriesIn(dir.path()), before);
+        for (const QString &file : { input, random }) {
+            const Run r = convert({ QStringLiteral("--to"), QString::fromLatin1(format), file });
+            QCOMPARE(r.exitCode, 1);
+            QVERIFY2(r.err.contains(QFileInfo(file).fileName()
+                         + QStringLiteral(": failed: no frame has a position")),
+                qPrintable(r.err));
+            QCOMPARE(entriesIn(dir.path()), before);
+        }
     }
 }
 

@@ -377,7 +377,7 @@ std::optional<NavGeodesy::Mounting> parseMount(const QString &text, QString *pro
     return NavGeodesy::Mounting { values[0], values[1], values[2] };
 }
 
-// The track of `file` (or of the clip between `ends`) as GPX, KML or CSV.
+// The track of `file` (or of the clip `options` name) as GPX, KML or CSV.
 Outcome toTrack(const QStringList &series, const QString &outDir, const QString &file,
     TrackExport::Format format, const RecordTrack::Options &options,
     const RecordTrack::Progress &progress)
