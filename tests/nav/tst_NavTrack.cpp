@@ -1,6 +1,11 @@
+#include "nav/NavSidecarTracks.h"
+#include "nav/NavSidecarWriter.h"
 #include "nav/NavTrack.h"
 #include "nav/NavTrackChoice.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -69,6 +74,7 @@ private slots:
     void interpolation();
     void choice_data();
     void choice();
+    void sidecarsIntoTracks();
 };
 
 void tst_NavTrack::interpolation_data()
@@ -224,6 +230,53 @@ void tst_NavTrack::choice()
     const double bearing = turn + std::atan2(starboard, forward) * 180 / kPi;
     QVERIFY2(std::abs(std::remainder(moved.bearing - bearing, 360.0)) < 1e-6,
         qPrintable(QString::number(moved.bearing)));
+}
+
+// What the recorder kept beside a record file and its continuation, read by
+// the parsers into one track per protocol (inputs from the independent
+// encoders' fixtures in tests/data/nav).
+void tst_NavTrack::sidecarsIntoTracks()
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("run.DB"));
+    const QString second = dir.filePath(QStringLiteral("run_1.DB"));
+    const QString third = dir.filePath(QStringLiteral("run_2.DB"));
+    NavSidecarWriter writer;
+    QVERIFY(writer.open(first));
+    QVERIFY(writer.writeNmea(1000, QStringLiteral("nmea-udp:10110"),
+        "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47"));
+    // A checksum that does not match: passed over and counted.
+    QVERIFY(writer.writeNmea(1500, QStringLiteral("nmea-udp:10110"),
+        "$GPGGA,123519,4907.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47"));
+    QVERIFY(writer.continueWith(second));
+    const QByteArray frame = QByteArray::fromHex("fd1c000000010121000040e201002937daeba9bb205a2ccff"
+                                                 "fff48f4ffff6affe600fbff0f6b8ea1");
+    QVERIFY(writer.writeMavlink(1000, QStringLiteral("mavlink-udp:14550"),
+        reinterpret_cast<const uint8_t *>(frame.constData()), int(frame.size())));
+    writer.close();
+    // No sidecar at all beside the third file: nothing to say. A folder in its place is named.
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("run_2.DB.nav")));
+
+    const NavSidecarTracks tracks = NavSidecarTracks::read({ first, second, third });
+    const NavTrack::Sample nmea = tracks.nmea.at(1000);
+    QVERIFY(nmea.position);
+    QVERIFY(std::abs(nmea.position->latitude - 48.1173) < 1e-9);
+    QVERIFY(std::abs(nmea.position->longitude - (11 + 31.0 / 60)) < 1e-9);
+    compareOptional(nmea.altitude, 545.4, 1e-9);
+    // The refused sentence did not become a fix: 1500 is the first fix's, held.
+    QVERIFY(std::abs(tracks.nmea.at(1500).position->latitude - 48.1173) < 1e-9);
+    const NavTrack::Sample mavlink = tracks.mavlink.at(1000);
+    QVERIFY(mavlink.position);
+    QVERIFY(std::abs(mavlink.position->latitude - -33.8020567) < 1e-9);
+    QVERIFY(std::abs(mavlink.position->longitude - 151.2094633) < 1e-9);
+    compareOptional(mavlink.altitude, -12.5, 1e-9);
+    compareOptional(mavlink.heading, 274.07, 1e-9);
+    QCOMPARE(tracks.warnings.size(), 2);
+    QVERIFY2(
+        tracks.warnings[0].contains(QStringLiteral("run.DB.nav: 0 damaged lines and 1 inputs")),
+        qPrintable(tracks.warnings[0]));
+    QVERIFY2(tracks.warnings[1].contains(QStringLiteral("run_2.DB.nav is not a regular file")),
+        qPrintable(tracks.warnings[1]));
 }
 
 QTEST_APPLESS_MAIN(tst_NavTrack)
