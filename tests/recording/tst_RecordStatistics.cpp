@@ -184,10 +184,12 @@ private slots:
     void inspectToolReportsNavigation_data()
     {
         QTest::addColumn<QList<int>>("headFixTimes");
-        // "FILE|TIME|SOURCE|SENTENCE", or "FILE|raw|BYTES" for a line as it stands.
+        // "FILE|TIME|SOURCE|SENTENCE" ("M:HEX" a MAVLink frame), "FILE|raw|BYTES" for a
+        // line as it stands, "FILE|foreign|BYTES" for a sidecar of somebody else's.
         QTest::addColumn<QStringList>("sidecarLines");
         QTest::addColumn<QString>("expected"); // the JSON object, @dir for the folder
         QTest::addColumn<QString>("textHas");
+        QTest::addColumn<QString>("warning"); // the one warning, @dir for the folder
         QTest::newRow("head fixes")
             << QList<int> { 1000, 2000, 15000 } << QStringList {}
             << R"({"frames":20,"headFixFrames":3,"sidecars":[],
@@ -197,7 +199,8 @@ private slots:
                   "framesCovered":12,"coverage":0.6,
                   "gaps":[{"fromMs":2000,"untilMs":15000,"seconds":13},
                           {"fromMs":15000,"untilMs":20000,"seconds":5}]})"
-            << "source:                 head: inputs 0, fixes 3, refused 0 (-), coverage 60.0 %";
+            << "source:                 head: inputs 0, fixes 3, refused 0 (-), coverage 60.0 %"
+            << "";
         const QString bad = QString::fromLatin1(kGga).replace("*47", "*48");
         QStringList lines { "r.DB|1000|nmea-udp:10110|" + kGga, "r.DB|2000|nmea-udp:10110|" + kGga,
             "r.DB|3000|nmea-udp:10110|" + kGga,
@@ -216,9 +219,30 @@ private slots:
                   "inputs":14,"fixes":12,"refused":{"bad checksum":1},"refusedInputs":1,
                   "skippedLines":1,"framesCovered":18,"coverage":0.9,
                   "gaps":[{"fromMs":3000,"untilMs":12000,"seconds":9}]})"
-            << "refused inputs:         1 (bad checksum:1)";
+            << "refused inputs:         1 (bad checksum:1)"
+            << "";
+        // GLOBAL_POSITION_INT from tests/data/nav/mavlink-frames.txt, and with a bad CRC.
+        const QString position = "fd1c000000010121000040e201002937daeba9bb205a2ccfffff48f4ffff"
+                                 "6affe600fbff0f6b8ea1";
+        QStringList mavlink;
+        for (int t = 1000; t <= 10000; t += 1000)
+            mavlink << QStringLiteral("r.DB|%1|mavlink-udp:14550|M:").arg(t) + position;
+        mavlink << "r.DB|10500|mavlink-udp:14550|M:" + position.left(position.size() - 2) + "a2"
+                << "r_1.DB|foreign|not a navigation file\n";
+        QTest::newRow("MAVLink sidecar, a bad CRC, a foreign file")
+            << QList<int> {} << mavlink
+            << R"({"frames":20,"headFixFrames":0,"sidecars":["@dir/r.DB.nav"],
+                  "sources":[{"name":"mavlink-udp:14550","inputs":11,"fixes":10,
+                              "refused":{"bad CRC":1},"refusedInputs":1,
+                              "framesCovered":13,"coverage":0.65}],
+                  "inputs":11,"fixes":10,"refused":{"bad CRC":1},"refusedInputs":1,
+                  "skippedLines":0,"framesCovered":13,"coverage":0.65,
+                  "gaps":[{"fromMs":10000,"untilMs":20000,"seconds":10}]})"
+            << "coverage:               65.0 % of 20 frames within 3 s of a fix"
+            << "the navigation file @dir/r_1.DB.nav is not read (not a navigation sidecar)";
         QTest::newRow("none") << QList<int> {} << QStringList {} << "{}"
-                              << "navigation:               no navigation\n";
+                              << "navigation:               no navigation\n"
+                              << "";
     }
     void inspectToolReportsNavigation()
     {
@@ -226,12 +250,17 @@ private slots:
         QFETCH(QStringList, sidecarLines);
         QFETCH(QString, expected);
         QFETCH(QString, textHas);
+        QFETCH(QString, warning);
         QTemporaryDir dir;
         QVERIFY(writeNavRecording(dir.path(), headFixTimes));
         std::map<QString, std::unique_ptr<NavSidecarWriter>> writers;
         for (const QString &entry : sidecarLines) {
             const QStringList f = entry.split('|');
             const QString record = dir.filePath(f[0]);
+            if (f[1] == "foreign") {
+                QVERIFY(writeFile(NavSidecarWriter::pathFor(record), f[2].toLatin1()));
+                continue;
+            }
             auto &writer = writers[record];
             if (!writer) {
                 writer = std::make_unique<NavSidecarWriter>();
@@ -241,6 +270,10 @@ private slots:
                 QFile raw(NavSidecarWriter::pathFor(record));
                 QVERIFY(raw.open(QIODevice::Append));
                 QVERIFY(raw.write(f[2].toLatin1()) == f[2].size());
+            } else if (f[3].startsWith("M:")) {
+                const QByteArray frame = QByteArray::fromHex(f[3].mid(2).toLatin1());
+                QVERIFY(writer->writeMavlink(f[1].toLongLong(), f[2],
+                    reinterpret_cast<const uint8_t *>(frame.constData()), int(frame.size())));
             } else {
                 QVERIFY(writer->writeNmea(f[1].toLongLong(), f[2], f[3].toLatin1()));
             }
@@ -253,12 +286,16 @@ private slots:
                 return QByteArray();
             return p.readAllStandardOutput();
         };
-        const QJsonObject navigation
+        const QJsonObject recording
             = QJsonDocument::fromJson(run({ "--json", dir.filePath("r.DB") }))
                   .object()["recordings"]
                   .toArray()[0]
-                  .toObject()["navigation"]
                   .toObject();
+        const QJsonObject navigation = recording["navigation"].toObject();
+        const QJsonArray warnings = recording["warnings"].toArray();
+        QCOMPARE(warnings.size(), warning.isEmpty() ? 0 : 1);
+        if (!warning.isEmpty())
+            QCOMPARE(warnings[0].toString(), QString(warning).replace("@dir", dir.path()));
         QJsonParseError error;
         const QJsonObject want = QJsonDocument::fromJson(
             QString(expected).replace("@dir", dir.path()).toUtf8(), &error)
