@@ -1,7 +1,9 @@
 // Recording, indexing and playback pacing.
 //
 //   BM_RecordFromRing   packets written per second by the recorder, the ring
-//                       kept full by a writer that waits for it to drain
+//                       kept full by a writer that waits for it to drain;
+//                       with navigation: a full batch of NMEA inputs handed
+//                       in per round, kept beside the record
 //   BM_IndexRecord      frames indexed per second on a 1 GiB record, with the
 //                       page cache warm, and cold (pages dropped each pass)
 //   BM_PlaybackPacing   frame interval of a 20 fps record played at 4x, as the
@@ -58,6 +60,15 @@ QString benchDir()
 
 void BM_RecordFromRing(benchmark::State &state)
 {
+    const bool withNavigation = state.range(0) != 0;
+    QVector<NavInput> navInputs(256);
+    for (int i = 0; i < navInputs.size(); ++i) {
+        navInputs[i].line.utcMs = 1000 + i;
+        navInputs[i].line.source = QStringLiteral("nmea-udp:10110");
+        navInputs[i].line.payload
+            = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47";
+    }
+    uint64_t navWritten = 0;
     PacketRing ring(uint16_t(kRecord), uint16_t(KtForwardSDK::kRingSlotCount));
     InformationCenter hub;
     const QString path = benchDir() + QStringLiteral("/record.DB");
@@ -79,6 +90,8 @@ void BM_RecordFromRing(benchmark::State &state)
                 std::memcpy(
                     p.data() + offsetof(KtForwardSDK::packageInfo, packSerialNum), &number, 2);
                 ring.push(reinterpret_cast<const uint8_t *>(p.constData()), std::size_t(kRecord));
+                if (withNavigation && i == batch / 2)
+                    save.takeNavInputs(NavSourceChoice::Origin::Nmea, navInputs);
             }
             while (ring.hasRecorderPacket())
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -86,10 +99,14 @@ void BM_RecordFromRing(benchmark::State &state)
         packets += uint64_t(20) * batch;
         lost += ring.recorderLost();
         save.stopSaving();
+        save.stop();
+        navWritten += uint64_t(save.navInputsWritten());
         // The recorder never writes over an earlier recording's files: each
         // round starts from an empty folder, as the first did.
         state.PauseTiming();
-        for (const QString &file : QDir(benchDir()).entryList({ QStringLiteral("record*.DB") }))
+        for (const QString &file :
+            QDir(benchDir())
+                .entryList({ QStringLiteral("record*.DB"), QStringLiteral("record*.DB.nav") }))
             QFile::remove(benchDir() + QLatin1Char('/') + file);
         state.ResumeTiming();
     }
@@ -97,8 +114,15 @@ void BM_RecordFromRing(benchmark::State &state)
     state.counters["MB/s"]
         = benchmark::Counter(double(packets) * kRecord / 1e6, benchmark::Counter::kIsRate);
     state.counters["lost"] = double(lost);
+    state.counters["nav inputs"] = double(navWritten);
 }
-BENCHMARK(BM_RecordFromRing)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RecordFromRing)
+    ->ArgName("navigation")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 QString gibRecord()
 {

@@ -144,6 +144,15 @@ void FileSave::startSaving(const QString &inFileName)
         return;
     }
     m_firstPath = path;
+    {
+        const QMutexLocker lock(&m_navMutex);
+        m_navQueue.clear();
+        m_navPending.store(false);
+    }
+    m_navSidecar.startRecording(path);
+    m_navWritten.store(0);
+    m_navFailed.store(0);
+    m_navDropped.store(0);
     emit sigRecordingSeries(path);
     m_continuation = 0;
     m_bytesInFile = 0;
@@ -181,6 +190,38 @@ void FileSave::stopSaving()
     m_runFlag.store(false);
 }
 
+void FileSave::takeNavInputs(NavSourceChoice::Origin origin, const QVector<NavInput> &inputs)
+{
+    // After the stop only what came before it belongs to the recording.
+    if (!m_recording || m_stopping || origin == NavSourceChoice::Origin::Head || inputs.isEmpty())
+        return;
+    const QMutexLocker lock(&m_navMutex);
+    for (const NavInput &input : inputs) {
+        if (m_navQueue.size() >= kNavQueueLines) {
+            ++m_navDropped;
+            continue;
+        }
+        m_navQueue.push_back(input.line);
+    }
+    m_navPending.store(true, std::memory_order_release);
+}
+
+void FileSave::writeNavInputs()
+{
+    QVector<NavSidecarLine> lines;
+    {
+        const QMutexLocker lock(&m_navMutex);
+        lines.swap(m_navQueue);
+        m_navPending.store(false, std::memory_order_relaxed);
+    }
+    if (lines.isEmpty())
+        return;
+    for (const QString &problem : m_navSidecar.write(lines))
+        postWarning(problem);
+    m_navWritten.store(m_navSidecar.linesWritten());
+    m_navFailed.store(m_navSidecar.failedWrites());
+}
+
 void FileSave::warn(const QString &tip)
 {
     qDebug().noquote() << tip;
@@ -194,6 +235,7 @@ void FileSave::finish(bool withTips)
     stop();
     m_recording = false;
     m_stopping = false;
+    m_navSidecar.close();
     m_file.close();
     m_badgeTimer.stop();
     m_hub.setRecordingBadge(QString());
@@ -202,6 +244,8 @@ void FileSave::finish(bool withTips)
     const uint64_t lost = m_ring.recorderLost();
     if (lost > 0)
         qDebug() << "保存文件：记录跟不上，丢失的包数" << lost;
+    if (m_navDropped.load() > 0)
+        qDebug() << "保存文件：导航数据来不及写，丢弃" << m_navDropped.load();
     m_hub.setIsSavingFile(false);
     if (outcome == Outcome::WriteFailed) {
         qDebug() << "保存文件失败" << m_failedPath << m_failReason;
@@ -284,6 +328,7 @@ bool FileSave::rollOver()
     m_writebackFrom = 0;
     const QString next = RecordNaming::continuationPath(m_firstPath, m_continuation);
     if (openFile(next)) {
+        m_navSidecar.startPiece(next);
         publishProgressFile(next);
         return true;
     }
@@ -293,6 +338,7 @@ bool FileSave::rollOver()
     if ((taken.isFile() || taken.isSymLink()) && !taken.isDir()) {
         const QString free = RecordNaming::freeSeriesPath(m_firstPath);
         if (openFile(free)) {
+            m_navSidecar.startPiece(free);
             m_firstPath = free;
             emit sigRecordingSeries(free);
             m_continuation = 0;
@@ -312,6 +358,12 @@ void FileSave::postTip(const QString &tip)
 {
     qDebug().noquote() << "保存文件：" << tip;
     postToHub(m_hub, [tip](InformationCenter &hub) { emit hub.sigTipsCMD(tip); });
+}
+
+void FileSave::postWarning(const QString &tip)
+{
+    qDebug().noquote() << "保存文件：" << tip;
+    postToHub(m_hub, [tip](InformationCenter &hub) { emit hub.sigTipsWarning(tip); });
 }
 
 // The worker names the file it writes now; the badge on the GUI thread reads it.
@@ -475,6 +527,8 @@ void FileSave::run()
     bool ok = true;
     while (ok && m_runFlag.load(std::memory_order_relaxed)) {
         sampleFreeSpace();
+        if (m_navPending.load(std::memory_order_acquire))
+            writeNavInputs();
         if (!m_ring.takeRecorderPacket(m_packet.get())) {
             // Sleep only when the ring is drained: a fixed pace would cap the rate.
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -485,6 +539,9 @@ void FileSave::run()
     if (ok)
         ok = recordTheRest();
     m_runFlag = false;
+    // What came before the stop goes beside the piece written last.
+    writeNavInputs();
+    m_navSidecar.close();
     // Closed here: a close that waits for the disk holds this thread only.
     m_file.close();
     QMetaObject::invokeMethod(

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "RecordNavSidecar.h"
 #include "core/RecordingRate.h"
 #include "datapath/WhileThread.h"
+#include "nav/NavInput.h"
+#include "nav/NavSourceChoice.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -9,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QVector>
 
 #include <atomic>
 #include <chrono>
@@ -44,6 +48,11 @@ class PacketRing;
 // moves to a free series name (RecordNaming::freeSeriesPath) and a tip names
 // both. A write that fails (disk full, medium gone) cuts the file back to its
 // last whole record and ends the recording with a tip that names the reason.
+//
+// Navigation. The inputs of the navigation sources handed in while recording
+// wait in a short queue for the worker, which keeps them beside the record
+// file it writes (RecordNavSidecar); nothing of them touches the disk on the
+// GUI thread, and no trouble with them ends a recording.
 class FileSave : public QObject, public WhileThread {
     Q_OBJECT
 public:
@@ -54,6 +63,8 @@ public:
     static constexpr int kBadgeIntervalMs = 500;
     // The longest wait at the stop for the rest of the frame in progress.
     static constexpr int kFrameEndWaitMs = 1000;
+    // Navigation inputs waiting for the worker; more are dropped and counted.
+    static constexpr int kNavQueueLines = 4096;
 
     // rollOverBytes other than kRollOverBytes serves tests only.
     FileSave(PacketRing &packetRing, InformationCenter &informationCenter,
@@ -69,6 +80,16 @@ public:
     bool isRecording() const { return m_recording; }
     // The worker, stopped, waits for the last packets of the frame in progress.
     bool isWaitingForFrameEnd() const { return m_waitingForFrameEnd.load(); }
+
+    // GUI thread: inputs of a navigation source (NavReceiver::inputsReceived)
+    // to keep beside the record while recording; dropped at any other time.
+    // The head's own fields (Origin::Head) are in the record already.
+    void takeNavInputs(NavSourceChoice::Origin origin, const QVector<NavInput> &inputs);
+    // Of the current or last recording: navigation inputs written beside it,
+    // writes that failed, and inputs dropped because the queue was full.
+    qint64 navInputsWritten() const { return m_navWritten.load(); }
+    qint64 navWritesFailed() const { return m_navFailed.load(); }
+    qint64 navInputsDropped() const { return m_navDropped.load(); }
 
 signals:
     // A recording has ended (stopped, or ended by a failure); saved tells whether
@@ -108,6 +129,10 @@ private:
     bool rollOver();
     // Worker: a tip for the GUI thread.
     void postTip(const QString &tip);
+    // Worker: a red tip that stays.
+    void postWarning(const QString &tip);
+    // Worker: writes the navigation inputs that have come since the last call.
+    void writeNavInputs();
     // GUI thread: joins the worker and reports how the recording ended.
     void finish(bool withTips);
     // GUI thread: a failure the user must see (a red tip that stays).
@@ -163,4 +188,14 @@ private:
     QString m_progressFile;
     QTimer m_badgeTimer;
     QElapsedTimer m_recordingClock;
+
+    // Navigation inputs from the GUI thread to the worker.
+    QMutex m_navMutex;
+    QVector<NavSidecarLine> m_navQueue;
+    std::atomic<bool> m_navPending { false };
+    // Worker, once started.
+    RecordNavSidecar m_navSidecar;
+    std::atomic<qint64> m_navWritten { 0 };
+    std::atomic<qint64> m_navFailed { 0 };
+    std::atomic<qint64> m_navDropped { 0 };
 };

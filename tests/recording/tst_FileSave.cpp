@@ -3,6 +3,7 @@
 #include "RecordFixtures.h"
 #include "core/InformationCenter.h"
 #include "datapath/PacketRing.h"
+#include "nav/NavSidecarReader.h"
 #include "recording/FileSave.h"
 #include "recording/RecordNaming.h"
 #include "recording/RecordSeriesLookup.h"
@@ -36,6 +37,55 @@
 using namespace RecordFixtures;
 
 namespace {
+using Origin = NavSourceChoice::Origin;
+
+// An input as a receiver hands it on: its sidecar line (what is checked here).
+NavInput navInput(qint64 utcMs, const QString &source, const QByteArray &payload,
+    NavSidecarLine::Kind kind = NavSidecarLine::Kind::Nmea)
+{
+    NavInput input;
+    input.line.utcMs = utcMs;
+    input.line.source = source;
+    input.line.kind = kind;
+    input.line.payload = payload;
+    return input;
+}
+
+// Every line of a sidecar, read back by the viewer's reader: "time source kind payload-hex".
+QStringList sidecarLines(const QString &path)
+{
+    NavSidecarReader reader;
+    if (!reader.open(path))
+        return { QStringLiteral("(unreadable)") };
+    QStringList out;
+    NavSidecarLine line;
+    while (reader.next(line))
+        out << QStringLiteral("%1 %2 %3 %4")
+                   .arg(line.utcMs)
+                   .arg(line.source)
+                   .arg(QChar(char(line.kind)))
+                   .arg(QString::fromLatin1(line.payload.toHex()));
+    if (reader.skippedLines() != 0)
+        out << QStringLiteral("(skipped %1)").arg(reader.skippedLines());
+    return out;
+}
+
+QStringList linesOf(const QVector<NavInput> &inputs)
+{
+    QStringList out;
+    for (const NavInput &i : inputs)
+        out << QStringLiteral("%1 %2 %3 %4")
+                   .arg(i.line.utcMs)
+                   .arg(i.line.source)
+                   .arg(QChar(char(i.line.kind)))
+                   .arg(QString::fromLatin1(i.line.payload.toHex()));
+    return out;
+}
+
+const QByteArray kGga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47";
+const QByteArray kHdt = "$GPHDT,274.07,T*03";
+const QByteArray kFrame = QByteArray::fromHex("fd1c0000010101210000");
+
 // A recorder whose medium stalls until released.
 class StalledFileSave : public FileSave {
 public:
@@ -471,6 +521,173 @@ private slots:
             const QString text = tip.at(0).toString();
             return text.contains(chosen) && text.contains(moved);
         }));
+    }
+
+    // Navigation inputs go beside the record file written when they come,
+    // in order with their times and sources; none before the start, none
+    // after the stop, and none of the head's own (they are in the record).
+    void navInputsGoBesideTheFileBeingWritten()
+    {
+        // Every frame change rolls over.
+        FileSave save(*m_ring, *m_hub, nullptr, kRecord);
+        const QString first = path("nav.DB");
+        save.takeNavInputs(Origin::Nmea, { navInput(1, "nmea-udp:10110", kGga) });
+        emit m_hub->sigSaveFile(url(first));
+        push(frames({ { 1, 1 } }));
+        drain();
+        const QVector<NavInput> firstPiece { navInput(1000, "nmea-udp:10110", kGga),
+            navInput(1001, "mavlink-udp:14550", kFrame, NavSidecarLine::Kind::Mavlink),
+            navInput(1002, "nmea-tcp:10.0.0.2:2000", kHdt) };
+        save.takeNavInputs(Origin::Head, { navInput(999, "head", kGga) });
+        save.takeNavInputs(Origin::Nmea, firstPiece.mid(0, 1));
+        save.takeNavInputs(Origin::Mavlink, firstPiece.mid(1, 1));
+        save.takeNavInputs(Origin::Nmea, firstPiece.mid(2, 1));
+        QVERIFY(QTest::qWaitFor([&] { return save.navInputsWritten() == 3; }, 5000));
+        // Frame 2 rolls the record over to nav_1.DB.
+        push(frames({ { 2, 1 } }));
+        const QString second = RecordNaming::continuationPath(first, 1);
+        QVERIFY(QTest::qWaitFor([&] { return QFile::exists(second); }, 5000));
+        const QVector<NavInput> secondPiece { navInput(2000, "nmea-udp:10110", kHdt),
+            navInput(2001, "nmea-udp:10110", kGga) };
+        save.takeNavInputs(Origin::Nmea, secondPiece);
+        stopAndWait(save);
+        save.takeNavInputs(Origin::Nmea, { navInput(3000, "nmea-udp:10110", kGga) });
+        QCOMPARE(save.navInputsWritten(), qint64(5));
+        QCOMPARE(save.navWritesFailed(), qint64(0));
+
+        QCOMPARE(sidecarLines(first + ".nav"), linesOf(firstPiece));
+        QCOMPARE(sidecarLines(second + ".nav"), linesOf(secondPiece));
+        QCOMPARE(QDir(m_dir->path()).entryList({ "*.nav" }, QDir::Files | QDir::System).size(), 2);
+        QCOMPARE(readFile(first), join(frames({ { 1, 1 } })));
+        QCOMPARE(readFile(second), join(frames({ { 2, 1 } })));
+
+        // A recording without navigation leaves no sidecar.
+        emit m_hub->sigSaveFile(url(path("plain.DB")));
+        push(frames({ { 3, 1 }, { 4, 1 } }));
+        drain();
+        stopAndWait(save);
+        QVERIFY(QFile::exists(path("plain.DB")));
+        QCOMPARE(QDir(m_dir->path()).entryList({ "plain*" }, QDir::Files | QDir::System).size(), 2);
+        QVERIFY(!QFile::exists(path("plain.DB.nav")));
+    }
+
+    // A sidecar name that is taken is left as it is: that piece keeps no
+    // navigation, one red tip says so, and the record goes on as always.
+    void takenSidecarNameIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("taken");
+        QTest::addColumn<bool>("asLink");
+        QTest::newRow("file beside the first") << "t.DB.nav" << false;
+        QTest::newRow("link beside the first") << "t.DB.nav" << true;
+        QTest::newRow("file beside the continuation") << "t_1.DB.nav" << false;
+    }
+    void takenSidecarNameIsLeftAlone()
+    {
+        QFETCH(QString, taken);
+        QFETCH(bool, asLink);
+        const QByteArray old("# vantorviewer navigation 1\nsomebody else's\n");
+        if (asLink)
+            QVERIFY(QFile::link(path("victim"), path(taken)));
+        else
+            QVERIFY(writeFile(path(taken), old));
+        FileSave save(*m_ring, *m_hub, nullptr, kRecord);
+        QSignalSpy warnings(m_hub.get(), &InformationCenter::sigTipsWarning);
+        QSignalSpy ended(&save, &FileSave::sigRecordingEnded);
+        emit m_hub->sigSaveFile(url(path("t.DB")));
+        QVERIFY(m_hub->isSavingFile());
+        push(frames({ { 1, 1 } }));
+        drain();
+        const QVector<NavInput> one { navInput(1000, "nmea-udp:10110", kGga) };
+        const QVector<NavInput> two { navInput(2000, "nmea-udp:10110", kHdt) };
+        save.takeNavInputs(Origin::Nmea, one);
+        save.takeNavInputs(Origin::Nmea, one);
+        // Written or refused before frame 2 rolls the record over.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return save.navInputsWritten() == 2 || warnings.count() == 1; }, 5000));
+        push(frames({ { 2, 1 } }));
+        QVERIFY(QTest::qWaitFor([&] { return QFile::exists(path("t_1.DB")); }, 5000));
+        save.takeNavInputs(Origin::Nmea, two);
+        save.takeNavInputs(Origin::Nmea, two);
+        stopAndWait(save);
+
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(ended.at(0).at(0).toBool(), true);
+        if (asLink)
+            QVERIFY(!QFile::exists(path("victim")));
+        else
+            QCOMPARE(readFile(path(taken)), old);
+        QCOMPARE(warnings.count(), 1);
+        const QString tip = warnings.at(0).at(0).toString();
+        QVERIFY2(tip.contains(path(taken)), qPrintable(tip));
+        const QString other = taken == "t.DB.nav" ? "t_1.DB.nav" : "t.DB.nav";
+        QCOMPARE(sidecarLines(path(other)), linesOf(taken == "t.DB.nav" ? two + two : one + one));
+        QByteArray recorded;
+        for (const QString &file : RecordSeriesLookup::follow(path("t.DB")).paths)
+            recorded += readFile(file);
+        QCOMPARE(recorded, join(frames({ { 1, 1 }, { 2, 1 } })));
+    }
+
+    // A disk that fills while navigation is written: the sidecar keeps whole
+    // lines, the failure is told once, and the record is not stopped by it.
+    void failedSidecarWritesLeaveTheRecordAlone()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to mount a small tmpfs");
+        if (::unshare(CLONE_NEWNS) != 0)
+            QSKIP(qPrintable(QStringLiteral("no private mount namespace: %1")
+                                 .arg(QString::fromLocal8Bit(std::strerror(errno)))));
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            QSKIP("cannot make the mounts private");
+        const QString disk = path("navdisk");
+        QVERIFY(QDir().mkdir(disk));
+        if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=64k") != 0)
+            QSKIP("cannot mount a tmpfs");
+        struct Unmount {
+            QByteArray at;
+            ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+        } unmount { QFile::encodeName(disk) };
+
+        FileSave save(*m_ring, *m_hub);
+        QSignalSpy warnings(m_hub.get(), &InformationCenter::sigTipsWarning);
+        QSignalSpy ended(&save, &FileSave::sigRecordingEnded);
+        const QString file = disk + QStringLiteral("/n.DB");
+        emit m_hub->sigSaveFile(url(file));
+        push(frames({ { 1, 1 } }));
+        drain();
+        save.takeNavInputs(Origin::Nmea, { navInput(1000, "nmea-udp:10110", kGga) });
+        QVERIFY(QTest::qWaitFor([&] { return save.navInputsWritten() == 1; }, 5000));
+        // The rest of the disk goes to a file of the test's.
+        {
+            QFile filler(disk + QStringLiteral("/filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray chunk(4096, 'x');
+            while (filler.write(chunk) == chunk.size()) { }
+        }
+        QVector<NavInput> many;
+        for (int i = 0; i < 100; ++i)
+            many << navInput(2000 + i, "nmea-udp:10110", kGga);
+        save.takeNavInputs(Origin::Nmea, many.mid(0, 50));
+        save.takeNavInputs(Origin::Nmea, many.mid(50));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return save.navInputsWritten() + save.navWritesFailed() == 101; }, 5000));
+        QVERIFY(save.navWritesFailed() > 0);
+        QVERIFY(QFile::remove(disk + QStringLiteral("/filler")));
+        push(frames({ { 2, 1 } }));
+        drain();
+        stopAndWait(save);
+
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(ended.at(0).at(0).toBool(), true);
+        QCOMPARE(readFile(file), join(frames({ { 1, 1 }, { 2, 1 } })));
+        QTRY_COMPARE(warnings.count(), 1);
+        const QString tip = warnings.at(0).at(0).toString();
+        QVERIFY2(tip.contains(file + ".nav") && tip.contains("No space left on device"),
+            qPrintable(tip));
+        const QStringList kept = sidecarLines(file + ".nav");
+        QCOMPARE(qint64(kept.size()), save.navInputsWritten());
+        QCOMPARE(kept,
+            linesOf(QVector<NavInput> { navInput(1000, "nmea-udp:10110", kGga) }
+                + many.mid(0, kept.size() - 1)));
     }
 
     // A disk that fills (a 64 KiB tmpfs in a mount namespace of the test's

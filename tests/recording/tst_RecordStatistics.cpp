@@ -1,4 +1,5 @@
 #include "RecordFixtures.h"
+#include "nav/NavSidecarWriter.h"
 #include "recording/RecordIndex.h"
 #include "recording/RecordStatistics.h"
 
@@ -9,6 +10,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <map>
+#include <memory>
 
 using namespace RecordFixtures;
 
@@ -31,6 +35,30 @@ std::vector<QByteArray> concat(std::initializer_list<std::vector<QByteArray>> pa
         all.insert(all.end(), p.begin(), p.end());
     return all;
 }
+
+// One-packet frames 1..20 at 1000, 2000, ... 20000 ms, ten in r.DB and ten
+// in its continuation r_1.DB; the frames at `fixTimes` carry a head fix.
+bool writeNavRecording(const QString &dir, const QList<int> &fixTimes)
+{
+    for (int file = 0; file < 2; ++file) {
+        std::vector<QByteArray> records;
+        for (int n = 1 + 10 * file; n <= 10 + 10 * file; ++n) {
+            QByteArray d = datagram(uint32_t(n), 0, 1, kRecord, 1.0f, uint64_t(n) * 1000);
+            if (fixTimes.contains(n * 1000)) {
+                const float latitude = 30.5f, longitude = 122.25f;
+                std::memcpy(d.data() + offsetof(KtForwardSDK::packageInfo, latitude), &latitude, 4);
+                std::memcpy(
+                    d.data() + offsetof(KtForwardSDK::packageInfo, longitude), &longitude, 4);
+            }
+            records.push_back(d);
+        }
+        if (!writeFile(dir + (file == 0 ? "/r.DB" : "/r_1.DB"), join(records)))
+            return false;
+    }
+    return true;
+}
+
+const QByteArray kGga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47";
 
 } // namespace
 
@@ -149,6 +177,133 @@ private slots:
             QCOMPARE(total["packetsMissing"].toInt(), 1);
             QCOMPARE(total["durationSeconds"].toDouble(), 0.6);
         }
+    }
+
+    // The navigation found with a recording: the head's own fixes and the
+    // inputs kept beside each record file, read through the inspector.
+    void inspectToolReportsNavigation_data()
+    {
+        QTest::addColumn<QList<int>>("headFixTimes");
+        // "FILE|TIME|SOURCE|SENTENCE" ("M:HEX" a MAVLink frame), "FILE|raw|BYTES" for a
+        // line as it stands, "FILE|foreign|BYTES" for a sidecar of somebody else's.
+        QTest::addColumn<QStringList>("sidecarLines");
+        QTest::addColumn<QString>("expected"); // the JSON object, @dir for the folder
+        QTest::addColumn<QString>("textHas");
+        QTest::addColumn<QString>("warning"); // the one warning, @dir for the folder
+        QTest::newRow("head fixes")
+            << QList<int> { 1000, 2000, 15000 } << QStringList {}
+            << R"({"frames":20,"headFixFrames":3,"sidecars":[],
+                  "sources":[{"name":"head","inputs":0,"fixes":3,"refused":{},"refusedInputs":0,
+                              "framesCovered":12,"coverage":0.6}],
+                  "inputs":0,"fixes":3,"refused":{},"refusedInputs":0,"skippedLines":0,
+                  "framesCovered":12,"coverage":0.6,
+                  "gaps":[{"fromMs":2000,"untilMs":15000,"seconds":13},
+                          {"fromMs":15000,"untilMs":20000,"seconds":5}]})"
+            << "source:                 head: inputs 0, fixes 3, refused 0 (-), coverage 60.0 %"
+            << "";
+        const QString bad = QString::fromLatin1(kGga).replace("*47", "*48");
+        QStringList lines { "r.DB|1000|nmea-udp:10110|" + kGga, "r.DB|2000|nmea-udp:10110|" + kGga,
+            "r.DB|3000|nmea-udp:10110|" + kGga,
+            "r.DB|3500|nmea-tcp:10.0.0.2:2000|$GPHDT,274.07,T*03",
+            "r.DB|4000|nmea-udp:10110|" + bad, "r.DB|raw|4500\tnmea-udp:10110\tX\tnonsense\n" };
+        for (int t = 12000; t <= 20000; t += 1000)
+            lines << QStringLiteral("r_1.DB|%1|nmea-udp:10110|").arg(t) + kGga;
+        QTest::newRow("NMEA sidecars, a bad checksum and a gap")
+            << QList<int> {} << lines
+            << R"({"frames":20,"headFixFrames":0,"sidecars":["@dir/r.DB.nav","@dir/r_1.DB.nav"],
+                  "sources":[{"name":"nmea-tcp:10.0.0.2:2000","inputs":1,"fixes":0,"refused":{},
+                              "refusedInputs":0,"framesCovered":0,"coverage":0},
+                             {"name":"nmea-udp:10110","inputs":13,"fixes":12,
+                              "refused":{"bad checksum":1},"refusedInputs":1,
+                              "framesCovered":18,"coverage":0.9}],
+                  "inputs":14,"fixes":12,"refused":{"bad checksum":1},"refusedInputs":1,
+                  "skippedLines":1,"framesCovered":18,"coverage":0.9,
+                  "gaps":[{"fromMs":3000,"untilMs":12000,"seconds":9}]})"
+            << "refused inputs:         1 (bad checksum:1)"
+            << "";
+        // GLOBAL_POSITION_INT from tests/data/nav/mavlink-frames.txt, and with a bad CRC.
+        const QString position = "fd1c000000010121000040e201002937daeba9bb205a2ccfffff48f4ffff"
+                                 "6affe600fbff0f6b8ea1";
+        QStringList mavlink;
+        for (int t = 1000; t <= 10000; t += 1000)
+            mavlink << QStringLiteral("r.DB|%1|mavlink-udp:14550|M:").arg(t) + position;
+        mavlink << "r.DB|10500|mavlink-udp:14550|M:" + position.left(position.size() - 2) + "a2"
+                << "r_1.DB|foreign|not a navigation file\n";
+        QTest::newRow("MAVLink sidecar, a bad CRC, a foreign file")
+            << QList<int> {} << mavlink
+            << R"({"frames":20,"headFixFrames":0,"sidecars":["@dir/r.DB.nav"],
+                  "sources":[{"name":"mavlink-udp:14550","inputs":11,"fixes":10,
+                              "refused":{"bad CRC":1},"refusedInputs":1,
+                              "framesCovered":13,"coverage":0.65}],
+                  "inputs":11,"fixes":10,"refused":{"bad CRC":1},"refusedInputs":1,
+                  "skippedLines":0,"framesCovered":13,"coverage":0.65,
+                  "gaps":[{"fromMs":10000,"untilMs":20000,"seconds":10}]})"
+            << "coverage:               65.0 % of 20 frames within 3 s of a fix"
+            << "the navigation file @dir/r_1.DB.nav is not read (not a navigation sidecar)";
+        QTest::newRow("none") << QList<int> {} << QStringList {} << "{}"
+                              << "navigation:               no navigation\n"
+                              << "";
+    }
+    void inspectToolReportsNavigation()
+    {
+        QFETCH(QList<int>, headFixTimes);
+        QFETCH(QStringList, sidecarLines);
+        QFETCH(QString, expected);
+        QFETCH(QString, textHas);
+        QFETCH(QString, warning);
+        QTemporaryDir dir;
+        QVERIFY(writeNavRecording(dir.path(), headFixTimes));
+        std::map<QString, std::unique_ptr<NavSidecarWriter>> writers;
+        for (const QString &entry : sidecarLines) {
+            const QStringList f = entry.split('|');
+            const QString record = dir.filePath(f[0]);
+            if (f[1] == "foreign") {
+                QVERIFY(writeFile(NavSidecarWriter::pathFor(record), f[2].toLatin1()));
+                continue;
+            }
+            auto &writer = writers[record];
+            if (!writer) {
+                writer = std::make_unique<NavSidecarWriter>();
+                QVERIFY(writer->open(record));
+            }
+            if (f[1] == "raw") {
+                QFile raw(NavSidecarWriter::pathFor(record));
+                QVERIFY(raw.open(QIODevice::Append));
+                QVERIFY(raw.write(f[2].toLatin1()) == f[2].size());
+            } else if (f[3].startsWith("M:")) {
+                const QByteArray frame = QByteArray::fromHex(f[3].mid(2).toLatin1());
+                QVERIFY(writer->writeMavlink(f[1].toLongLong(), f[2],
+                    reinterpret_cast<const uint8_t *>(frame.constData()), int(frame.size())));
+            } else {
+                QVERIFY(writer->writeNmea(f[1].toLongLong(), f[2], f[3].toLatin1()));
+            }
+        }
+        writers.clear();
+        const auto run = [&](const QStringList &args) {
+            QProcess p;
+            p.start(QStringLiteral(VV_INSPECT_PATH), args);
+            if (!p.waitForFinished(20000) || p.exitCode() != 0)
+                return QByteArray();
+            return p.readAllStandardOutput();
+        };
+        const QJsonObject recording
+            = QJsonDocument::fromJson(run({ "--json", dir.filePath("r.DB") }))
+                  .object()["recordings"]
+                  .toArray()[0]
+                  .toObject();
+        const QJsonObject navigation = recording["navigation"].toObject();
+        const QJsonArray warnings = recording["warnings"].toArray();
+        QCOMPARE(warnings.size(), warning.isEmpty() ? 0 : 1);
+        if (!warning.isEmpty())
+            QCOMPARE(warnings[0].toString(), QString(warning).replace("@dir", dir.path()));
+        QJsonParseError error;
+        const QJsonObject want = QJsonDocument::fromJson(
+            QString(expected).replace("@dir", dir.path()).toUtf8(), &error)
+                                     .object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(navigation, want);
+        const QString text = QString::fromUtf8(run({ dir.filePath("r.DB") }));
+        QVERIFY2(text.contains(textHas), qPrintable(text));
     }
 
     // The head's UTC frame times, in the PC's zone with the zone named.

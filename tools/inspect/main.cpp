@@ -7,11 +7,13 @@
 #include "Version.h"
 #include "core/PrintableText.h"
 #include "core/TimeFormat.h"
+#include "nav/NavSidecarWriter.h"
 #include "recording/BookmarkFile.h"
 #include "recording/BookmarkPlacement.h"
 #include "recording/ClipRange.h"
 #include "recording/RecordFileCheck.h"
 #include "recording/RecordIndex.h"
+#include "recording/RecordNavSummary.h"
 #include "recording/RecordSeries.h"
 #include "recording/RecordSeriesLookup.h"
 #include "recording/RecordStatistics.h"
@@ -100,6 +102,86 @@ QJsonObject summaryJson(const RecordStatistics::Summary &s)
     };
 }
 
+QString percentText(double share)
+{
+    return QString::number(100.0 * share, 'f', 1) + QStringLiteral(" %");
+}
+
+QString refusedText(const std::map<QString, qint64> &refused)
+{
+    return joinCounts(refused, [](const QString &reason) { return reason; });
+}
+
+void printNavigation(QTextStream &out, const RecordNavSummary::Summary &nav)
+{
+    if (!nav.found()) {
+        out << "navigation:               no navigation\n";
+        return;
+    }
+    QStringList names;
+    for (const auto &source : nav.sources)
+        names << PrintableText::escaped(source.name);
+    out << "navigation:               " << nav.sources.size()
+        << (nav.sources.size() == 1 ? " source (" : " sources (")
+        << names.join(QStringLiteral(", ")) << ")\n";
+    out << "  frames with a head fix: " << nav.headFixFrames << "\n";
+    for (const QString &sidecar : nav.sidecars)
+        out << "  sidecar:                " << PrintableText::escaped(sidecar) << "\n";
+    out << "  inputs:                 " << nav.inputs << "\n";
+    out << "  fixes:                  " << nav.fixes << "\n";
+    out << "  refused inputs:         " << nav.refusedTotal() << " (" << refusedText(nav.refused)
+        << ")\n";
+    out << "  skipped lines:          " << nav.skippedLines << "\n";
+    out << "  coverage:               " << percentText(nav.coverage()) << " of " << nav.frames
+        << " frames within 3 s of a fix\n";
+    for (const auto &source : nav.sources)
+        out << "  source:                 " << PrintableText::escaped(source.name) << ": inputs "
+            << source.inputs << ", fixes " << source.fixes << ", refused " << source.refusedTotal()
+            << " (" << refusedText(source.refused) << "), coverage "
+            << percentText(nav.coverage(source)) << "\n";
+    out << "  gaps:                   " << nav.gaps.size()
+        << " (over 3 s without a fix while frames ran)\n";
+    for (const auto &gap : nav.gaps)
+        out << "  gap:                    " << TimeFormat::dateTime(gap.fromMs, kZone) << " to "
+            << TimeFormat::dateTime(gap.untilMs, kZone) << " ("
+            << QString::number(double(gap.untilMs - gap.fromMs) / 1000.0, 'f', 3) << " s)\n";
+}
+
+QJsonObject navigationJson(const RecordNavSummary::Summary &nav)
+{
+    if (!nav.found())
+        return {};
+    const auto refusedJson = [](const std::map<QString, qint64> &refused) {
+        return countsJson(refused, [](const QString &reason) { return reason; });
+    };
+    QJsonArray sources;
+    for (const auto &source : nav.sources)
+        sources.append(QJsonObject { { "name", source.name }, { "inputs", double(source.inputs) },
+            { "fixes", double(source.fixes) }, { "refused", refusedJson(source.refused) },
+            { "refusedInputs", double(source.refusedTotal()) },
+            { "framesCovered", double(source.framesCovered) },
+            { "coverage", nav.coverage(source) } });
+    QJsonArray gaps;
+    for (const auto &gap : nav.gaps)
+        gaps.append(
+            QJsonObject { { "fromMs", double(gap.fromMs) }, { "untilMs", double(gap.untilMs) },
+                { "seconds", double(gap.untilMs - gap.fromMs) / 1000.0 } });
+    return QJsonObject {
+        { "frames", double(nav.frames) },
+        { "headFixFrames", double(nav.headFixFrames) },
+        { "sidecars", QJsonArray::fromStringList(nav.sidecars) },
+        { "sources", sources },
+        { "inputs", double(nav.inputs) },
+        { "fixes", double(nav.fixes) },
+        { "refused", refusedJson(nav.refused) },
+        { "refusedInputs", double(nav.refusedTotal()) },
+        { "skippedLines", double(nav.skippedLines) },
+        { "framesCovered", double(nav.framesCovered) },
+        { "coverage", nav.coverage() },
+        { "gaps", gaps },
+    };
+}
+
 // Time of a frame from the first frame, or "-" when the frames carry none.
 QString sinceFirstText(const std::vector<TimelineFrame> &timeline, uint64_t timeMs)
 {
@@ -166,7 +248,10 @@ int main(int argc, char *argv[])
         "say where a file is cut and where and why the continuation files stop being read.\n"
         "Bookmarks kept beside a record file (FILE.marks.json) are listed, counted from 1 in\n"
         "frame order as --from mark:N of vantorviewer-convert counts them; a damaged bookmark\n"
-        "file is a warning. --frames lists every frame: index (from 0), number and time.\n"
+        "file is a warning. Navigation: the frames whose header carries a fix, and the inputs\n"
+        "kept beside each record file (FILE.nav): sources, inputs, fixes, refused inputs by\n"
+        "reason, the share of frames within 3 s of a fix and the gaps over 3 s without one.\n"
+        "--frames lists every frame: index (from 0), number and time.\n"
         "Exit status: 0 every file was read (warnings or not); 1 a file could not be opened or\n"
         "read; 2 bad usage."));
     parser.addHelpOption();
@@ -217,14 +302,18 @@ int main(int argc, char *argv[])
             continue;
         }
         RecordStatistics stats(series);
+        RecordNavSummary navigation;
         std::vector<RecordFrame> frames;
         std::vector<TimelineFrame> timeline;
         const auto result = RecordIndex::build(
             series, frames, {},
-            [&stats, &timeline](const uint8_t *record, const RecordFrame &frame, bool starts) {
+            [&stats, &timeline, &navigation](
+                const uint8_t *record, const RecordFrame &frame, bool starts) {
                 stats.add(record, frame, starts);
-                if (starts)
+                if (starts) {
                     timeline.push_back(RecordTimeline::entry(record, frame));
+                    navigation.addFrame(record);
+                }
             },
             [&stats](int f) { stats.addZeroRecord(f); });
         stats.finish();
@@ -253,6 +342,13 @@ int main(int argc, char *argv[])
                                 .arg(m.frameNumber)
                                 .arg(m.timeMs)
                                 .arg(marksPath);
+        for (const QString &path : lookup.paths) {
+            QString error;
+            if (!navigation.addSidecarOf(path, &error))
+                markWarnings << QStringLiteral("the navigation file %1 is not read (%2)")
+                                    .arg(NavSidecarWriter::pathFor(path), error);
+        }
+        const RecordNavSummary::Summary nav = navigation.summary();
         for (const QString &text : markWarnings) {
             err << "warning: " << PrintableText::escaped(text) << "\n";
             warnings.append(text);
@@ -263,7 +359,8 @@ int main(int argc, char *argv[])
             for (const auto &s : stats.files())
                 parts.append(summaryJson(s));
             QJsonObject recording { { "files", parts }, { "total", summaryJson(stats.total()) },
-                { "bookmarks", marksJson(marks.placed) }, { "warnings", warnings } };
+                { "bookmarks", marksJson(marks.placed) }, { "navigation", navigationJson(nav) },
+                { "warnings", warnings } };
             if (parser.isSet(framesOption))
                 recording.insert(QStringLiteral("frameList"), framesJson(timeline));
             recordings.append(recording);
@@ -272,6 +369,7 @@ int main(int argc, char *argv[])
                 printText(out, QStringLiteral("file"), s);
             printText(out, QStringLiteral("total"), stats.total());
             printMarks(out, marks.placed, timeline);
+            printNavigation(out, nav);
             if (parser.isSet(framesOption))
                 printFrames(out, timeline);
         }
