@@ -1863,4 +1863,19 @@
         <translation>The window recording could not be written and is not kept: %1 (%2)</translation>
     </message>
 </context>
+<context>
+    <name>RecordNavSidecar</name>
+    <message>
+        <source>导航数据文件名 %1 已被占用，未改动该文件；%2 的导航数据不保存</source>
+        <translation>The navigation file name %1 is taken; that file is left alone and no navigation is kept for %2</translation>
+    </message>
+    <message>
+        <source>无法创建导航数据文件：%1（%2）；记录照常保存</source>
+        <translation>The navigation file could not be created: %1 (%2); the recording goes on</translation>
+    </message>
+    <message>
+        <source>导航数据写入失败：%1（%2）；记录照常保存</source>
+        <translation>Writing the navigation data failed: %1 (%2); the recording goes on</translation>
+    </message>
+</context>
 </TS>

@@ -1863,4 +1863,19 @@
         <translation type="unfinished"></translation>
     </message>
 </context>
+<context>
+    <name>RecordNavSidecar</name>
+    <message>
+        <source>导航数据文件名 %1 已被占用，未改动该文件；%2 的导航数据不保存</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无法创建导航数据文件：%1（%2）；记录照常保存</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>导航数据写入失败：%1（%2）；记录照常保存</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
 </TS>
