@@ -18,6 +18,7 @@
 #include "display/DemodulationCurve.h"
 #include "display/ProjectionScreen.h"
 #include "display/ShowImage.h"
+#include "nav/NavControl.h"
 #include "recording/ExportQueue.h"
 #include "recording/FileRead.h"
 #include "recording/FileSave.h"
@@ -282,6 +283,18 @@ void MainWindow::connectProcessing()
             const QList<QPointF> &contrast) {
             if (m_demodulationCurve)
                 m_demodulationCurve->fUpdateCurves(strength, phase, contrast);
+        });
+}
+
+void MainWindow::feedNavigation(NavControl &nav)
+{
+    if (!m_processing)
+        return;
+    // The start-up picture's empty record carries no fix of the head.
+    connect(m_processing.get(), &Processing::sig_packageInfo, &nav,
+        [&nav](const KtForwardSDK::packageInfo &info) {
+            if (FrameWatch::isFrameRecord(info))
+                nav.takeHeader(info);
         });
 }
 

@@ -22,6 +22,8 @@ private slots:
     void refusedWithFiles();
     void serveViewTextsAreKept_data();
     void serveViewTextsAreKept();
+    void navSourcesAreKept_data();
+    void navSourcesAreKept();
     void rendererWordIsKept_data();
     void rendererWordIsKept();
     void hubStartsAtTheChosenLevel_data();
@@ -93,6 +95,31 @@ void tst_UserLevel::helpListsTheOption()
     QVERIFY(options.helpText.contains("--renderer <auto|software|opengl>"));
     QVERIFY(options.helpText.contains("--serve-view <[ADDR:]PORT>"));
     QVERIFY(options.helpText.contains("--serve-view-token <TEXT>"));
+    QVERIFY(options.helpText.contains("--nav <SOURCE>"));
+    QVERIFY(options.helpText.contains("nmea-serial:DEVICE[:BAUD]"));
+}
+
+// Every --nav in order, as typed; nav/NavSourceSpec judges them.
+void tst_UserLevel::navSourcesAreKept_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("sources");
+    QTest::newRow("none") << QStringList {} << QStringList {};
+    QTest::newRow("one") << QStringList { "--nav", "nmea-udp:10110" }
+                         << QStringList { "nmea-udp:10110" };
+    QTest::newRow("two, equals form")
+        << QStringList { "--nav=mavlink-udp:14550", "--user-level", "special", "--nav",
+               "nmea-tcp:10.0.0.5:2000" }
+        << QStringList { "mavlink-udp:14550", "nmea-tcp:10.0.0.5:2000" };
+}
+
+void tst_UserLevel::navSourcesAreKept()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, sources);
+    const auto options = UserLevel::parseArguments(QStringList { "vantorviewer" } + args);
+    QVERIFY2(options.error.isEmpty(), qPrintable(options.error));
+    QCOMPARE(options.navSources, sources);
 }
 
 void tst_UserLevel::rendererWordIsKept_data()
