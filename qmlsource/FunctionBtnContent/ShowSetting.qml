@@ -42,7 +42,7 @@ PanelList {
     // The quantities of the source rows, in NavControl's order.
     readonly property var m_navQuantities: ["navPosition", "navHeading", "navAttitude"]
     function f_navState(quantity) {
-        return m_nav && m_nav.stateTexts.length > quantity ? m_nav.stateTexts[quantity] : ""
+        return m_nav && m_nav.stateTexts.length > quantity ? m_nav.stateTexts[quantity] : qsTr("无")
     }
     // Counted up after each switch: a start that failed leaves the service's
     // state unchanged, and the switch, flipped by the click, must be told.
