@@ -45,6 +45,9 @@ class NavigationTest(unittest.TestCase):
                             os.path.join(self.out, "navigation-nmea.log"))
         self.nmea.wait_log("sonar-sim ready")
         self.report = os.path.join(self.out, "navigation-texts.json")
+        # A report left by an earlier run would be read before this viewer writes its own.
+        if os.path.exists(self.report):
+            os.unlink(self.report)
         os.environ["VV_TEXT_LAYOUT_FILE"] = self.report
         try:
             self.app = App(VIEWER, self.xvfb.name, args=("--nav", f"nmea-udp:{NMEA_PORT}"))
@@ -87,9 +90,9 @@ class NavigationTest(unittest.TestCase):
         self.app.wait_log("qml: 状态： 已连接", timeout=25)
         self.assertIn("VTSIM-NAV", self.app.text())
 
-        position = self.wait_line("c_navPositionLine", lambda t: DDM.search(t) is not None, 15)
+        position = self.wait_line("c_navPositionLine",
+                                  lambda t: DDM.search(t) is not None and "过时" not in t, 15)
         self.assertTrue(position.startswith("位置："), position)
-        self.assertNotIn("过时", position)
         m = DDM.search(position)
         # The sentences carry four decimals of a minute, the box three.
         self.assertAlmostEqual(degrees(*m.group(1, 2, 3)), LATITUDE, delta=0.0006 / 60)
