@@ -1161,6 +1161,50 @@
         <source>本机时区</source>
         <translation>PC Time Zone</translation>
     </message>
+    <message>
+        <source>位置格式：</source>
+        <translation>Position format:</translation>
+    </message>
+    <message>
+        <source>位置（%1）：</source>
+        <translation>Position (%1):</translation>
+    </message>
+    <message>
+        <source>航向（%1）：</source>
+        <translation>Heading (%1):</translation>
+    </message>
+    <message>
+        <source>姿态（%1）：</source>
+        <translation>Attitude (%1):</translation>
+    </message>
+    <message>
+        <source>偏移 前/右/下(m)：</source>
+        <translation>Offset fwd/stbd/down (m):</translation>
+    </message>
+    <message>
+        <source>艏向偏移(°)：</source>
+        <translation>Heading offset (°):</translation>
+    </message>
+    <message>
+        <source>度分</source>
+        <translation>Deg min</translation>
+    </message>
+    <message>
+        <source>度</source>
+        <translation>Degrees</translation>
+    </message>
+    <message>
+        <source>自动</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>声纳</source>
+        <translation>Head</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>None</translation>
+    </message>
 </context>
 <context>
     <name>SonarConfig</name>
@@ -1861,6 +1905,75 @@
     <message>
         <source>窗口录像写入失败，未保存：%1（%2）</source>
         <translation>The window recording could not be written and is not kept: %1 (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>NavStatusText</name>
+    <message>
+        <source>位置：</source>
+        <translation>Position: </translation>
+    </message>
+    <message>
+        <source>无定位</source>
+        <translation>no fix</translation>
+    </message>
+    <message>
+        <source>定位过时</source>
+        <translation>stale</translation>
+    </message>
+    <message>
+        <source>航向：</source>
+        <translation>Heading: </translation>
+    </message>
+    <message>
+        <source>声纳</source>
+        <translation>head</translation>
+    </message>
+    <message>
+        <source>过时</source>
+        <translation>stale</translation>
+    </message>
+    <message>
+        <source>航速：</source>
+        <translation>Speed: </translation>
+    </message>
+    <message>
+        <source>定位时间：</source>
+        <translation>Last fix: </translation>
+    </message>
+    <message>
+        <source>%1 秒前</source>
+        <translation>%1 s ago</translation>
+    </message>
+    <message>
+        <source>%1 分钟前</source>
+        <translation>%1 min ago</translation>
+    </message>
+    <message>
+        <source>%1 小时前</source>
+        <translation>%1 h ago</translation>
+    </message>
+</context>
+<context>
+    <name>NavControl</name>
+    <message>
+        <source>实时</source>
+        <translation>live</translation>
+    </message>
+    <message>
+        <source>过时</source>
+        <translation>stale</translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation>none</translation>
+    </message>
+</context>
+<context>
+    <name>NavOffsetRule</name>
+    <message>
+        <source>未知的设置</source>
+        <translation>Unknown setting</translation>
     </message>
 </context>
 <context>

@@ -1161,6 +1161,50 @@
         <source>本机时区</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>位置格式：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>位置（%1）：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>航向（%1）：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>姿态（%1）：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>偏移 前/右/下(m)：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>艏向偏移(°)：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>度分</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>度</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>自动</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>声纳</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SonarConfig</name>
@@ -1860,6 +1904,75 @@
     </message>
     <message>
         <source>窗口录像写入失败，未保存：%1（%2）</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NavStatusText</name>
+    <message>
+        <source>位置：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无定位</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>定位过时</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>航向：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>声纳</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>过时</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>航速：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>定位时间：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 秒前</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 分钟前</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 小时前</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NavControl</name>
+    <message>
+        <source>实时</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>过时</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>无</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NavOffsetRule</name>
+    <message>
+        <source>未知的设置</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -90,6 +90,33 @@ InfoBoxStyle {
         text: c_status.m_recordingBadge
     }
 
+    // Where the sonar is, once a navigation source was given or the head
+    // sent a fix: position, heading with its source, speed over ground and
+    // the age of the fix. A stale position is drawn amber and says so.
+    readonly property var m_nav: typeof c_navControl !== "undefined" ? c_navControl : null
+    readonly property bool m_navActive: m_nav ? m_nav.active === true : false
+    Line {
+        objectName: "c_navPositionLine"
+        visible: c_status.m_navActive
+        color: c_status.m_nav && c_status.m_nav.positionFreshness === 1 ? "#ffff00" : "#ffb000"
+        text: c_status.m_nav ? c_status.m_nav.positionText : ""
+    }
+    Line {
+        objectName: "c_navHeadingLine"
+        visible: c_status.m_navActive
+        text: c_status.m_nav ? c_status.m_nav.headingText : ""
+    }
+    Line {
+        objectName: "c_navSpeedLine"
+        visible: c_status.m_navActive
+        text: c_status.m_nav ? c_status.m_nav.speedText : ""
+    }
+    Line {
+        objectName: "c_navAgeLine"
+        visible: c_status.m_navActive
+        text: c_status.m_nav ? c_status.m_nav.ageText : ""
+    }
+
     HoverHandler {
         id: c_hover
     }

@@ -20,6 +20,12 @@ PanelList {
         { key: "videoCodec", kind: "combo" },
         { key: "demodulation", kind: "combo", levels: "D" },
         { key: "timeZone", kind: "combo" },
+        { key: "positionFormat", kind: "combo" },
+        { key: "navPosition", kind: "combo" },
+        { key: "navHeading", kind: "combo" },
+        { key: "navAttitude", kind: "combo" },
+        { key: "mounting", kind: "tvg" },
+        { key: "headingOffset", kind: "input", chars: 7 },
         { key: "language", kind: "combo" }
     ]
 
@@ -30,6 +36,14 @@ PanelList {
     property var m_viewSharing: typeof c_viewSharing !== "undefined" ? c_viewSharing : null
     // The zone times are shown in; absent in some scene tests.
     property var m_timeDisplay: typeof c_timeDisplay !== "undefined" ? c_timeDisplay : null
+    // Position and heading: the status box's format, the source per
+    // quantity and the mounting offsets; absent in some scene tests.
+    property var m_nav: typeof c_navControl !== "undefined" ? c_navControl : null
+    // The quantities of the source rows, in NavControl's order.
+    readonly property var m_navQuantities: ["navPosition", "navHeading", "navAttitude"]
+    function f_navState(quantity) {
+        return m_nav && m_nav.stateTexts.length > quantity ? m_nav.stateTexts[quantity] : qsTr("无")
+    }
     // Counted up after each switch: a start that failed leaves the service's
     // state unchanged, and the switch, flipped by the click, must be told.
     property int m_webViewRevision: 0
@@ -59,8 +73,26 @@ PanelList {
         case "demodulation": return qsTr("解调数据显示方式：")
         case "timeZone": return qsTr("时间显示：")
         case "language": return qsTr("语言：")
+        case "positionFormat": return qsTr("位置格式：")
+        case "navPosition": return qsTr("位置（%1）：").arg(f_navState(0))
+        case "navHeading": return qsTr("航向（%1）：").arg(f_navState(1))
+        case "navAttitude": return qsTr("姿态（%1）：").arg(f_navState(2))
+        case "mounting": return qsTr("偏移 前/右/下(m)：")
+        case "headingOffset": return qsTr("艏向偏移(°)：")
         }
         return ""
+    }
+    // The mounting offsets have their own rules; the rest are the command layer's.
+    function f_inputProblem(key, text) {
+        if (key === "mounting" || key === "headingOffset") {
+            if (!m_nav)
+                return ""
+            return m_nav.offsetProblem(key === "mounting" ? "forward" : key, String(text))
+        }
+        if (!m_cmd || !m_cmd.settingProblem)
+            return ""
+        void m_cmd.settingRulesRevision
+        return m_cmd.settingProblem(key, String(text))
     }
     function f_options(key) {
         switch (key) {
@@ -70,6 +102,12 @@ PanelList {
         // In the order of m_videoCodecs.
         case "videoCodec": return [qsTr("H.264（网页可播放）"), "MPEG-4 (mp4v)"]
         case "language": return ["简体中文", "English"]
+        case "positionFormat": return [qsTr("度分"), qsTr("度")]
+        case "navPosition":
+        case "navHeading":
+        case "navAttitude":
+            // In the order of NavControl's source entries.
+            return [qsTr("自动"), qsTr("声纳"), "NMEA", "MAVLink", qsTr("无")]
         }
         return []
     }
@@ -94,10 +132,17 @@ PanelList {
         case "demodulation": return m_demodulationIndex
         case "timeZone": return m_timeDisplay ? m_timeDisplay.zone : 0
         case "videoCodec": return m_hub ? Math.max(0, m_videoCodecs.indexOf(m_hub.videoCodec)) : 0
+        case "positionFormat": return m_nav ? m_nav.positionFormat : 0
+        case "navPosition":
+        case "navHeading":
+        case "navAttitude":
+            return m_nav ? m_nav.source(m_navQuantities.indexOf(key)) : 0
+        case "mounting": return m_nav ? m_nav.mounting : ["0", "0", "0"]
+        case "headingOffset": return m_nav ? m_nav.headingOffset : "0"
         }
         return undefined
     }
-    function f_action(key, a, b) {
+    function f_action(key, a, b, c) {
         switch (key) {
         case "projection":
             m_projection = a
@@ -144,6 +189,14 @@ PanelList {
             m_hub.videoCodec = m_videoCodecs[a]
             c_displaySettings.videoCodec = m_hub.videoCodec
             break
+        case "positionFormat": if (m_nav) m_nav.positionFormat = a; break
+        case "navPosition":
+        case "navHeading":
+        case "navAttitude":
+            if (m_nav) m_nav.setSource(m_navQuantities.indexOf(key), a)
+            break
+        case "mounting": if (m_nav) m_nav.setMounting(a, b, c); break
+        case "headingOffset": if (m_nav) m_nav.setHeadingOffset(a); break
         }
     }
 

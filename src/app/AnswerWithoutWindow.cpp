@@ -4,6 +4,7 @@
 #include "Version.h"
 #include "core/UserLevel.h"
 #include "device/SonarSurvey.h"
+#include "nav/NavSourceSpec.h"
 #include "sharing/ServeViewOptions.h"
 
 #include <QCoreApplication>
@@ -68,6 +69,14 @@ std::optional<int> AnswerWithoutWindow::answer(int argc, char *argv[])
             early.serveView, early.serveViewToken, early.serveViewTokenGiven, &serveError)) {
         std::fprintf(stderr, "%s\n%s", qPrintable(serveError), qPrintable(early.helpText));
         return 2;
+    }
+    for (const QString &source : early.navSources) {
+        QString navError;
+        if (!NavSourceSpec::parse(source, &navError)) {
+            std::fprintf(stderr, "--nav %s: %s\n%s", qPrintable(source), qPrintable(navError),
+                qPrintable(early.helpText));
+            return 2;
+        }
     }
     return std::nullopt;
 }

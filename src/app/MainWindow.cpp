@@ -18,6 +18,7 @@
 #include "display/DemodulationCurve.h"
 #include "display/ProjectionScreen.h"
 #include "display/ShowImage.h"
+#include "nav/NavControl.h"
 #include "recording/ExportQueue.h"
 #include "recording/FileRead.h"
 #include "recording/FileSave.h"
@@ -283,6 +284,30 @@ void MainWindow::connectProcessing()
             if (m_demodulationCurve)
                 m_demodulationCurve->fUpdateCurves(strength, phase, contrast);
         });
+}
+
+void MainWindow::feedNavigation(NavControl &nav)
+{
+    if (!m_processing)
+        return;
+    // The start-up picture's empty record carries no fix of the head.
+    connect(m_processing.get(), &Processing::sig_packageInfo, &nav,
+        [&nav](const KtForwardSDK::packageInfo &info) {
+            if (FrameWatch::isFrameRecord(info))
+                nav.takeHeader(info);
+        });
+    // A recording keeps the outside sources' inputs beside its record files.
+    if (m_fileSave)
+        connect(&nav, &NavControl::navInputs, m_fileSave.get(),
+            [fileSave = m_fileSave.get()](const QString &, const QVector<NavInput> &inputs) {
+                // A batch holds the inputs of one source, all of one kind.
+                if (inputs.isEmpty())
+                    return;
+                fileSave->takeNavInputs(inputs.front().line.kind == NavSidecarLine::Kind::Mavlink
+                        ? NavSourceChoice::Origin::Mavlink
+                        : NavSourceChoice::Origin::Nmea,
+                    inputs);
+            });
 }
 
 void MainWindow::startFrameWatch()

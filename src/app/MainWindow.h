@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QObject>
-#include <QRect>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 #include <memory>
@@ -25,6 +25,7 @@ class InformationCenter;
 class IniInfo;
 class LinkHealth;
 class LinkHealthMonitor;
+class NavControl;
 class PacketRing;
 class ProjectionScreen;
 class Processing;
@@ -45,6 +46,9 @@ public:
     InformationCenter *informationCenter() const { return m_informationCenter; }
     // The pipeline whose finished pictures the window shows; null without a hub.
     Processing *processing() const { return m_processing.get(); }
+    // The head's frame headers (its own fix) go to `nav` as frames are shown,
+    // and the inputs of its outside sources to the recording.
+    void feedNavigation(NavControl &nav);
 
 private:
     void findSceneObjects();

@@ -14,6 +14,7 @@
 #include "device/UdpCommandReceiver.h"
 #include "device/UdpCommandSender.h"
 #include "display/TextLayoutReport.h"
+#include "nav/NavControl.h"
 #include "recording/ExportLeftovers.h"
 #include "recording/RecordOpener.h"
 
@@ -26,8 +27,8 @@
 #include <QQmlContext>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QThreadPool>
 #include <QSettings>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <cstdio>
@@ -110,6 +111,18 @@ int main(int argc, char *argv[])
     auto *viewSharing = new ViewSharingControl(*serveOptions, app);
     context->setContextProperty(QStringLiteral("c_viewSharing"), viewSharing);
 
+    // Where the sonar is: the --nav sources, read from the start, and the
+    // head's own fix; the status box and the display settings show it.
+    auto *navControl = new NavControl(app);
+    QVector<NavSourceSpec> navSources;
+    for (const QString &source : options.navSources) {
+        // Judged without a display already.
+        if (const auto spec = NavSourceSpec::parse(source))
+            navSources << *spec;
+    }
+    navControl->start(navSources);
+    context->setContextProperty(QStringLiteral("c_navControl"), navControl);
+
     auto *udpCommandReceiver = new UdpCommandReceiver(UdpCommandSender::kPort, app);
     context->setContextProperty(QStringLiteral("c_udpCommandReceiver"), udpCommandReceiver);
 
@@ -128,6 +141,7 @@ int main(int argc, char *argv[])
     if (!textLayoutFile.isEmpty())
         new TextLayoutReport(qobject_cast<QQuickWindow *>(rootObject), textLayoutFile, 300, app);
     recordOpener->setHub(mainWindow->informationCenter());
+    mainWindow->feedNavigation(*navControl);
     viewSharing->attach(mainWindow->processing(), mainWindow->informationCenter());
     if (!options.recordFile.isEmpty())
         recordOpener->open(options.recordFile);
@@ -135,6 +149,7 @@ int main(int argc, char *argv[])
 
     delete viewSharing;
     delete mainWindow;
+    delete navControl;
     delete rootObject;
     delete component;
     delete languageSet;

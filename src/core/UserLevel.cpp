@@ -99,7 +99,8 @@ StartOptions parseArguments(const QStringList &arguments)
         QStringLiteral("json"), QStringLiteral("With --list-sonars: print JSON."));
     parser.addOption(jsonOption);
     parser.addPositionalArgument(QStringLiteral("FILE"),
-        QStringLiteral("A record file (.DB) to play back from the start."), QStringLiteral("[FILE]"));
+        QStringLiteral("A record file (.DB) to play back from the start."),
+        QStringLiteral("[FILE]"));
     const QCommandLineOption rendererOption(QStringLiteral("renderer"),
         QStringLiteral("How the window is drawn: auto (default) uses Qt Quick's software "
                        "renderer where OpenGL is missing or a software rasteriser (llvmpipe, "
@@ -117,6 +118,15 @@ StartOptions parseArguments(const QStringList &arguments)
                        "Without it anyone who reaches the port can watch."),
         QStringLiteral("TEXT"));
     parser.addOption(serveViewTokenOption);
+    const QCommandLineOption navOption(QStringLiteral("nav"),
+        QStringLiteral("Read the sonar's position and heading from SOURCE (repeatable): "
+                       "nmea-udp:PORT (NMEA 0183 datagrams, usually 10110), nmea-tcp:HOST:PORT, "
+                       "nmea-serial:DEVICE[:BAUD] (default 4800) or mavlink-udp:PORT (MAVLink 2, "
+                       "usually 14550). The status box shows the position, heading, speed and "
+                       "the age of the fix; the display settings choose the source per "
+                       "quantity (automatic: the head's own fix, then NMEA, then MAVLink)."),
+        QStringLiteral("SOURCE"));
+    parser.addOption(navOption);
     // Help is given before the application object exists, which would name
     // the program: the name is put in here.
     options.helpText = parser.helpText().replace(
@@ -164,6 +174,7 @@ StartOptions parseArguments(const QStringList &arguments)
     options.serveView = parser.value(serveViewOption);
     options.serveViewToken = parser.value(serveViewTokenOption);
     options.serveViewTokenGiven = parser.isSet(serveViewTokenOption);
+    options.navSources = parser.values(navOption);
     if (parser.isSet(serveViewOption) && options.serveView.isEmpty()) {
         options.error = QStringLiteral("--serve-view wants [ADDR:]PORT");
         return options;

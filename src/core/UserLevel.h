@@ -40,6 +40,8 @@ struct StartOptions {
     QString serveView;
     QString serveViewToken;
     bool serveViewTokenGiven = false;
+    // Every "--nav SOURCE" as given; NavSourceSpec judges them.
+    QStringList navSources;
     QString error; // not empty when the arguments are refused
     QString helpText;
 };

@@ -52,6 +52,8 @@ NavSourceChoice::Freshness NavSourceChoice::freshnessOf(
 
 NavSourceChoice::State NavSourceChoice::state(Quantity quantity, int64_t nowMs) const
 {
+    if (m_off[index(quantity)])
+        return {};
     const Origin chosenOrigin = m_chosen[index(quantity)];
     if (chosenOrigin != Origin::None) {
         // The chosen origin stays even before its first value: no other stands in.
@@ -75,4 +77,11 @@ NavSourceChoice::State NavSourceChoice::state(Quantity quantity, int64_t nowMs) 
         }
     }
     return latest;
+}
+
+std::optional<int64_t> NavSourceChoice::lastValueMs(Quantity quantity, Origin origin) const
+{
+    if (origin == Origin::None || !m_seen[index(quantity)][std::size_t(origin)])
+        return std::nullopt;
+    return m_lastMs[index(quantity)][std::size_t(origin)];
 }

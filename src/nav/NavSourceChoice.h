@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 // Which source gives each navigation quantity, and how fresh it is. Every
 // value that arrives is noted with its origin and the time on a monotonic
@@ -41,11 +42,16 @@ public:
     // Origin::None returns the quantity to the automatic choice.
     void choose(Quantity quantity, Origin origin);
     Origin chosen(Quantity quantity) const { return m_chosen[index(quantity)]; }
+    // A quantity switched off has no origin and no value, whatever arrives.
+    void switchOff(Quantity quantity, bool off) { m_off[index(quantity)] = off; }
+    bool isOff(Quantity quantity) const { return m_off[index(quantity)]; }
 
     // A value of `quantity` arrived from `origin` at `nowMs`.
     void noteValue(Quantity quantity, Origin origin, int64_t nowMs);
     // The origin whose values count for `quantity` at `nowMs`, and how fresh they are.
     State state(Quantity quantity, int64_t nowMs) const;
+    // When the last value of `quantity` came from `origin`; nothing if none came.
+    std::optional<int64_t> lastValueMs(Quantity quantity, Origin origin) const;
 
 private:
     static constexpr int kQuantities = 3;
@@ -54,6 +60,7 @@ private:
     Freshness freshnessOf(Quantity quantity, Origin origin, int64_t nowMs) const;
 
     std::array<Origin, kQuantities> m_chosen {};
+    std::array<bool, kQuantities> m_off {};
     // Per quantity and origin: the time of the last value, if one came.
     std::array<std::array<int64_t, kOrigins>, kQuantities> m_lastMs {};
     std::array<std::array<bool, kOrigins>, kQuantities> m_seen {};

@@ -37,9 +37,22 @@ void NavState::setMounting(const NavGeodesy::Mounting &mounting)
     emit changed();
 }
 
+void NavState::setHeadingOffset(double degrees)
+{
+    m_headingOffset = degrees;
+    emit changed();
+}
+
 void NavState::choose(Quantity quantity, Origin origin)
 {
     m_choice.choose(quantity, origin);
+    m_lastStates = states();
+    emit changed();
+}
+
+void NavState::switchOff(Quantity quantity, bool off)
+{
+    m_choice.switchOff(quantity, off);
     m_lastStates = states();
     emit changed();
 }
@@ -114,7 +127,7 @@ std::optional<NavGeodesy::Point> NavState::position() const
     // The vessel's heading turns the mounting offsets; without one, the
     // course over ground stands in, and without that the offsets cannot be
     // placed and the antenna's position is given as it is.
-    std::optional<double> turn = heading();
+    std::optional<double> turn = vesselHeading();
     if (!turn)
         turn = kept.course;
     if (!turn)
@@ -133,7 +146,28 @@ std::optional<double> NavState::altitude() const
 
 std::optional<double> NavState::heading() const
 {
-    return keptOf(Quantity::Heading).heading;
+    const NavSourceChoice::State s = state(Quantity::Heading);
+    const std::optional<double> h = m_kept[std::size_t(s.origin)].heading;
+    if (!h || s.origin == Origin::Head)
+        return h;
+    return NavGeodesy::normalizedDegrees(*h + m_headingOffset);
+}
+
+std::optional<double> NavState::vesselHeading() const
+{
+    const NavSourceChoice::State s = state(Quantity::Heading);
+    const std::optional<double> h = m_kept[std::size_t(s.origin)].heading;
+    if (!h || s.origin != Origin::Head)
+        return h;
+    return NavGeodesy::normalizedDegrees(*h - m_headingOffset);
+}
+
+std::optional<int64_t> NavState::ageMs(Quantity quantity) const
+{
+    const std::optional<int64_t> last = m_choice.lastValueMs(quantity, state(quantity).origin);
+    if (!last)
+        return std::nullopt;
+    return now() - *last;
 }
 
 std::optional<NavReading::Attitude> NavState::attitude() const

@@ -35,8 +35,15 @@ public:
     void setClock(Clock clock) { m_clock = std::move(clock); }
     // Where the head sits relative to an outside source's antenna.
     void setMounting(const NavGeodesy::Mounting &mounting);
+    const NavGeodesy::Mounting &mounting() const { return m_mounting; }
+    // The head's heading relative to an outside heading source's (degrees,
+    // clockwise positive): a sonar mounted turned on the vessel.
+    void setHeadingOffset(double degrees);
+    double headingOffset() const { return m_headingOffset; }
     // Origin::None: automatic (see NavSourceChoice).
     void choose(Quantity quantity, Origin origin);
+    // A quantity switched off shows nothing, from any origin.
+    void switchOff(Quantity quantity, bool off);
 
     void takeReading(Origin origin, const NavReading &reading);
     void takeHeader(const KtForwardSDK::packageInfo &header);
@@ -46,7 +53,10 @@ public:
     // The head's position, after the mounting offsets for an outside source.
     std::optional<NavGeodesy::Point> position() const;
     std::optional<double> altitude() const;
+    // The head's heading: an outside source's turned by the heading offset.
     std::optional<double> heading() const;
+    // Milliseconds since the chosen origin's last value of `quantity`.
+    std::optional<int64_t> ageMs(Quantity quantity) const;
     std::optional<NavReading::Attitude> attitude() const;
     std::optional<double> speed() const;
     std::optional<double> course() const;
@@ -62,10 +72,13 @@ private:
     const NavReading &keptOf(Quantity quantity) const;
     int64_t now() const { return m_clock(); }
     std::array<NavSourceChoice::State, 3> states() const;
+    // The vessel's heading, which turns the mounting offsets.
+    std::optional<double> vesselHeading() const;
 
     Clock m_clock;
     NavSourceChoice m_choice;
     NavGeodesy::Mounting m_mounting;
+    double m_headingOffset = 0;
     // The last value of each field from each origin, indexed by Origin
     // (None stays empty).
     std::array<NavReading, 4> m_kept;

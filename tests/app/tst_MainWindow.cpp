@@ -10,6 +10,9 @@
 #include "display/DemodulationCurve.h"
 #include "display/ProjectionScreen.h"
 #include "display/ShowImage.h"
+#include "nav/NavControl.h"
+#include "nav/NavSidecarReader.h"
+#include "nav/NavSidecarWriter.h"
 #include "recording/BookmarkFile.h"
 #include "recording/PlaybackMarks.h"
 #include "sdk/CommandProtocol.h"
@@ -133,6 +136,7 @@ private slots:
     void projectionRequests();
     void recordAndPlayBack();
     void liveBookmarkGoesBesideTheFileRecorded();
+    void navigationInputsGoBesideTheRecording();
     void liveDataIgnoredWhilePlaying();
     void unbindableHostAddressFallsBackWithTip();
     void linkLossReachesHub();
@@ -681,6 +685,64 @@ void tst_MainWindow::recordAndPlayBack()
     };
     QCOMPARE(serialAt(bytes.size() - slot).first, serialAt(bytes.size() - 2 * slot).first);
     QCOMPARE(serialAt(bytes.size() - slot).second, uint16_t(1));
+}
+
+void tst_MainWindow::navigationInputsGoBesideTheRecording()
+{
+    Scene scene;
+    LogCapture log;
+    auto mainWindow = std::make_unique<MainWindow>(&scene.root);
+    NavControl nav;
+    mainWindow->feedNavigation(nav);
+    InformationCenter *hub = scene.hub;
+    QTRY_COMPARE(log.countStartingWith(kPortLine.arg(5008).arg(QString())), 1);
+    const auto input = [](qint64 utcMs, NavSidecarLine::Kind kind, const QByteArray &payload) {
+        NavInput in;
+        in.line.utcMs = utcMs;
+        in.line.source = kind == NavSidecarLine::Kind::Nmea ? QStringLiteral("nmea-udp:10110")
+                                                            : QStringLiteral("mavlink-udp:14550");
+        in.line.kind = kind;
+        in.line.payload = payload;
+        return in;
+    };
+    const QByteArray hdt("$HEHDT,87.3,T*13");
+    const QByteArray mavlink = QByteArray::fromHex("fd0900000101000000");
+    // Before the recording: not kept.
+    emit nav.navInputs(
+        QStringLiteral("nmea-udp:10110"), { input(1000, NavSidecarLine::Kind::Nmea, hdt) });
+
+    const QString live = m_dir->filePath(QStringLiteral("nav.DB"));
+    emit hub->sigSaveFile(QUrl::fromLocalFile(live).toString());
+    QVERIFY(hub->isSavingFile());
+    emit nav.navInputs(QStringLiteral("nmea-udp:10110"),
+        { input(2000, NavSidecarLine::Kind::Nmea, hdt),
+            input(2001, NavSidecarLine::Kind::Nmea, hdt) });
+    emit nav.navInputs(QStringLiteral("mavlink-udp:14550"),
+        { input(2002, NavSidecarLine::Kind::Mavlink, mavlink) });
+    std::vector<QByteArray> sent;
+    SonarFrames::Beams beams;
+    beams.serial = 31;
+    for (const QByteArray &p : SonarFrames::beamFrame(beams, [](int) { return uint8_t(90); }))
+        sent.push_back(p);
+    QVERIFY(sendTo(5008, sent));
+    QTRY_VERIFY(hub->frameSerialNum() >= 31);
+    emit hub->sigStopSaveFile();
+    QTRY_VERIFY(!hub->isSavingFile());
+    mainWindow.reset();
+
+    NavSidecarReader reader;
+    QString error;
+    QVERIFY2(reader.open(NavSidecarWriter::pathFor(live), &error), qPrintable(error));
+    QList<qint64> times;
+    QList<NavSidecarLine::Kind> kinds;
+    NavSidecarLine line;
+    while (reader.next(line)) {
+        times << line.utcMs;
+        kinds << line.kind;
+        QCOMPARE(line.payload, line.kind == NavSidecarLine::Kind::Nmea ? hdt : mavlink);
+    }
+    QCOMPARE(times, (QList<qint64> { 2000, 2001, 2002 }));
+    QCOMPARE(kinds.last(), NavSidecarLine::Kind::Mavlink);
 }
 
 void tst_MainWindow::liveDataIgnoredWhilePlaying()

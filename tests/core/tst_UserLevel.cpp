@@ -1,8 +1,8 @@
 #include "core/UserLevel.h"
 
-#include <QTemporaryDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 using Status = InformationCenter::UserStatus;
@@ -22,6 +22,8 @@ private slots:
     void refusedWithFiles();
     void serveViewTextsAreKept_data();
     void serveViewTextsAreKept();
+    void navSourcesAreKept_data();
+    void navSourcesAreKept();
     void rendererWordIsKept_data();
     void rendererWordIsKept();
     void hubStartsAtTheChosenLevel_data();
@@ -93,6 +95,30 @@ void tst_UserLevel::helpListsTheOption()
     QVERIFY(options.helpText.contains("--renderer <auto|software|opengl>"));
     QVERIFY(options.helpText.contains("--serve-view <[ADDR:]PORT>"));
     QVERIFY(options.helpText.contains("--serve-view-token <TEXT>"));
+    QVERIFY(options.helpText.contains("--nav <SOURCE>"));
+    QVERIFY(options.helpText.contains("nmea-serial:DEVICE[:BAUD]"));
+}
+
+// Every --nav in order, as typed; nav/NavSourceSpec judges them.
+void tst_UserLevel::navSourcesAreKept_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("sources");
+    QTest::newRow("none") << QStringList {} << QStringList {};
+    QTest::newRow("one") << QStringList { "--nav", "nmea-udp:10110" }
+                         << QStringList { "nmea-udp:10110" };
+    QTest::newRow("two, equals form") << QStringList {
+        "--nav=mavlink-udp:14550", "--user-level", "special", "--nav", "nmea-tcp:10.0.0.5:2000"
+    } << QStringList { "mavlink-udp:14550", "nmea-tcp:10.0.0.5:2000" };
+}
+
+void tst_UserLevel::navSourcesAreKept()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, sources);
+    const auto options = UserLevel::parseArguments(QStringList { "vantorviewer" } + args);
+    QVERIFY2(options.error.isEmpty(), qPrintable(options.error));
+    QCOMPARE(options.navSources, sources);
 }
 
 void tst_UserLevel::rendererWordIsKept_data()
@@ -126,10 +152,10 @@ void tst_UserLevel::serveViewTextsAreKept_data()
     QTest::newRow("address and token")
         << QStringList { "--serve-view=0.0.0.0:81", "--serve-view-token", "s3cret" } << "0.0.0.0:81"
         << "s3cret" << true;
-    QTest::newRow("empty token") << QStringList { "--serve-view-token", "" } << QString() << QString()
-                                 << true;
-    QTest::newRow("not judged here") << QStringList { "--serve-view", "nonsense" } << "nonsense"
-                                     << QString() << false;
+    QTest::newRow("empty token") << QStringList { "--serve-view-token", "" } << QString()
+                                 << QString() << true;
+    QTest::newRow("not judged here")
+        << QStringList { "--serve-view", "nonsense" } << "nonsense" << QString() << false;
 }
 
 void tst_UserLevel::serveViewTextsAreKept()
@@ -155,8 +181,8 @@ void tst_UserLevel::startActions_data()
     QTest::addColumn<bool>("record");
     QTest::newRow("version") << QStringList { "--version" } << true << false << false << false;
     QTest::newRow("list") << QStringList { "--list-sonars" } << false << true << false << false;
-    QTest::newRow("list json") << QStringList { "--json", "--list-sonars" } << false << true
-                               << true << false;
+    QTest::newRow("list json") << QStringList { "--json", "--list-sonars" } << false << true << true
+                               << false;
     QTest::newRow("record") << QStringList { "@" } << false << false << false << true;
     QTest::newRow("several files") << QStringList { "@", "@" } << false << false << false << true;
     QTest::newRow("record and level")

@@ -25,8 +25,10 @@ class LinkHealthTest(unittest.TestCase):
         self.assertEqual(os.environ.get("VV_NETNS"), "1", "run through scripts/netns-run")
         self.out = artifact_dir()
         self.xvfb = Xvfb("1920x1200x24")
+        # Without a fix of its own the head adds no position lines, and the
+        # box's fifth line stays empty until data goes missing.
         self.sim = Process([SIM, "--bind", os.environ["VV_PEER_IP"], "--name", "VTSIM-LOSS",
-                            "--fault-drop", "0.05"],
+                            "--fault-drop", "0.05", "--head-fix", "off"],
                            os.path.join(self.out, "linkhealth-sonar-sim.log"))
         self.sim.wait_log("sonar-sim ready")
         self.app = App(VIEWER, self.xvfb.name)

@@ -111,6 +111,10 @@ class BadUsageTest(unittest.TestCase):
         (["--serve-view", "notaport"], ""),
         (["--json"], "--json goes with --list-sonars"),
         (["/no/such/record.DB"], "No such file: /no/such/record.DB"),
+        (["--nav", "nmea-udp:0"], "--nav nmea-udp:0: port must be a number from 1 to 65535"),
+        (["--nav", "nmea-udp:10110", "--nav", "gps:1"], "--nav gps:1: unknown source type: gps"),
+        (["--nav", "nmea-serial:/etc/passwd"], "--nav nmea-serial:/etc/passwd"),
+        (["--nav"], "Missing value after '--nav'"),
         # Qt's own options are left to Qt; what follows them is still judged.
         (["-platform", "xcb", "--user-level", "bogus"], "Unknown user level: bogus"),
         (["--style=Fusion", "--bogus"], "Unknown option 'bogus'"),

@@ -52,6 +52,10 @@ private slots:
     void mounting();
     void staleSignalsOnce();
     void header();
+    void headingOffset_data();
+    void headingOffset();
+    void switchedOff();
+    void age();
 };
 
 void tst_NavState::choice_data()
@@ -224,6 +228,77 @@ void tst_NavState::header()
     QCOMPARE(state.state(Quantity::Position).origin, Origin::Head);
     QCOMPARE(state.position()->latitude, 30.25);
     QCOMPARE(*state.heading(), 15.0);
+}
+
+void tst_NavState::headingOffset_data()
+{
+    QTest::addColumn<Origin>("origin");
+    QTest::addColumn<double>("sourceHeading");
+    QTest::addColumn<double>("offset");
+    QTest::addColumn<double>("shown");
+
+    QTest::newRow("NMEA, turned starboard") << Origin::Nmea << 80.0 << 10.0 << 90.0;
+    QTest::newRow("MAVLink, turned port past north") << Origin::Mavlink << 5.0 << -10.0 << 355.0;
+    QTest::newRow("NMEA, past 360") << Origin::Nmea << 350.0 << 20.0 << 10.0;
+    QTest::newRow("the head's own heading: no offset") << Origin::Head << 80.0 << 10.0 << 80.0;
+}
+
+void tst_NavState::headingOffset()
+{
+    QFETCH(Origin, origin);
+    QFETCH(double, sourceHeading);
+    QFETCH(double, offset);
+    QFETCH(double, shown);
+
+    int64_t clock = 0;
+    NavState state;
+    state.setClock([&clock] { return clock; });
+    state.setHeadingOffset(offset);
+    NavReading r;
+    r.heading = sourceHeading;
+    r.position = NavGeodesy::Point { 30, 122 };
+    state.takeReading(origin, r);
+    QVERIFY(state.heading());
+    QVERIFY2(
+        std::abs(*state.heading() - shown) < 1e-9, qPrintable(QString::number(*state.heading())));
+}
+
+void tst_NavState::switchedOff()
+{
+    int64_t clock = 0;
+    NavState state;
+    state.setClock([&clock] { return clock; });
+    NavReading r;
+    r.position = NavGeodesy::Point { 30, 122 };
+    r.heading = 45;
+    state.takeReading(Origin::Nmea, r);
+    state.switchOff(Quantity::Position, true);
+    QCOMPARE(state.state(Quantity::Position).freshness, Freshness::None);
+    QVERIFY(!state.position());
+    QVERIFY(!state.ageMs(Quantity::Position));
+    QCOMPARE(*state.heading(), 45.0); // the other quantities go on
+    state.switchOff(Quantity::Position, false);
+    QCOMPARE(state.position()->latitude, 30.0);
+}
+
+void tst_NavState::age()
+{
+    int64_t clock = 1000;
+    NavState state;
+    state.setClock([&clock] { return clock; });
+    QVERIFY(!state.ageMs(Quantity::Position));
+    NavReading r;
+    r.position = NavGeodesy::Point { 30, 122 };
+    state.takeReading(Origin::Nmea, r);
+    clock += 2500;
+    QCOMPARE(*state.ageMs(Quantity::Position), int64_t(2500));
+    // A heading alone does not make the fix younger.
+    NavReading h;
+    h.heading = 10;
+    state.takeReading(Origin::Nmea, h);
+    clock += 1000;
+    QCOMPARE(*state.ageMs(Quantity::Position), int64_t(3500));
+    QCOMPARE(state.state(Quantity::Position).freshness, Freshness::Stale);
 }
 
 QTEST_GUILESS_MAIN(tst_NavState)

@@ -157,6 +157,27 @@ Item {
         }
     }
 
+    // The window's navigation model as the display settings use it.
+    Component {
+        id: c_navComponent
+        QtObject {
+            property var stateTexts: ["实时", "过时", "无"]
+            property int positionFormat: 0
+            property var mounting: ["0", "0", "0"]
+            property string headingOffset: "0"
+            property var sources: [0, 0, 0]
+            function source(inQuantity) { return sources[inQuantity] }
+            function setSource(inQuantity, inIndex) { c_log.add("setSource " + inQuantity + " " + inIndex) }
+            function offsetProblem(inKey, inText) {
+                var limit = inKey === "headingOffset" ? 180 : 100
+                return /^[-+]?[0-9]+(\.[0-9]*)?$/.test(inText) && Math.abs(Number(inText)) <= limit
+                    ? "" : "limits " + inKey
+            }
+            function setMounting(a, b, c) { c_log.add("setMounting " + a + " " + b + " " + c); return true }
+            function setHeadingOffset(a) { c_log.add("setHeadingOffset " + a); return true }
+        }
+    }
+
     TestCase {
         name: "Setting"
         when: windowShown
@@ -223,10 +244,13 @@ Item {
                            " 升级程序"] },
                 { tag: "special user, display", level: 1, list: "m_showSetting",
                   labels: ["投屏：", "避碰显示：", "网格：", "滤波参数：", "DB 转 mp4：", "DB 转 evd：", "视频编码：",
-                           "时间显示：", "语言："] },
+                           "时间显示：", "位置格式：", "位置（无）：", "航向（无）：", "姿态（无）：",
+                           "偏移 前/右/下(m)：", "艏向偏移(°)：", "语言："] },
                 { tag: "developer, display", level: 0, list: "m_showSetting",
                   labels: ["投屏：", "网页观看：", "避碰显示：", "姿态显示：", "折线：", "网格：", "滤波参数：", "DB 转 mp4：",
-                           "DB 转 evd：", "视频编码：", "解调数据显示方式：", "时间显示：", "语言："] }
+                           "DB 转 evd：", "视频编码：", "解调数据显示方式：", "时间显示：", "位置格式：",
+                           "位置（无）：", "航向（无）：", "姿态（无）：", "偏移 前/右/下(m)：", "艏向偏移(°)：",
+                           "语言："] }
             ]
         }
         function test_rowsPerLevel(data) {
@@ -760,6 +784,47 @@ Item {
 
         // The codec row shows the hub's codec and sets it: what the window's
         // exports and its recording are written with.
+        function test_navigationRows() {
+            var panel = makePanel(1)
+            var list = panel.m_showSetting
+            list.m_nav = createTemporaryObject(c_navComponent, c_root)
+            list.f_showRow("navHeading")
+            waitForRendering(panel)
+            compare(control(list, "label_navPosition").text, "位置（实时）：")
+            compare(control(list, "label_navHeading").text, "航向（过时）：")
+            var combo = control(list, "combo_navHeading")
+            compare(combo.count, 5)
+            combo.activated(4)
+            compare(c_log.calls, ["setSource 1 4"])
+            c_log.calls = []
+
+            // An offset beyond its limits is never sent; all three parts go together.
+            list.f_showRow("mounting")
+            waitForRendering(panel)
+            var forward = control(list, "input_mounting0")
+            forward.forceActiveFocus()
+            control(list, "input_mounting1").text = "-2"
+            control(list, "input_mounting2").text = "1.5"
+            forward.text = "150"
+            keyClick(Qt.Key_Return)
+            verify(!control(list, "set_mounting").enabled)
+            compare(c_log.calls, [])
+            forward.text = "12.5"
+            keyClick(Qt.Key_Return)
+            compare(c_log.calls, ["setMounting 12.5 -2 1.5"])
+            c_log.calls = []
+
+            list.f_showRow("headingOffset")
+            waitForRendering(panel)
+            var offset = control(list, "input_headingOffset")
+            offset.forceActiveFocus()
+            offset.text = "1e2"
+            verify(!control(list, "set_headingOffset").enabled)
+            offset.text = "-7.5"
+            mouseClick(control(list, "set_headingOffset"))
+            compare(c_log.calls, ["setHeadingOffset -7.5"])
+        }
+
         function test_videoCodecRow() {
             var panel = makePanel(1)
             waitForRendering(panel)

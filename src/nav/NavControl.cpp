@@ -1,0 +1,247 @@
+#include "NavControl.h"
+
+#include "NavOffsetRule.h"
+#include "NavReceiver.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QSettings>
+
+namespace {
+
+using Origin = NavSourceChoice::Origin;
+using Quantity = NavSourceChoice::Quantity;
+using Freshness = NavSourceChoice::Freshness;
+
+const char *const kSourceKeys[]
+    = { "Navigation/positionSource", "Navigation/headingSource", "Navigation/attitudeSource" };
+// The stored words of the source entries, in the order of SourceIndex.
+const char *const kSourceWords[] = { "auto", "head", "nmea", "mavlink", "none" };
+const char *const kFormatKey = "Display/positionFormat";
+const char *const kFormatWords[] = { "ddm", "degrees" };
+const char *const kOffsetKeys[] = { "forward", "starboard", "down", "headingOffset" };
+
+QString offsetSettingKey(const char *key)
+{
+    return QStringLiteral("Navigation/") + QLatin1String(key);
+}
+
+Origin originOf(const NavSourceSpec &spec)
+{
+    return spec.kind == NavSourceSpec::Kind::MavlinkUdp ? Origin::Mavlink : Origin::Nmea;
+}
+
+QString numberText(double value)
+{
+    return QString::number(value, 'g', 10);
+}
+
+} // namespace
+
+NavControl::NavControl(QObject *parent)
+    : QObject(parent)
+{
+    restore();
+    connect(&m_state, &NavState::changed, this, &NavControl::updateTexts);
+    // The age of the fix moves on without new values, and a switch of the
+    // language reaches the texts with the next round.
+    m_textRefresh.setInterval(kTextRefreshMs);
+    connect(&m_textRefresh, &QTimer::timeout, this, &NavControl::updateTexts);
+    m_textRefresh.start();
+    updateTexts();
+}
+
+NavControl::~NavControl()
+{
+    // Each receiver's worker is joined before it goes.
+    m_receivers.clear();
+}
+
+void NavControl::restore()
+{
+    QSettings store;
+    for (int q = 0; q < 3; ++q) {
+        const QString word = store.value(QLatin1String(kSourceKeys[q])).toString();
+        for (int i = 0; i < 5; ++i) {
+            if (word == QLatin1String(kSourceWords[i]))
+                setSource(q, i);
+        }
+    }
+    if (store.value(QLatin1String(kFormatKey)).toString() == QLatin1String(kFormatWords[1]))
+        m_format = NavStatusText::PositionFormat::Degrees;
+    // A stored offset is judged like a typed one: a damaged file gives 0.
+    double values[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const QString text = store.value(offsetSettingKey(kOffsetKeys[i])).toString();
+        if (!text.isEmpty())
+            values[i] = NavOffsetRule::check(QLatin1String(kOffsetKeys[i]), text).value_or(0);
+    }
+    m_state.setMounting({ values[0], values[1], values[2] });
+    m_state.setHeadingOffset(values[3]);
+}
+
+void NavControl::start(const QVector<NavSourceSpec> &sources)
+{
+    for (const NavSourceSpec &spec : sources) {
+        auto receiver = std::make_unique<NavReceiver>(spec);
+        const Origin origin = originOf(spec);
+        const QString name = receiver->sourceName();
+        connect(receiver.get(), &NavReceiver::inputsReceived, this,
+            [this, origin, name](
+                const QVector<NavInput> &inputs) { takeInputs(origin, name, inputs); });
+        connect(receiver.get(), &NavReceiver::linkChanged, this,
+            [name](bool up, const QString &reason) {
+                if (up)
+                    qDebug().noquote() << "导航源已打开：" << name;
+                else
+                    qDebug().noquote() << "导航源不可用：" << name << reason;
+            });
+        receiver->start();
+        m_receivers.push_back(std::move(receiver));
+    }
+    updateTexts();
+}
+
+void NavControl::takeHeader(const KtForwardSDK::packageInfo &header)
+{
+    m_state.takeHeader(header);
+}
+
+void NavControl::takeInputs(
+    NavSourceChoice::Origin origin, const QString &source, const QVector<NavInput> &inputs)
+{
+    m_state.takeInputs(origin, inputs);
+    emit navInputs(source, inputs);
+}
+
+bool NavControl::computeActive() const
+{
+    if (!m_receivers.empty())
+        return true;
+    for (Quantity q : { Quantity::Position, Quantity::Heading, Quantity::Attitude }) {
+        if (m_state.state(q).freshness != Freshness::None)
+            return true;
+    }
+    return false;
+}
+
+int NavControl::positionFreshness() const
+{
+    return int(m_state.state(Quantity::Position).freshness);
+}
+
+QStringList NavControl::stateTexts() const
+{
+    return m_stateTexts;
+}
+
+void NavControl::updateTexts()
+{
+    const NavSourceChoice::State position = m_state.state(Quantity::Position);
+    const NavSourceChoice::State heading = m_state.state(Quantity::Heading);
+    const QString positionText
+        = NavStatusText::position(m_state.position(), position.freshness, m_format);
+    const QString headingText
+        = NavStatusText::heading(m_state.heading(), heading.origin, heading.freshness);
+    const QString speedText = NavStatusText::speed(m_state.speed(), position.freshness);
+    const QString ageText = NavStatusText::age(m_state.ageMs(Quantity::Position));
+    QStringList stateTexts;
+    for (Quantity q : { Quantity::Position, Quantity::Heading, Quantity::Attitude }) {
+        switch (m_state.state(q).freshness) {
+        case Freshness::Live:
+            stateTexts << QCoreApplication::translate("NavControl", "实时");
+            break;
+        case Freshness::Stale:
+            stateTexts << QCoreApplication::translate("NavControl", "过时");
+            break;
+        case Freshness::None:
+            stateTexts << QCoreApplication::translate("NavControl", "无");
+            break;
+        }
+    }
+    const bool nowActive = computeActive();
+    if (positionText == m_positionText && headingText == m_headingText && speedText == m_speedText
+        && ageText == m_ageText && stateTexts == m_stateTexts && nowActive == m_active)
+        return;
+    m_active = nowActive;
+    m_positionText = positionText;
+    m_headingText = headingText;
+    m_speedText = speedText;
+    m_ageText = ageText;
+    m_stateTexts = stateTexts;
+    emit textsChanged();
+}
+
+void NavControl::setPositionFormat(int format)
+{
+    if (format < 0 || format > 1 || format == int(m_format))
+        return;
+    m_format = NavStatusText::PositionFormat(format);
+    QSettings().setValue(QLatin1String(kFormatKey), QLatin1String(kFormatWords[format]));
+    emit positionFormatChanged();
+    updateTexts();
+}
+
+int NavControl::source(int quantity) const
+{
+    return quantity >= 0 && quantity < 3 ? m_sources[std::size_t(quantity)] : SourceAuto;
+}
+
+void NavControl::setSource(int quantity, int index)
+{
+    if (quantity < 0 || quantity > 2 || index < SourceAuto || index > SourceNone)
+        return;
+    static constexpr Origin kOrigins[]
+        = { Origin::None, Origin::Head, Origin::Nmea, Origin::Mavlink, Origin::None };
+    const Quantity q = Quantity(quantity);
+    m_sources[std::size_t(quantity)] = index;
+    m_state.switchOff(q, index == SourceNone);
+    m_state.choose(q, kOrigins[index]);
+    QSettings().setValue(QLatin1String(kSourceKeys[quantity]), QLatin1String(kSourceWords[index]));
+    updateTexts();
+}
+
+QString NavControl::offsetProblem(const QString &key, const QString &text) const
+{
+    QString problem;
+    NavOffsetRule::check(key, text, &problem);
+    return problem;
+}
+
+bool NavControl::setMounting(const QString &forward, const QString &starboard, const QString &down)
+{
+    const auto f = NavOffsetRule::check(QStringLiteral("forward"), forward);
+    const auto s = NavOffsetRule::check(QStringLiteral("starboard"), starboard);
+    const auto d = NavOffsetRule::check(QStringLiteral("down"), down);
+    if (!f || !s || !d)
+        return false;
+    m_state.setMounting({ *f, *s, *d });
+    QSettings store;
+    store.setValue(offsetSettingKey("forward"), numberText(*f));
+    store.setValue(offsetSettingKey("starboard"), numberText(*s));
+    store.setValue(offsetSettingKey("down"), numberText(*d));
+    emit mountingChanged();
+    return true;
+}
+
+bool NavControl::setHeadingOffset(const QString &text)
+{
+    const auto value = NavOffsetRule::check(QStringLiteral("headingOffset"), text);
+    if (!value)
+        return false;
+    m_state.setHeadingOffset(*value);
+    QSettings().setValue(offsetSettingKey("headingOffset"), numberText(*value));
+    emit mountingChanged();
+    return true;
+}
+
+QStringList NavControl::mounting() const
+{
+    const NavGeodesy::Mounting m = m_state.mounting();
+    return { numberText(m.forward), numberText(m.starboard), numberText(m.down) };
+}
+
+QString NavControl::headingOffset() const
+{
+    return numberText(m_state.headingOffset());
+}

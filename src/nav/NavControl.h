@@ -1,0 +1,109 @@
+#pragma once
+
+#include "NavInput.h"
+#include "NavSourceSpec.h"
+#include "NavState.h"
+#include "NavStatusText.h"
+#include "sdk/packageInfo.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+class NavReceiver;
+
+// The window's hold on where the sonar is: runs one receiver per --nav
+// source, feeds their inputs and the head's frame headers into one
+// NavState, and gives the scene the status box's texts, the source choice
+// per quantity and the mounting offsets. The choices live in the
+// application's settings store ("Display/positionFormat", "Navigation/…")
+// and are restored at construction; an offset that breaks its rule is
+// never applied.
+class NavControl : public QObject {
+    Q_OBJECT
+    // Something to say: a source was given or a value has come.
+    Q_PROPERTY(bool active READ active NOTIFY textsChanged)
+    Q_PROPERTY(QString positionText READ positionText NOTIFY textsChanged)
+    Q_PROPERTY(QString headingText READ headingText NOTIFY textsChanged)
+    Q_PROPERTY(QString speedText READ speedText NOTIFY textsChanged)
+    Q_PROPERTY(QString ageText READ ageText NOTIFY textsChanged)
+    // 0 none, 1 live, 2 stale (NavSourceChoice::Freshness) of the position.
+    Q_PROPERTY(int positionFreshness READ positionFreshness NOTIFY textsChanged)
+    // Per quantity (position, heading, attitude): "实时"/live, "过时"/stale, "无"/none.
+    Q_PROPERTY(QStringList stateTexts READ stateTexts NOTIFY textsChanged)
+    // 0 degrees and decimal minutes, 1 decimal degrees.
+    Q_PROPERTY(
+        int positionFormat READ positionFormat WRITE setPositionFormat NOTIFY positionFormatChanged)
+    // Forward, starboard and down in metres, as texts for the panel.
+    Q_PROPERTY(QStringList mounting READ mounting NOTIFY mountingChanged)
+    Q_PROPERTY(QString headingOffset READ headingOffset NOTIFY mountingChanged)
+
+public:
+    // The entries of the source choice, in the panel's order.
+    enum SourceIndex { SourceAuto, SourceHead, SourceNmea, SourceMavlink, SourceNone };
+    static constexpr int kTextRefreshMs = 1000;
+
+    explicit NavControl(QObject *parent = nullptr);
+    ~NavControl() override;
+
+    // Starts a receiver for each source (on its own worker thread).
+    void start(const QVector<NavSourceSpec> &sources);
+    NavState &state() { return m_state; }
+
+    bool active() const { return m_active; }
+    QString positionText() const { return m_positionText; }
+    QString headingText() const { return m_headingText; }
+    QString speedText() const { return m_speedText; }
+    QString ageText() const { return m_ageText; }
+    int positionFreshness() const;
+    QStringList stateTexts() const;
+    int positionFormat() const { return int(m_format); }
+    void setPositionFormat(int format);
+    QStringList mounting() const;
+    QString headingOffset() const;
+
+    // quantity: 0 position, 1 heading, 2 attitude.
+    Q_INVOKABLE int source(int quantity) const;
+    Q_INVOKABLE void setSource(int quantity, int index);
+    // Why `text` cannot be the offset `key`, or "".
+    Q_INVOKABLE QString offsetProblem(const QString &key, const QString &text) const;
+    // Applied and kept only when all three pass their rule.
+    Q_INVOKABLE bool setMounting(
+        const QString &forward, const QString &starboard, const QString &down);
+    Q_INVOKABLE bool setHeadingOffset(const QString &text);
+
+public slots:
+    void takeHeader(const KtForwardSDK::packageInfo &header);
+    void takeInputs(
+        NavSourceChoice::Origin origin, const QString &source, const QVector<NavInput> &inputs);
+
+signals:
+    // Every batch of inputs of a --nav source as it arrived, with the
+    // source's name ("nmea-udp:10110"): what a recording keeps.
+    void navInputs(const QString &source, const QVector<NavInput> &inputs);
+    void textsChanged();
+    void positionFormatChanged();
+    void mountingChanged();
+
+private:
+    void restore();
+    void updateTexts();
+    bool computeActive() const;
+
+    NavState m_state;
+    std::vector<std::unique_ptr<NavReceiver>> m_receivers;
+    std::array<int, 3> m_sources {};
+    NavStatusText::PositionFormat m_format = NavStatusText::PositionFormat::DegreesMinutes;
+    bool m_active = false;
+    QString m_positionText;
+    QString m_headingText;
+    QString m_speedText;
+    QString m_ageText;
+    QStringList m_stateTexts;
+    QTimer m_textRefresh;
+};

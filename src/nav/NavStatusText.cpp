@@ -1,0 +1,112 @@
+#include "NavStatusText.h"
+
+#include "NavReadingFrom.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("NavStatusText", text);
+}
+
+const QString kDegree = QString::fromUtf8("°");
+const QString kMinute = QString::fromUtf8("′");
+
+// One coordinate: `scale` units per degree in the last shown digit, so that
+// rounding carries into minutes and degrees.
+QString coordinate(double value, bool latitude, NavStatusText::PositionFormat format)
+{
+    const bool dm = format == NavStatusText::PositionFormat::DegreesMinutes;
+    const int64_t scale = dm ? 60000 : 100000;
+    const int64_t units = std::llround(std::abs(value) * double(scale));
+    const QChar hemisphere
+        = units == 0 || value >= 0 ? (latitude ? u'N' : u'E') : (latitude ? u'S' : u'W');
+    const int64_t degrees = units / scale;
+    const int64_t rest = units % scale;
+    if (dm) {
+        return QStringLiteral("%1%2%3.%4%5%6")
+            .arg(degrees)
+            .arg(kDegree)
+            .arg(rest / 1000, 2, 10, QLatin1Char('0'))
+            .arg(rest % 1000, 3, 10, QLatin1Char('0'))
+            .arg(kMinute)
+            .arg(hemisphere);
+    }
+    return QStringLiteral("%1.%2%3%4")
+        .arg(degrees)
+        .arg(rest, 5, 10, QLatin1Char('0'))
+        .arg(kDegree)
+        .arg(hemisphere);
+}
+
+QString staleMark()
+{
+    return tr("过时");
+}
+
+} // namespace
+
+QString NavStatusText::coordinates(const NavGeodesy::Point &point, PositionFormat format)
+{
+    return coordinate(point.latitude, true, format) + QLatin1Char(' ')
+        + coordinate(point.longitude, false, format);
+}
+
+QString NavStatusText::position(
+    const std::optional<NavGeodesy::Point> &point, Freshness freshness, PositionFormat format)
+{
+    const QString label = tr("位置：");
+    if (!point || freshness == Freshness::None)
+        return label + tr("无定位");
+    if (freshness == Freshness::Stale)
+        return label + tr("定位过时") + QLatin1Char(' ') + coordinates(*point, format);
+    return label + coordinates(*point, format);
+}
+
+QString NavStatusText::heading(std::optional<double> degrees, Origin origin, Freshness freshness)
+{
+    const QString label = tr("航向：");
+    if (!degrees || freshness == Freshness::None)
+        return label + QStringLiteral("—");
+    // 359.96 shows as 0.0, not 360.0.
+    double shown = std::round(*degrees * 10) / 10;
+    if (shown >= 360)
+        shown -= 360;
+    const QString source
+        = origin == Origin::Head ? tr("声纳") : NavSourceChoice::originName(origin);
+    const QString text = QString::number(shown, 'f', 1) + kDegree + QStringLiteral(" (") + source
+        + QLatin1Char(')');
+    if (freshness == Freshness::Stale)
+        return label + staleMark() + QLatin1Char(' ') + text;
+    return label + text;
+}
+
+QString NavStatusText::speed(std::optional<double> metresPerSecond, Freshness freshness)
+{
+    const QString label = tr("航速：");
+    if (!metresPerSecond || freshness == Freshness::None)
+        return label + QStringLiteral("—");
+    const QString text
+        = QString::number(*metresPerSecond / NavReadingFrom::kKnot, 'f', 1) + QStringLiteral(" kn");
+    if (freshness == Freshness::Stale)
+        return label + staleMark() + QLatin1Char(' ') + text;
+    return label + text;
+}
+
+QString NavStatusText::age(std::optional<int64_t> ageMs)
+{
+    const QString label = tr("定位时间：");
+    if (!ageMs)
+        return label + QStringLiteral("—");
+    const int64_t seconds = std::max<int64_t>(0, *ageMs) / 1000;
+    if (seconds < 60)
+        return label + tr("%1 秒前").arg(seconds);
+    if (seconds < 3600)
+        return label + tr("%1 分钟前").arg(seconds / 60);
+    return label + tr("%1 小时前").arg(seconds / 3600);
+}

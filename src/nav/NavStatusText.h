@@ -1,0 +1,32 @@
+#pragma once
+
+#include "NavGeodesy.h"
+#include "NavSourceChoice.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// The status box's lines on where the sonar is, in the interface language.
+// A stale value is never shown as if it were live: its line says so before
+// the last value. Positions in degrees and decimal minutes (the marine
+// form, 30°12.345′N 122°05.678′E) or in decimal degrees.
+class NavStatusText {
+public:
+    using Freshness = NavSourceChoice::Freshness;
+    using Origin = NavSourceChoice::Origin;
+    enum class PositionFormat { DegreesMinutes, Degrees };
+
+    // The coordinates alone, rounded in the shown unit (59.9995′ is the next degree).
+    static QString coordinates(const NavGeodesy::Point &point, PositionFormat format);
+    // "位置：…", "位置：无定位", "位置：定位过时 …".
+    static QString position(
+        const std::optional<NavGeodesy::Point> &point, Freshness freshness, PositionFormat format);
+    // "航向：87.3°（NMEA）", stale marked, "—" without one.
+    static QString heading(std::optional<double> degrees, Origin origin, Freshness freshness);
+    // Speed over ground in knots, from metres per second.
+    static QString speed(std::optional<double> metresPerSecond, Freshness freshness);
+    // How long ago the last fix came.
+    static QString age(std::optional<int64_t> ageMs);
+};

@@ -1,0 +1,177 @@
+#include "nav/NavStatusText.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+using Format = NavStatusText::PositionFormat;
+using Freshness = NavStatusText::Freshness;
+using Origin = NavStatusText::Origin;
+
+Q_DECLARE_METATYPE(Format)
+Q_DECLARE_METATYPE(Freshness)
+Q_DECLARE_METATYPE(Origin)
+
+namespace {
+
+constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+
+std::optional<double> maybe(double v)
+{
+    return std::isnan(v) ? std::nullopt : std::optional<double>(v);
+}
+
+QString u(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+// The texts in the source language (no catalogue is loaded here).
+class tst_NavStatusText : public QObject {
+    Q_OBJECT
+private slots:
+    void coordinates_data();
+    void coordinates();
+    void position_data();
+    void position();
+    void heading_data();
+    void heading();
+    void speed_data();
+    void speed();
+    void age_data();
+    void age();
+};
+
+void tst_NavStatusText::coordinates_data()
+{
+    QTest::addColumn<double>("latitude");
+    QTest::addColumn<double>("longitude");
+    QTest::addColumn<Format>("format");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("north east, minutes")
+        << 30.20575 << 122.0946333 << Format::DegreesMinutes << u("30°12.345′N 122°05.678′E");
+    QTest::newRow("south west, minutes")
+        << -33.5 << -70.25 << Format::DegreesMinutes << u("33°30.000′S 70°15.000′W");
+    QTest::newRow("59.9995′ is the next degree")
+        << 10 + 59.99951 / 60 << -(5 + 59.99951 / 60) << Format::DegreesMinutes
+        << u("11°00.000′N 6°00.000′W");
+    QTest::newRow("59.9994′ stays")
+        << 10 + 59.9994 / 60 << 0.5 << Format::DegreesMinutes << u("10°59.999′N 0°30.000′E");
+    QTest::newRow("a hair south of the equator is 0 north")
+        << -0.0000001 << -0.0000001 << Format::DegreesMinutes << u("0°00.000′N 0°00.000′E");
+    QTest::newRow("degrees, west")
+        << 30.20575 << -122.0946333 << Format::Degrees << u("30.20575°N 122.09463°W");
+    QTest::newRow("degrees, rounding carries")
+        << -44.999996 << 179.999999 << Format::Degrees << u("45.00000°S 180.00000°E");
+}
+
+void tst_NavStatusText::coordinates()
+{
+    QFETCH(double, latitude);
+    QFETCH(double, longitude);
+    QFETCH(Format, format);
+    QFETCH(QString, expected);
+    QCOMPARE(NavStatusText::coordinates({ latitude, longitude }, format), expected);
+}
+
+void tst_NavStatusText::position_data()
+{
+    QTest::addColumn<bool>("hasPoint");
+    QTest::addColumn<Freshness>("freshness");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("live") << true << Freshness::Live << u("位置：30°12.345′N 122°05.678′E");
+    QTest::newRow("stale, marked before the last value")
+        << true << Freshness::Stale << u("位置：定位过时 30°12.345′N 122°05.678′E");
+    QTest::newRow("none") << false << Freshness::None << u("位置：无定位");
+    QTest::newRow("a value but no state is no fix") << true << Freshness::None << u("位置：无定位");
+    QTest::newRow("live state without a value is no fix")
+        << false << Freshness::Live << u("位置：无定位");
+}
+
+void tst_NavStatusText::position()
+{
+    QFETCH(bool, hasPoint);
+    QFETCH(Freshness, freshness);
+    QFETCH(QString, expected);
+    std::optional<NavGeodesy::Point> point;
+    if (hasPoint)
+        point = NavGeodesy::Point { 30.20575, 122.0946333 };
+    QCOMPARE(NavStatusText::position(point, freshness, Format::DegreesMinutes), expected);
+}
+
+void tst_NavStatusText::heading_data()
+{
+    QTest::addColumn<double>("degrees");
+    QTest::addColumn<Origin>("origin");
+    QTest::addColumn<Freshness>("freshness");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("NMEA") << 87.34 << Origin::Nmea << Freshness::Live << u("航向：87.3° (NMEA)");
+    QTest::newRow("rounds up") << 87.35001 << Origin::Mavlink << Freshness::Live
+                               << u("航向：87.4° (MAVLink)");
+    QTest::newRow("359.96 is 0.0")
+        << 359.96 << Origin::Nmea << Freshness::Live << u("航向：0.0° (NMEA)");
+    QTest::newRow("the head's own")
+        << 12.0 << Origin::Head << Freshness::Live << u("航向：12.0° (声纳)");
+    QTest::newRow("stale") << 87.34 << Origin::Mavlink << Freshness::Stale
+                           << u("航向：过时 87.3° (MAVLink)");
+    QTest::newRow("none") << kNone << Origin::None << Freshness::None << u("航向：—");
+}
+
+void tst_NavStatusText::heading()
+{
+    QFETCH(double, degrees);
+    QFETCH(Origin, origin);
+    QFETCH(Freshness, freshness);
+    QFETCH(QString, expected);
+    QCOMPARE(NavStatusText::heading(maybe(degrees), origin, freshness), expected);
+}
+
+void tst_NavStatusText::speed_data()
+{
+    QTest::addColumn<double>("metresPerSecond");
+    QTest::addColumn<Freshness>("freshness");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("two knots") << 2 * 1852.0 / 3600 << Freshness::Live << u("航速：2.0 kn");
+    QTest::newRow("stale") << 5.0 << Freshness::Stale << u("航速：过时 9.7 kn");
+    QTest::newRow("none") << kNone << Freshness::Live << u("航速：—");
+    QTest::newRow("no state") << 1.0 << Freshness::None << u("航速：—");
+}
+
+void tst_NavStatusText::speed()
+{
+    QFETCH(double, metresPerSecond);
+    QFETCH(Freshness, freshness);
+    QFETCH(QString, expected);
+    QCOMPARE(NavStatusText::speed(maybe(metresPerSecond), freshness), expected);
+}
+
+void tst_NavStatusText::age_data()
+{
+    QTest::addColumn<qint64>("ageMs"); // negative: none
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("none") << qint64(-1) << u("定位时间：—");
+    QTest::newRow("just now") << qint64(400) << u("定位时间：0 秒前");
+    QTest::newRow("seconds") << qint64(2500) << u("定位时间：2 秒前");
+    QTest::newRow("minutes") << qint64(125000) << u("定位时间：2 分钟前");
+    QTest::newRow("hours") << qint64(7300000) << u("定位时间：2 小时前");
+}
+
+void tst_NavStatusText::age()
+{
+    QFETCH(qint64, ageMs);
+    QFETCH(QString, expected);
+    const std::optional<int64_t> age = ageMs < 0 ? std::nullopt : std::optional<int64_t>(ageMs);
+    QCOMPARE(NavStatusText::age(age), expected);
+}
+
+QTEST_GUILESS_MAIN(tst_NavStatusText)
+#include "tst_NavStatusText.moc"
