@@ -77,14 +77,16 @@ void RecordNavSummary::addFrame(const uint8_t *record)
     KtForwardSDK::packageInfo header;
     std::memcpy(&header, record, sizeof header);
     const bool fix = NavReadingFrom::head(header).position.has_value();
-    m_frameTimes.push_back(header.utcTime);
+    // A copy: the packed header's field is not aligned for a reference.
+    const uint64_t time = header.utcTime;
+    m_frameTimes.push_back(time);
     m_frameHasFix.push_back(fix);
     if (!fix)
         return;
     SourceData &head = m_sources[QString::fromLatin1(kHeadSource)];
     ++head.counts.fixes;
-    if (header.utcTime > 0)
-        head.fixTimes.push_back(header.utcTime);
+    if (time > 0)
+        head.fixTimes.push_back(time);
 }
 
 bool RecordNavSummary::addSidecarOf(const QString &recordPath, QString *error)
