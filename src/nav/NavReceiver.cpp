@@ -54,8 +54,41 @@ void NavReceiver::flush(QVector<NavInput> &batch)
 {
     if (batch.isEmpty())
         return;
-    emit inputsReceived(batch);
+    bool wasEmpty = false;
+    {
+        const std::lock_guard lock(m_outboxMutex);
+        wasEmpty = m_outbox.isEmpty();
+        const qsizetype room = kMaxOutbox - m_outbox.size();
+        if (batch.size() > room) {
+            m_dropped.fetch_add(uint64_t(batch.size() - room));
+            batch.resize(room);
+        }
+        if (wasEmpty)
+            m_outbox.swap(batch);
+        else
+            m_outbox.append(batch);
+    }
     batch.clear();
+    if (wasEmpty)
+        QMetaObject::invokeMethod(
+            this, [this] { deliver(); }, Qt::QueuedConnection);
+}
+
+void NavReceiver::deliver()
+{
+    QVector<NavInput> inputs;
+    {
+        const std::lock_guard lock(m_outboxMutex);
+        inputs.swap(m_outbox);
+    }
+    if (!inputs.isEmpty())
+        emit inputsReceived(inputs);
+}
+
+void NavReceiver::announceLink(bool up, const QString &reason)
+{
+    QMetaObject::invokeMethod(
+        this, [this, up, reason] { emit linkChanged(up, reason); }, Qt::QueuedConnection);
 }
 
 void NavReceiver::serve(NavTransport &transport, NavInputDecoder &decoder, bool &delivered)
@@ -115,18 +148,18 @@ void NavReceiver::run()
     while (m_runFlag.load()) {
         QString error;
         if (!transport->open(m_runFlag, error)) {
-            emit linkChanged(false, error);
+            announceLink(false, error);
             pause(backoff.next());
             continue;
         }
         m_opens.fetch_add(1);
-        emit linkChanged(true, QString());
+        announceLink(true, QString());
         bool delivered = false;
         serve(*transport, decoder, delivered);
         transport->close();
         if (!m_runFlag.load())
             break;
-        emit linkChanged(false, QStringLiteral("%1: connection lost").arg(m_sourceName));
+        announceLink(false, QStringLiteral("%1: connection lost").arg(m_sourceName));
         if (delivered)
             backoff.reset();
         pause(backoff.next());

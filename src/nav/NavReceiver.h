@@ -10,18 +10,21 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 // Reads one navigation source (--nav SOURCE) on a worker thread of its own:
 // opens its transport, cuts and reads what arrives, and hands the inputs to
 // the GUI thread as copies, a batch at most every kBatchMs. A source that
 // fails to open or breaks is opened again after a back-off. At most
-// kMaxBatch inputs cross per batch, so a sender flooding the port cannot
-// flood the window; the rest are dropped and counted.
+// kMaxBatch inputs cross per batch, and at most kMaxOutbox wait for the GUI
+// thread, so a sender flooding the port cannot flood the window; the rest
+// are dropped and counted.
 class NavReceiver : public QObject, public WhileThread {
     Q_OBJECT
 public:
     static constexpr int kBatchMs = 50;
     static constexpr int kMaxBatch = 256;
+    static constexpr int kMaxOutbox = 4 * kMaxBatch;
 
     explicit NavReceiver(const NavSourceSpec &spec, QObject *parent = nullptr);
     ~NavReceiver() override;
@@ -38,8 +41,8 @@ public:
     uint64_t openCount() const { return m_opens.load(); }
 
 signals:
-    // Emitted from the worker thread; connect with a queued connection (the
-    // default across threads).
+    // Both are emitted on the thread the receiver lives in: the worker hands
+    // its batches over under a mutex and asks that thread to send them on.
     void inputsReceived(QVector<NavInput> inputs);
     // The transport opened (true) or failed or broke (false, with the reason).
     void linkChanged(bool up, QString reason);
@@ -51,6 +54,9 @@ private:
     void serve(class NavTransport &transport, class NavInputDecoder &decoder, bool &delivered);
     void pause(int64_t ms);
     void flush(QVector<NavInput> &batch);
+    void announceLink(bool up, const QString &reason);
+    // The receiver's thread: sends on what the worker handed over.
+    void deliver();
 
     const NavSourceSpec m_spec;
     const QString m_sourceName;
@@ -58,4 +64,8 @@ private:
     std::atomic<uint64_t> m_refused { 0 };
     std::atomic<uint64_t> m_dropped { 0 };
     std::atomic<uint64_t> m_opens { 0 };
+    // Batches handed over and not yet sent on; bounded, should the
+    // receiver's thread stall.
+    std::mutex m_outboxMutex;
+    QVector<NavInput> m_outbox;
 };

@@ -1,5 +1,6 @@
 #include "EvdFixtures.h"
 #include "RecordFixtures.h"
+#include "common/QueuedSignalSpy.h"
 #include "recording/EvdConversion.h"
 #include "recording/EvdPingWriter.h"
 #include "recording/ExportQueue.h"
@@ -10,7 +11,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -557,9 +557,9 @@ void tst_EvdConversion::exportOfTwoFilesCarriesNothingAcross()
 
     ExportQueue queue;
     FileWriteEchoView exporter(queue);
-    QSignalSpy progress(&exporter, &FileWriteEchoView::sigEvdTransformProcess);
-    QSignalSpy failed(&exporter, &FileWriteEchoView::sigEvdTransformFailed);
-    QSignalSpy finished(&exporter, &FileWriteEchoView::sigEvdTransformFinished);
+    QueuedSignalSpy progress(&exporter, &FileWriteEchoView::sigEvdTransformProcess);
+    QueuedSignalSpy failed(&exporter, &FileWriteEchoView::sigEvdTransformFailed);
+    QueuedSignalSpy finished(&exporter, &FileWriteEchoView::sigEvdTransformFinished);
     exporter.fDBToEvd({ QUrl::fromLocalFile(a).toString(), b });
     QVERIFY(finished.wait(20000));
     QTRY_VERIFY(!queue.running());
@@ -600,14 +600,14 @@ void tst_EvdConversion::exportEndingEarlySaysSo()
     QVERIFY(RecordFixtures::writeFile(bad, QByteArray(100, 'x')));
     ExportQueue queue;
     FileWriteEchoView exporter(queue);
-    QSignalSpy progress(&exporter, &FileWriteEchoView::sigEvdTransformProcess);
-    QSignalSpy failed(&exporter, &FileWriteEchoView::sigEvdTransformFailed);
-    QSignalSpy finished(&exporter, &FileWriteEchoView::sigEvdTransformFinished);
+    QueuedSignalSpy progress(&exporter, &FileWriteEchoView::sigEvdTransformProcess);
+    QueuedSignalSpy failed(&exporter, &FileWriteEchoView::sigEvdTransformFailed);
+    QueuedSignalSpy finished(&exporter, &FileWriteEchoView::sigEvdTransformFinished);
     exporter.fDBToEvd({ good, bad });
     QVERIFY(finished.wait(20000));
     QCOMPARE(failed.count(), 1);
     QVERIFY(failed.at(0).at(0).toString().contains(QStringLiteral("bad.DB")));
-    for (const auto &args : progress)
+    for (const auto &args : progress.calls)
         QVERIFY(args.at(0).toDouble() < 1.0);
     QVERIFY(QFileInfo::exists(dir.filePath("good.evd")));
 
@@ -682,14 +682,14 @@ void tst_EvdConversion::windowExportReadsTheWholeRecording()
     }
     ExportQueue queue;
     FileWriteEchoView exporter(queue);
-    QSignalSpy tips(&exporter, &FileWriteEchoView::sigTipsCMD);
-    QSignalSpy failed(&exporter, &FileWriteEchoView::sigEvdTransformFailed);
+    QueuedSignalSpy tips(&exporter, &FileWriteEchoView::sigTipsCMD);
+    QueuedSignalSpy failed(&exporter, &FileWriteEchoView::sigEvdTransformFailed);
     exporter.fDBToEvd({ QUrl::fromLocalFile(dir.filePath(picked)).toString() });
     QTRY_VERIFY_WITH_TIMEOUT(!queue.running(), 20000);
     QCOMPARE(failed.count(), 0);
     const QString evd = dir.filePath(QStringLiteral("run.evd"));
     QStringList texts;
-    for (const auto &args : tips)
+    for (const auto &args : tips.calls)
         texts << args.at(0).toString();
     QStringList wanted;
     if (!tip.isEmpty())
