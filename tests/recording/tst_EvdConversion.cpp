@@ -674,7 +674,7 @@ void tst_EvdConversion::windowExportReadsTheWholeRecording()
     QTemporaryDir dir;
     QTemporaryDir cliDir;
     uint32_t serial = 0;
-    for (const QString &name : { "run.DB", "run_1.DB", "run_2.DB" }) {
+    for (const char *name : { "run.DB", "run_1.DB", "run_2.DB" }) {
         std::vector<Frame> frames;
         for (int i = 0; i < 4; ++i)
             frames.push_back(kind(kBeamData, 16, 10, ++serial));
@@ -684,7 +684,10 @@ void tst_EvdConversion::windowExportReadsTheWholeRecording()
     FileWriteEchoView exporter(queue);
     QueuedSignalSpy tips(&exporter, &FileWriteEchoView::sigTipsCMD);
     QueuedSignalSpy failed(&exporter, &FileWriteEchoView::sigEvdTransformFailed);
+    QueuedSignalSpy finished(&exporter, &FileWriteEchoView::sigEvdTransformFinished);
     exporter.fDBToEvd({ QUrl::fromLocalFile(dir.filePath(picked)).toString() });
+    // The end comes last: every tip before it has arrived.
+    QVERIFY(finished.wait(20000));
     QTRY_VERIFY_WITH_TIMEOUT(!queue.running(), 20000);
     QCOMPARE(failed.count(), 0);
     const QString evd = dir.filePath(QStringLiteral("run.evd"));
