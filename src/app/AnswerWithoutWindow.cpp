@@ -4,7 +4,7 @@
 #include "Version.h"
 #include "core/UserLevel.h"
 #include "device/SonarSurvey.h"
-#include "nav/NavSourceSpec.h"
+#include "nav/NavSourceAddress.h"
 #include "sharing/ServeViewOptions.h"
 
 #include <QCoreApplication>
@@ -72,7 +72,7 @@ std::optional<int> AnswerWithoutWindow::answer(int argc, char *argv[])
     }
     for (const QString &source : early.navSources) {
         QString navError;
-        if (!NavSourceSpec::parse(source, &navError)) {
+        if (!NavSourceAddress::parse(source, &navError)) {
             std::fprintf(stderr, "--nav %s: %s\n%s", qPrintable(source), qPrintable(navError),
                 qPrintable(early.helpText));
             return 2;

@@ -114,11 +114,11 @@ int main(int argc, char *argv[])
     // Where the sonar is: the --nav sources, read from the start, and the
     // head's own fix; the status box and the display settings show it.
     auto *navControl = new NavControl(app);
-    QVector<NavSourceSpec> navSources;
+    QVector<NavSourceAddress> navSources;
     for (const QString &source : options.navSources) {
         // Judged without a display already.
-        if (const auto spec = NavSourceSpec::parse(source))
-            navSources << *spec;
+        if (const auto address = NavSourceAddress::parse(source))
+            navSources << *address;
     }
     navControl->start(navSources);
     context->setContextProperty(QStringLiteral("c_navControl"), navControl);

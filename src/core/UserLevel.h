@@ -40,7 +40,7 @@ struct StartOptions {
     QString serveView;
     QString serveViewToken;
     bool serveViewTokenGiven = false;
-    // Every "--nav SOURCE" as given; NavSourceSpec judges them.
+    // Every "--nav SOURCE" as given; NavSourceAddress judges them.
     QStringList navSources;
     QString error; // not empty when the arguments are refused
     QString helpText;

@@ -26,9 +26,9 @@ QString offsetSettingKey(const char *key)
     return QStringLiteral("Navigation/") + QLatin1String(key);
 }
 
-Origin originOf(const NavSourceSpec &spec)
+Origin originOf(const NavSourceAddress &address)
 {
-    return spec.kind == NavSourceSpec::Kind::MavlinkUdp ? Origin::Mavlink : Origin::Nmea;
+    return address.kind == NavSourceAddress::Kind::MavlinkUdp ? Origin::Mavlink : Origin::Nmea;
 }
 
 QString numberText(double value)
@@ -80,11 +80,11 @@ void NavControl::restore()
     m_state.setHeadingOffset(values[3]);
 }
 
-void NavControl::start(const QVector<NavSourceSpec> &sources)
+void NavControl::start(const QVector<NavSourceAddress> &sources)
 {
-    for (const NavSourceSpec &spec : sources) {
-        auto receiver = std::make_unique<NavReceiver>(spec);
-        const Origin origin = originOf(spec);
+    for (const NavSourceAddress &address : sources) {
+        auto receiver = std::make_unique<NavReceiver>(address);
+        const Origin origin = originOf(address);
         const QString name = receiver->sourceName();
         connect(receiver.get(), &NavReceiver::inputsReceived, this,
             [this, origin, name](

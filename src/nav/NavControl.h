@@ -1,7 +1,7 @@
 #pragma once
 
 #include "NavInput.h"
-#include "NavSourceSpec.h"
+#include "NavSourceAddress.h"
 #include "NavState.h"
 #include "NavStatusText.h"
 #include "sdk/packageInfo.h"
@@ -52,7 +52,7 @@ public:
     ~NavControl() override;
 
     // Starts a receiver for each source (on its own worker thread).
-    void start(const QVector<NavSourceSpec> &sources);
+    void start(const QVector<NavSourceAddress> &sources);
     NavState &state() { return m_state; }
 
     bool active() const { return m_active; }

@@ -23,11 +23,11 @@ int64_t steadyMs()
 
 } // namespace
 
-NavReceiver::NavReceiver(const NavSourceSpec &spec, QObject *parent)
+NavReceiver::NavReceiver(const NavSourceAddress &address, QObject *parent)
     : QObject(parent)
     , WhileThread("vv-nav")
-    , m_spec(spec)
-    , m_sourceName(spec.toString())
+    , m_address(address)
+    , m_sourceName(address.toString())
 {
     static const bool registered = [] {
         qRegisterMetaType<NavInput>("NavInput");
@@ -140,8 +140,8 @@ void NavReceiver::serve(NavTransport &transport, NavInputDecoder &decoder, bool 
 
 void NavReceiver::run()
 {
-    const std::unique_ptr<NavTransport> transport = NavTransport::create(m_spec);
-    NavInputDecoder decoder(m_spec.kind == NavSourceSpec::Kind::MavlinkUdp
+    const std::unique_ptr<NavTransport> transport = NavTransport::create(m_address);
+    NavInputDecoder decoder(m_address.kind == NavSourceAddress::Kind::MavlinkUdp
             ? NavInputDecoder::Protocol::Mavlink
             : NavInputDecoder::Protocol::Nmea);
     NavBackoff backoff;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "NavInput.h"
-#include "NavSourceSpec.h"
+#include "NavSourceAddress.h"
 #include "datapath/WhileThread.h"
 
 #include <QObject>
@@ -26,10 +26,10 @@ public:
     static constexpr int kMaxBatch = 256;
     static constexpr int kMaxOutbox = 4 * kMaxBatch;
 
-    explicit NavReceiver(const NavSourceSpec &spec, QObject *parent = nullptr);
+    explicit NavReceiver(const NavSourceAddress &address, QObject *parent = nullptr);
     ~NavReceiver() override;
 
-    const NavSourceSpec &spec() const { return m_spec; }
+    const NavSourceAddress &address() const { return m_address; }
     // The source's name in the sidecar and the status ("nmea-udp:10110").
     QString sourceName() const { return m_sourceName; }
 
@@ -58,7 +58,7 @@ private:
     // The receiver's thread: sends on what the worker handed over.
     void deliver();
 
-    const NavSourceSpec m_spec;
+    const NavSourceAddress m_address;
     const QString m_sourceName;
     std::atomic<uint64_t> m_accepted { 0 };
     std::atomic<uint64_t> m_refused { 0 };

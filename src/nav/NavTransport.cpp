@@ -1,20 +1,20 @@
 #include "NavTransport.h"
 
 #include "NavSerialTransport.h"
-#include "NavSourceSpec.h"
+#include "NavSourceAddress.h"
 #include "NavTcpTransport.h"
 #include "NavUdpTransport.h"
 
-std::unique_ptr<NavTransport> NavTransport::create(const NavSourceSpec &spec)
+std::unique_ptr<NavTransport> NavTransport::create(const NavSourceAddress &address)
 {
-    switch (spec.kind) {
-    case NavSourceSpec::Kind::NmeaUdp:
-    case NavSourceSpec::Kind::MavlinkUdp:
-        return std::make_unique<NavUdpTransport>(spec.port);
-    case NavSourceSpec::Kind::NmeaTcp:
-        return std::make_unique<NavTcpTransport>(spec.host, spec.port);
-    case NavSourceSpec::Kind::NmeaSerial:
-        return std::make_unique<NavSerialTransport>(spec.device, spec.baud);
+    switch (address.kind) {
+    case NavSourceAddress::Kind::NmeaUdp:
+    case NavSourceAddress::Kind::MavlinkUdp:
+        return std::make_unique<NavUdpTransport>(address.port);
+    case NavSourceAddress::Kind::NmeaTcp:
+        return std::make_unique<NavTcpTransport>(address.host, address.port);
+    case NavSourceAddress::Kind::NmeaSerial:
+        return std::make_unique<NavSerialTransport>(address.device, address.baud);
     }
     return nullptr;
 }

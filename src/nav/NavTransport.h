@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-struct NavSourceSpec;
+struct NavSourceAddress;
 
 // Where a navigation receiver's bytes come from: a UDP port, a TCP
 // connection, a serial port. Opened, read and closed on the receiver's
@@ -26,5 +26,5 @@ public:
     virtual long read(uint8_t *buffer, std::size_t capacity, int timeoutMs) = 0;
     virtual void close() = 0;
 
-    static std::unique_ptr<NavTransport> create(const NavSourceSpec &spec);
+    static std::unique_ptr<NavTransport> create(const NavSourceAddress &address);
 };

@@ -99,7 +99,7 @@ void tst_UserLevel::helpListsTheOption()
     QVERIFY(options.helpText.contains("nmea-serial:DEVICE[:BAUD]"));
 }
 
-// Every --nav in order, as typed; nav/NavSourceSpec judges them.
+// Every --nav in order, as typed; nav/NavSourceAddress judges them.
 void tst_UserLevel::navSourcesAreKept_data()
 {
     QTest::addColumn<QStringList>("args");

@@ -86,7 +86,7 @@ void tst_NavReceiver::initTestCase()
 
 void tst_NavReceiver::nmeaUdp()
 {
-    NavReceiver receiver(*NavSourceSpec::parse(QStringLiteral("nmea-udp:10110")));
+    NavReceiver receiver(*NavSourceAddress::parse(QStringLiteral("nmea-udp:10110")));
     QSignalSpy inputs(&receiver, &NavReceiver::inputsReceived);
     QSignalSpy link(&receiver, &NavReceiver::linkChanged);
     receiver.start();
@@ -122,7 +122,7 @@ void tst_NavReceiver::nmeaUdp()
 
 void tst_NavReceiver::nmeaUdpBroadcast()
 {
-    NavReceiver receiver(*NavSourceSpec::parse(QStringLiteral("nmea-udp:10111")));
+    NavReceiver receiver(*NavSourceAddress::parse(QStringLiteral("nmea-udp:10111")));
     QSignalSpy inputs(&receiver, &NavReceiver::inputsReceived);
     QSignalSpy link(&receiver, &NavReceiver::linkChanged);
     receiver.start();
@@ -135,7 +135,7 @@ void tst_NavReceiver::nmeaUdpBroadcast()
 
 void tst_NavReceiver::mavlinkUdp()
 {
-    NavReceiver receiver(*NavSourceSpec::parse(QStringLiteral("mavlink-udp:14550")));
+    NavReceiver receiver(*NavSourceAddress::parse(QStringLiteral("mavlink-udp:14550")));
     QSignalSpy inputs(&receiver, &NavReceiver::inputsReceived);
     QSignalSpy link(&receiver, &NavReceiver::linkChanged);
     receiver.start();
@@ -169,7 +169,8 @@ void tst_NavReceiver::nmeaTcpReconnects()
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost));
     const quint16 port = server.serverPort();
-    NavReceiver receiver(*NavSourceSpec::parse(QStringLiteral("nmea-tcp:127.0.0.1:%1").arg(port)));
+    NavReceiver receiver(
+        *NavSourceAddress::parse(QStringLiteral("nmea-tcp:127.0.0.1:%1").arg(port)));
     QSignalSpy inputs(&receiver, &NavReceiver::inputsReceived);
     QSignalSpy link(&receiver, &NavReceiver::linkChanged);
     receiver.start();
@@ -210,8 +211,8 @@ void tst_NavReceiver::nmeaSerial()
     ::tcgetattr(slave, &raw);
     ::cfmakeraw(&raw);
     ::tcsetattr(slave, TCSANOW, &raw);
-    const QString spec = QStringLiteral("nmea-serial:%1:4800").arg(QString::fromLatin1(name));
-    NavReceiver receiver(*NavSourceSpec::parse(spec));
+    const QString address = QStringLiteral("nmea-serial:%1:4800").arg(QString::fromLatin1(name));
+    NavReceiver receiver(*NavSourceAddress::parse(address));
     QSignalSpy inputs(&receiver, &NavReceiver::inputsReceived);
     QSignalSpy link(&receiver, &NavReceiver::linkChanged);
     receiver.start();
@@ -224,7 +225,7 @@ void tst_NavReceiver::nmeaSerial()
     QTRY_COMPARE(inputsOf(inputs).size(), 2);
     QCOMPARE(inputsOf(inputs).at(0).line.payload, kHdt);
     QCOMPARE(inputsOf(inputs).at(1).line.payload, kGga);
-    QCOMPARE(inputsOf(inputs).at(1).line.source, spec);
+    QCOMPARE(inputsOf(inputs).at(1).line.source, address);
     receiver.stop();
     ::close(slave);
     ::close(master);

@@ -1,5 +1,5 @@
+#include "nav/NavSourceAddress.h"
 #include "nav/NavSourceChoice.h"
-#include "nav/NavSourceSpec.h"
 
 #include <QTest>
 
@@ -23,7 +23,7 @@ Q_DECLARE_METATYPE(std::vector<Value>)
 Q_DECLARE_METATYPE(Origin)
 Q_DECLARE_METATYPE(Freshness)
 Q_DECLARE_METATYPE(Quantity)
-Q_DECLARE_METATYPE(NavSourceSpec::Kind)
+Q_DECLARE_METATYPE(NavSourceAddress::Kind)
 
 class tst_NavSourceChoice : public QObject {
     Q_OBJECT
@@ -126,13 +126,13 @@ void tst_NavSourceChoice::names()
 void tst_NavSourceChoice::specParses_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<NavSourceSpec::Kind>("kind");
+    QTest::addColumn<NavSourceAddress::Kind>("kind");
     QTest::addColumn<QString>("host");
     QTest::addColumn<int>("port");
     QTest::addColumn<QString>("device");
     QTest::addColumn<int>("baud");
     QTest::addColumn<QString>("canonical");
-    using K = NavSourceSpec::Kind;
+    using K = NavSourceAddress::Kind;
     QTest::newRow("nmea udp") << "nmea-udp:10110" << K::NmeaUdp << "" << 10110 << "" << 4800
                               << "nmea-udp:10110";
     QTest::newRow("mavlink udp") << "mavlink-udp:14550" << K::MavlinkUdp << "" << 14550 << ""
@@ -158,22 +158,22 @@ void tst_NavSourceChoice::specParses_data()
 void tst_NavSourceChoice::specParses()
 {
     QFETCH(QString, text);
-    QFETCH(NavSourceSpec::Kind, kind);
+    QFETCH(NavSourceAddress::Kind, kind);
     QFETCH(QString, host);
     QFETCH(int, port);
     QFETCH(QString, device);
     QFETCH(int, baud);
     QFETCH(QString, canonical);
     QString error;
-    const auto spec = NavSourceSpec::parse(text, &error);
-    QVERIFY2(spec, qPrintable(error));
-    QCOMPARE(spec->kind, kind);
-    QCOMPARE(spec->host, host);
-    QCOMPARE(int(spec->port), port);
-    QCOMPARE(spec->device, device);
-    QCOMPARE(spec->baud, baud);
-    QCOMPARE(spec->toString(), canonical);
-    QVERIFY(NavSourceSpec::parse(spec->toString()) == *spec);
+    const auto address = NavSourceAddress::parse(text, &error);
+    QVERIFY2(address, qPrintable(error));
+    QCOMPARE(address->kind, kind);
+    QCOMPARE(address->host, host);
+    QCOMPARE(int(address->port), port);
+    QCOMPARE(address->device, device);
+    QCOMPARE(address->baud, baud);
+    QCOMPARE(address->toString(), canonical);
+    QVERIFY(NavSourceAddress::parse(address->toString()) == *address);
 }
 
 void tst_NavSourceChoice::specRefused_data()
@@ -208,7 +208,7 @@ void tst_NavSourceChoice::specRefused()
 {
     QFETCH(QString, text);
     QString error;
-    QVERIFY(!NavSourceSpec::parse(text, &error));
+    QVERIFY(!NavSourceAddress::parse(text, &error));
     QVERIFY(!error.isEmpty());
 }
 

@@ -183,8 +183,8 @@ void tst_SimNavOutput::simulatorEndToEnd()
 {
     if (!qEnvironmentVariableIsSet("VV_NETNS"))
         QSKIP("runs only inside scripts/netns-run");
-    NavReceiver nmea(*NavSourceSpec::parse(QStringLiteral("nmea-udp:10110")));
-    NavReceiver mavlink(*NavSourceSpec::parse(QStringLiteral("mavlink-udp:14550")));
+    NavReceiver nmea(*NavSourceAddress::parse(QStringLiteral("nmea-udp:10110")));
+    NavReceiver mavlink(*NavSourceAddress::parse(QStringLiteral("mavlink-udp:14550")));
     QSignalSpy nmeaInputs(&nmea, &NavReceiver::inputsReceived);
     QSignalSpy mavlinkInputs(&mavlink, &NavReceiver::inputsReceived);
     QUdpSocket data;

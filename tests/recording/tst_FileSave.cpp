@@ -104,6 +104,32 @@ protected:
 };
 } // namespace
 
+// A 64 KiB tmpfs mounted at `dir` in a mount namespace of the test's own,
+// unmounted when it goes; `problem` says why there is none.
+struct SmallDisk {
+    explicit SmallDisk(const QString &dir)
+    {
+        if (::geteuid() != 0)
+            problem = QStringLiteral("needs root to mount a small tmpfs");
+        else if (::unshare(CLONE_NEWNS) != 0)
+            problem = QStringLiteral("no private mount namespace: %1")
+                          .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            problem = QStringLiteral("cannot make the mounts private");
+        else if (::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, "size=64k") != 0)
+            problem = QStringLiteral("cannot mount a tmpfs");
+        else
+            at = QFile::encodeName(dir);
+    }
+    ~SmallDisk()
+    {
+        if (!at.isEmpty())
+            ::umount2(at.constData(), MNT_DETACH);
+    }
+    QByteArray at;
+    QString problem;
+};
+
 class tst_FileSave : public QObject {
     Q_OBJECT
 
@@ -631,21 +657,11 @@ private slots:
     // lines, the failure is told once, and the record is not stopped by it.
     void failedSidecarWritesLeaveTheRecordAlone()
     {
-        if (::geteuid() != 0)
-            QSKIP("needs root to mount a small tmpfs");
-        if (::unshare(CLONE_NEWNS) != 0)
-            QSKIP(qPrintable(QStringLiteral("no private mount namespace: %1")
-                                 .arg(QString::fromLocal8Bit(std::strerror(errno)))));
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            QSKIP("cannot make the mounts private");
         const QString disk = path("navdisk");
         QVERIFY(QDir().mkdir(disk));
-        if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=64k") != 0)
-            QSKIP("cannot mount a tmpfs");
-        struct Unmount {
-            QByteArray at;
-            ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
-        } unmount { QFile::encodeName(disk) };
+        const SmallDisk small(disk);
+        if (!small.problem.isEmpty())
+            QSKIP(qPrintable(small.problem));
 
         FileSave save(*m_ring, *m_hub);
         QSignalSpy warnings(m_hub.get(), &InformationCenter::sigTipsWarning);
@@ -695,21 +711,11 @@ private slots:
     // with the reason, and what was written reads as whole frames.
     void writeFailureCutsBackToTheLastWholeRecord()
     {
-        if (::geteuid() != 0)
-            QSKIP("needs root to mount a small tmpfs");
-        if (::unshare(CLONE_NEWNS) != 0)
-            QSKIP(qPrintable(QStringLiteral("no private mount namespace: %1")
-                                 .arg(QString::fromLocal8Bit(std::strerror(errno)))));
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            QSKIP("cannot make the mounts private");
         const QString disk = path("disk");
         QVERIFY(QDir().mkdir(disk));
-        if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=64k") != 0)
-            QSKIP("cannot mount a tmpfs");
-        struct Unmount {
-            QByteArray at;
-            ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
-        } unmount { QFile::encodeName(disk) };
+        const SmallDisk small(disk);
+        if (!small.problem.isEmpty())
+            QSKIP(qPrintable(small.problem));
 
         FileSave save(*m_ring, *m_hub);
         QSignalSpy tips(m_hub.get(), &InformationCenter::sigTipsWarning);

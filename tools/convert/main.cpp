@@ -193,8 +193,10 @@ QString outputIn(const QString &outDir, const QString &file, const QString &name
 Outcome toEvd(const QStringList &series, const QString &outDir, const QString &file,
     const RecordFrameReader::Progress &progress)
 {
+    RecordExport::Options options;
+    options.outDir = outDir;
     const auto r = RecordExport::convert(
-        RecordExport::Format::Evd, file, series, { outDir }, progress, &g_running)
+        RecordExport::Format::Evd, file, series, options, progress, &g_running)
                        .evd;
     if (!r.ok())
         return { false, EvdConversion::failureText(r) };
@@ -239,8 +241,10 @@ Outcome toImages(const QStringList &series, const QString &outDir, const QString
     const QString &suffix, const RecordFrameReader::Progress &progress)
 {
     const QString directory = outputIn(outDir, file, QStringLiteral("outImage"));
+    RecordExport::Options options;
+    options.outDir = outDir;
     const auto r = RecordExport::convert(
-        *RecordExport::parseFormat(suffix), file, series, { outDir }, progress, &g_running)
+        *RecordExport::parseFormat(suffix), file, series, options, progress, &g_running)
                        .images;
     if (!r.ok())
         return { false, FrameImageExport::failureText(r) };

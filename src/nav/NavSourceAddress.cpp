@@ -1,4 +1,4 @@
-#include "NavSourceSpec.h"
+#include "NavSourceAddress.h"
 
 #include <QRegularExpression>
 
@@ -10,7 +10,7 @@ namespace {
 const int kBaudRates[]
     = { 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400, 460800, 921600 };
 
-std::optional<NavSourceSpec> refuse(QString *error, const QString &reason)
+std::optional<NavSourceAddress> refuse(QString *error, const QString &reason)
 {
     if (error)
         *error = reason;
@@ -54,7 +54,7 @@ bool validDevice(const QString &device)
 
 } // namespace
 
-std::optional<NavSourceSpec> NavSourceSpec::parse(const QString &text, QString *error)
+std::optional<NavSourceAddress> NavSourceAddress::parse(const QString &text, QString *error)
 {
     const qsizetype colon = text.indexOf(QLatin1Char(':'));
     if (colon < 0)
@@ -63,47 +63,48 @@ std::optional<NavSourceSpec> NavSourceSpec::parse(const QString &text, QString *
                 "expected TYPE:..., one of nmea-udp, nmea-tcp, nmea-serial, mavlink-udp"));
     const QString type = text.left(colon);
     const QString rest = text.mid(colon + 1);
-    NavSourceSpec spec;
+    NavSourceAddress address;
     if (type == QLatin1String("nmea-udp") || type == QLatin1String("mavlink-udp")) {
-        spec.kind = type == QLatin1String("nmea-udp") ? Kind::NmeaUdp : Kind::MavlinkUdp;
-        if (!parsePort(rest, spec.port))
+        address.kind = type == QLatin1String("nmea-udp") ? Kind::NmeaUdp : Kind::MavlinkUdp;
+        if (!parsePort(rest, address.port))
             return refuse(error, QStringLiteral("port must be a number from 1 to 65535: ") + rest);
-        return spec;
+        return address;
     }
     if (type == QLatin1String("nmea-tcp")) {
-        spec.kind = Kind::NmeaTcp;
+        address.kind = Kind::NmeaTcp;
         const qsizetype last = rest.lastIndexOf(QLatin1Char(':'));
         if (last < 0)
             return refuse(error, QStringLiteral("expected nmea-tcp:HOST:PORT"));
-        spec.host = rest.left(last);
-        if (!validHost(spec.host))
-            return refuse(error, QStringLiteral("not a host name or address: ") + spec.host);
-        if (!parsePort(rest.mid(last + 1), spec.port))
+        address.host = rest.left(last);
+        if (!validHost(address.host))
+            return refuse(error, QStringLiteral("not a host name or address: ") + address.host);
+        if (!parsePort(rest.mid(last + 1), address.port))
             return refuse(error,
                 QStringLiteral("port must be a number from 1 to 65535: ") + rest.mid(last + 1));
-        return spec;
+        return address;
     }
     if (type == QLatin1String("nmea-serial")) {
-        spec.kind = Kind::NmeaSerial;
+        address.kind = Kind::NmeaSerial;
         const qsizetype last = rest.lastIndexOf(QLatin1Char(':'));
-        spec.device = last < 0 ? rest : rest.left(last);
-        if (!validDevice(spec.device))
-            return refuse(error, QStringLiteral("not a serial device under /dev: ") + spec.device);
+        address.device = last < 0 ? rest : rest.left(last);
+        if (!validDevice(address.device))
+            return refuse(
+                error, QStringLiteral("not a serial device under /dev: ") + address.device);
         if (last >= 0) {
             bool ok = false;
             const QString baud = rest.mid(last + 1);
-            spec.baud = baud.toInt(&ok);
+            address.baud = baud.toInt(&ok);
             if (!ok
-                || std::find(std::begin(kBaudRates), std::end(kBaudRates), spec.baud)
+                || std::find(std::begin(kBaudRates), std::end(kBaudRates), address.baud)
                     == std::end(kBaudRates))
                 return refuse(error, QStringLiteral("not a serial rate: ") + baud);
         }
-        return spec;
+        return address;
     }
     return refuse(error, QStringLiteral("unknown source type: ") + type);
 }
 
-QString NavSourceSpec::toString() const
+QString NavSourceAddress::toString() const
 {
     switch (kind) {
     case Kind::NmeaUdp:
@@ -118,7 +119,7 @@ QString NavSourceSpec::toString() const
     return {};
 }
 
-bool NavSourceSpec::operator==(const NavSourceSpec &other) const
+bool NavSourceAddress::operator==(const NavSourceAddress &other) const
 {
     return kind == other.kind && host == other.host && port == other.port && device == other.device
         && baud == other.baud;

@@ -11,7 +11,7 @@
 //   mavlink-udp:PORT            MAVLink 2 frames in UDP datagrams to PORT
 // The text comes from the user: every part is checked before it can reach a
 // socket or a path; a device must be a plain path under /dev.
-struct NavSourceSpec {
+struct NavSourceAddress {
     enum class Kind { NmeaUdp, NmeaTcp, NmeaSerial, MavlinkUdp };
     static constexpr int kDefaultBaud = 4800; // the NMEA 0183 rate
 
@@ -22,8 +22,8 @@ struct NavSourceSpec {
     int baud = kDefaultBaud;
 
     // The source, or nothing with the reason in `error`.
-    static std::optional<NavSourceSpec> parse(const QString &text, QString *error = nullptr);
+    static std::optional<NavSourceAddress> parse(const QString &text, QString *error = nullptr);
     // The canonical text, which parse reads back to the same source.
     QString toString() const;
-    bool operator==(const NavSourceSpec &other) const;
+    bool operator==(const NavSourceAddress &other) const;
 };
