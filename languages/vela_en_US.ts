@@ -1970,13 +1970,6 @@
     </message>
 </context>
 <context>
-    <name>NavOffsetRule</name>
-    <message>
-        <source>未知的设置</source>
-        <translation>Unknown setting</translation>
-    </message>
-</context>
-<context>
     <name>RecordNavSidecar</name>
     <message>
         <source>导航数据文件名 %1 已被占用，未改动该文件；%2 的导航数据不保存</source>

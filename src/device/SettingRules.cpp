@@ -16,7 +16,7 @@ constexpr double kInf = SettingRules::kUnbounded;
 constexpr double kMaxSyncDelaySeconds = 4294.967295;
 
 // Keys are those of the panel rows; the range's maximum is the head's own.
-constexpr std::array<SettingRules::Rule, 21> kRules { {
+constexpr std::array<SettingRules::Rule, 25> kRules { {
     { "range", Kind::Decimal, 1, SettingRules::kDefaultMaxRange, false, "m" },
     { "power", Kind::Power, 0, 255, false, "" },
     { "brightness", Kind::Integer, 0, 255, false, "" },
@@ -38,6 +38,11 @@ constexpr std::array<SettingRules::Rule, 21> kRules { {
     { "receivePort", Kind::Integer, 1, 65535, false, "" },
     { "sonarAddress", Kind::Address, 0, 0, false, "" },
     { "transmitMode", Kind::Integer, 0, 2, false, "" },
+    // The sonar's mounting from the navigation source's antenna.
+    { "forward", Kind::Decimal, -100, 100, false, "m" },
+    { "starboard", Kind::Decimal, -100, 100, false, "m" },
+    { "down", Kind::Decimal, -100, 100, false, "m" },
+    { "headingOffset", Kind::Decimal, -180, 180, false, "°" },
 } };
 
 QString numberText(double value)

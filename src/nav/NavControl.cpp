@@ -1,7 +1,7 @@
 #include "NavControl.h"
 
-#include "NavOffsetRule.h"
 #include "NavReceiver.h"
+#include "device/SettingRules.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -34,6 +34,12 @@ Origin originOf(const NavSourceAddress &address)
 QString numberText(double value)
 {
     return QString::number(value, 'g', 10);
+}
+
+// A mounting offset by the settings' one rule for it: the value, or nothing.
+std::optional<double> offsetValue(const QString &key, const QString &text)
+{
+    return SettingRules().check(key, text).value;
 }
 
 } // namespace
@@ -74,7 +80,7 @@ void NavControl::restore()
     for (int i = 0; i < 4; ++i) {
         const QString text = store.value(offsetSettingKey(kOffsetKeys[i])).toString();
         if (!text.isEmpty())
-            values[i] = NavOffsetRule::check(QLatin1String(kOffsetKeys[i]), text).value_or(0);
+            values[i] = offsetValue(QLatin1String(kOffsetKeys[i]), text).value_or(0);
     }
     m_state.setMounting({ values[0], values[1], values[2] });
     m_state.setHeadingOffset(values[3]);
@@ -203,16 +209,14 @@ void NavControl::setSource(int quantity, int index)
 
 QString NavControl::offsetProblem(const QString &key, const QString &text) const
 {
-    QString problem;
-    NavOffsetRule::check(key, text, &problem);
-    return problem;
+    return SettingRules().check(key, text).reason;
 }
 
 bool NavControl::setMounting(const QString &forward, const QString &starboard, const QString &down)
 {
-    const auto f = NavOffsetRule::check(QStringLiteral("forward"), forward);
-    const auto s = NavOffsetRule::check(QStringLiteral("starboard"), starboard);
-    const auto d = NavOffsetRule::check(QStringLiteral("down"), down);
+    const auto f = offsetValue(QStringLiteral("forward"), forward);
+    const auto s = offsetValue(QStringLiteral("starboard"), starboard);
+    const auto d = offsetValue(QStringLiteral("down"), down);
     if (!f || !s || !d)
         return false;
     m_state.setMounting({ *f, *s, *d });
@@ -226,7 +230,7 @@ bool NavControl::setMounting(const QString &forward, const QString &starboard, c
 
 bool NavControl::setHeadingOffset(const QString &text)
 {
-    const auto value = NavOffsetRule::check(QStringLiteral("headingOffset"), text);
+    const auto value = offsetValue(QStringLiteral("headingOffset"), text);
     if (!value)
         return false;
     m_state.setHeadingOffset(*value);
