@@ -1984,4 +1984,11 @@
         <translation>Writing the navigation data failed: %1 (%2); the recording goes on</translation>
     </message>
 </context>
+<context>
+    <name>NavPlacement</name>
+    <message>
+        <source>%1 m，真方位 %2°</source>
+        <translation>%1 m, %2° true</translation>
+    </message>
+</context>
 </TS>

@@ -1984,4 +1984,11 @@
         <translation type="unfinished"></translation>
     </message>
 </context>
+<context>
+    <name>NavPlacement</name>
+    <message>
+        <source>%1 m，真方位 %2°</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
 </TS>

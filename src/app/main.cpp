@@ -15,6 +15,7 @@
 #include "device/UdpCommandSender.h"
 #include "display/TextLayoutReport.h"
 #include "nav/NavControl.h"
+#include "nav/NavPlacement.h"
 #include "recording/ExportLeftovers.h"
 #include "recording/RecordOpener.h"
 
@@ -122,6 +123,9 @@ int main(int argc, char *argv[])
     }
     navControl->start(navSources);
     context->setContextProperty(QStringLiteral("c_navControl"), navControl);
+    // The fan's place in the world: the pointer's position, pins, north-up.
+    context->setContextProperty(
+        QStringLiteral("c_navPlacement"), new NavPlacement(*navControl, app));
 
     auto *udpCommandReceiver = new UdpCommandReceiver(UdpCommandSender::kPort, app);
     context->setContextProperty(QStringLiteral("c_udpCommandReceiver"), udpCommandReceiver);

@@ -54,6 +54,7 @@ public:
     // Starts a receiver for each source (on its own worker thread).
     void start(const QVector<NavSourceAddress> &sources);
     NavState &state() { return m_state; }
+    const NavState &state() const { return m_state; }
 
     bool active() const { return m_active; }
     QString positionText() const { return m_positionText; }
