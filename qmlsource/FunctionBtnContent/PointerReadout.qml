@@ -3,7 +3,8 @@ import "../OverlayMath.js" as OverlayMath
 
 // Range, bearing and x/y of the point under the pointer while it is over the
 // fan, without a click: a passive hover handler, so every control and the
-// clicks on the image work as before.
+// clicks on the image work as before. With a live position and heading it
+// adds where the point lies in the world.
 Item {
     id: c_readout
 
@@ -21,6 +22,13 @@ Item {
                                        OverlayMath.f_aperture(m_hub.horAngleReso, m_hub.numPerRow))
         : null
     readonly property bool m_shown: m_active && m_values !== null && m_values.onFan
+    // NavPlacement; null where the scene runs without one.
+    property var m_placement: typeof c_navPlacement !== "undefined" ? c_navPlacement : null
+    // The head's moves and turns place the same screen point elsewhere.
+    readonly property var m_world: m_shown && m_placement && m_placement.placed
+        && m_placement.heading >= 0
+        ? m_placement.worldAt(Number(m_values.range), Number(m_values.bearing))
+        : null
 
     HoverHandler {
         id: c_hover
@@ -52,6 +60,13 @@ Item {
             Text {
                 objectName: "pointerXY"
                 text: c_readout.m_values ? "x " + c_readout.m_values.x + " m  y " + c_readout.m_values.y + " m" : ""
+                color: "white"
+                font.pixelSize: 14
+            }
+            Text {
+                objectName: "pointerPosition"
+                visible: c_readout.m_world !== null && c_readout.m_world.text !== undefined
+                text: visible ? c_readout.m_world.text : ""
                 color: "white"
                 font.pixelSize: 14
             }

@@ -44,6 +44,17 @@ Item {
     AvoidCollisionCanvas { id: c_marks; anchors.fill: parent; m_hub: c_hub }
     PointerReadout { id: c_pointer; anchors.fill: parent; m_hub: c_hub; m_image: c_image; m_active: false }
     Canvas { id: c_fontCanvas; width: 10; height: 10 }
+    // Stands in for the window's NavPlacement.
+    QtObject {
+        id: c_placement
+        property bool placed: false
+        property double heading: 0
+        property var m_asked: []
+        function worldAt(range, bearing) {
+            m_asked = [range, bearing]
+            return { latitude: 30.00045, longitude: 122, text: "30°00.027′N 122°00.000′E" }
+        }
+    }
 
     TestCase {
         name: "Overlays"
@@ -111,6 +122,31 @@ Item {
             c_pointer.m_active = false
             c_hub.maxDist = 40
             verify(!box.visible)
+        }
+
+        // With a placed fan the read-out names the pointed point's position,
+        // asked with the range and bearing it shows; unplaced it names none.
+        function test_pointerReadoutNamesThePosition_data() {
+            return [
+                { tag: "placed", placed: true, text: "30°00.027′N 122°00.000′E" },
+                { tag: "not placed", placed: false, text: "" }
+            ]
+        }
+
+        function test_pointerReadoutNamesThePosition(data) {
+            c_ruler.visible = false
+            c_placement.placed = data.placed
+            c_pointer.m_placement = c_placement
+            c_pointer.m_active = true
+            mouseMove(c_pointer, 319, 300)
+            mouseMove(c_pointer, 320, 300)
+            var line = findChild(c_pointer, "pointerPosition")
+            tryCompare(line, "visible", data.placed)
+            compare(line.text, data.text)
+            if (data.placed)
+                compare(c_placement.m_asked, [10, 0])
+            c_pointer.m_active = false
+            c_pointer.m_placement = null
         }
 
         function test_pointerReadoutLetsClicksThrough() {
