@@ -1953,6 +1953,34 @@
         <source>%1 小时前</source>
         <translation>%1 h ago</translation>
     </message>
+    <message>
+        <source>定位质量：</source>
+        <translation>Fix: </translation>
+    </message>
+    <message>
+        <source>RTK 浮动</source>
+        <translation>RTK float</translation>
+    </message>
+    <message>
+        <source>RTK 固定</source>
+        <translation>RTK fixed</translation>
+    </message>
+    <message>
+        <source>推算</source>
+        <translation>dead reckoning</translation>
+    </message>
+    <message>
+        <source>手动输入</source>
+        <translation>manual input</translation>
+    </message>
+    <message>
+        <source>模拟</source>
+        <translation>simulated</translation>
+    </message>
+    <message>
+        <source>静态</source>
+        <translation>static</translation>
+    </message>
 </context>
 <context>
     <name>NavControl</name>

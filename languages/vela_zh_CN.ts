@@ -1953,6 +1953,34 @@
         <source>%1 小时前</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>定位质量：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RTK 浮动</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>RTK 固定</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>推算</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>手动输入</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>模拟</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>静态</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>NavControl</name>

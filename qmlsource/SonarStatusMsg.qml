@@ -116,6 +116,11 @@ InfoBoxStyle {
         visible: c_status.m_navActive
         text: c_status.m_nav ? c_status.m_nav.ageText : ""
     }
+    Line {
+        objectName: "c_navQualityLine"
+        visible: c_status.m_navActive
+        text: c_status.m_nav ? c_status.m_nav.qualityText : ""
+    }
 
     HoverHandler {
         id: c_hover

@@ -147,10 +147,11 @@ void NavControl::updateTexts()
     const NavSourceChoice::State heading = m_state.state(Quantity::Heading);
     const QString positionText
         = NavStatusText::position(m_state.position(), position.freshness, m_format);
-    const QString headingText
-        = NavStatusText::heading(m_state.heading(), heading.origin, heading.freshness);
+    const QString headingText = NavStatusText::heading(
+        m_state.heading(), heading.origin, heading.freshness, m_state.headingInput());
     const QString speedText = NavStatusText::speed(m_state.speed(), position.freshness);
     const QString ageText = NavStatusText::age(m_state.ageMs(Quantity::Position));
+    const QString qualityText = NavStatusText::fixQuality(m_state.fixQuality(), position.freshness);
     QStringList stateTexts;
     for (Quantity q : { Quantity::Position, Quantity::Heading, Quantity::Attitude }) {
         switch (m_state.state(q).freshness) {
@@ -167,13 +168,15 @@ void NavControl::updateTexts()
     }
     const bool nowActive = computeActive();
     if (positionText == m_positionText && headingText == m_headingText && speedText == m_speedText
-        && ageText == m_ageText && stateTexts == m_stateTexts && nowActive == m_active)
+        && ageText == m_ageText && qualityText == m_qualityText && stateTexts == m_stateTexts
+        && nowActive == m_active)
         return;
     m_active = nowActive;
     m_positionText = positionText;
     m_headingText = headingText;
     m_speedText = speedText;
     m_ageText = ageText;
+    m_qualityText = qualityText;
     m_stateTexts = stateTexts;
     emit textsChanged();
 }

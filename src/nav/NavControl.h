@@ -32,6 +32,7 @@ class NavControl : public QObject {
     Q_PROPERTY(QString headingText READ headingText NOTIFY textsChanged)
     Q_PROPERTY(QString speedText READ speedText NOTIFY textsChanged)
     Q_PROPERTY(QString ageText READ ageText NOTIFY textsChanged)
+    Q_PROPERTY(QString qualityText READ qualityText NOTIFY textsChanged)
     // 0 none, 1 live, 2 stale (NavSourceChoice::Freshness) of the position.
     Q_PROPERTY(int positionFreshness READ positionFreshness NOTIFY textsChanged)
     // Per quantity (position, heading, attitude): "实时"/live, "过时"/stale, "无"/none.
@@ -61,6 +62,7 @@ public:
     QString headingText() const { return m_headingText; }
     QString speedText() const { return m_speedText; }
     QString ageText() const { return m_ageText; }
+    QString qualityText() const { return m_qualityText; }
     int positionFreshness() const;
     QStringList stateTexts() const;
     int positionFormat() const { return int(m_format); }
@@ -105,6 +107,7 @@ private:
     QString m_headingText;
     QString m_speedText;
     QString m_ageText;
+    QString m_qualityText;
     QStringList m_stateTexts;
     QTimer m_textRefresh;
 };

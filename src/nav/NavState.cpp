@@ -69,6 +69,10 @@ void NavState::takeReading(Origin origin, const NavReading &r)
     merge(kept.attitude, r.attitude);
     merge(kept.speed, r.speed);
     merge(kept.course, r.course);
+    // An RMC says nothing of the quality a GGA stated; a heading names its input.
+    merge(kept.fixQuality, r.fixQuality);
+    if (r.heading)
+        kept.headingInput = r.headingInput;
     if (r.position)
         m_choice.noteValue(Quantity::Position, origin, at);
     if (r.heading)
@@ -142,6 +146,16 @@ std::optional<double> NavState::altitude() const
     if (!a || s.origin == Origin::Head)
         return a;
     return *a - m_mounting.down;
+}
+
+std::optional<NavReading::FixQuality> NavState::fixQuality() const
+{
+    return keptOf(Quantity::Position).fixQuality;
+}
+
+const char *NavState::headingInput() const
+{
+    return keptOf(Quantity::Heading).headingInput;
 }
 
 std::optional<double> NavState::heading() const

@@ -55,6 +55,10 @@ public:
     std::optional<double> altitude() const;
     // The head's heading: an outside source's turned by the heading offset.
     std::optional<double> heading() const;
+    // How the chosen position was fixed, when its source says.
+    std::optional<NavReading::FixQuality> fixQuality() const;
+    // The input type the chosen heading came from ("HDT"), or null.
+    const char *headingInput() const;
     // Milliseconds since the chosen origin's last value of `quantity`.
     std::optional<int64_t> ageMs(Quantity quantity) const;
     std::optional<NavReading::Attitude> attitude() const;

@@ -68,7 +68,8 @@ QString NavStatusText::position(
     return label + coordinates(*point, format);
 }
 
-QString NavStatusText::heading(std::optional<double> degrees, Origin origin, Freshness freshness)
+QString NavStatusText::heading(
+    std::optional<double> degrees, Origin origin, Freshness freshness, const char *input)
 {
     const QString label = tr("航向：");
     if (!degrees || freshness == Freshness::None)
@@ -77,10 +78,59 @@ QString NavStatusText::heading(std::optional<double> degrees, Origin origin, Fre
     double shown = std::round(*degrees * 10) / 10;
     if (shown >= 360)
         shown -= 360;
-    const QString source
-        = origin == Origin::Head ? tr("声纳") : NavSourceChoice::originName(origin);
+    QString source = origin == Origin::Head ? tr("声纳") : NavSourceChoice::originName(origin);
+    if (input)
+        source += QLatin1Char(' ') + QLatin1String(input);
     const QString text = QString::number(shown, 'f', 1) + kDegree + QStringLiteral(" (") + source
         + QLatin1Char(')');
+    if (freshness == Freshness::Stale)
+        return label + staleMark() + QLatin1Char(' ') + text;
+    return label + text;
+}
+
+QString NavStatusText::fixQuality(
+    std::optional<NavReading::FixQuality> quality, Freshness freshness)
+{
+    using Q = NavReading::FixQuality;
+    const QString label = tr("定位质量：");
+    if (!quality || freshness == Freshness::None)
+        return label + QStringLiteral("—");
+    QString text;
+    switch (*quality) {
+    case Q::Gps2d:
+        text = QStringLiteral("GPS 2D");
+        break;
+    case Q::Gps:
+        text = QStringLiteral("GPS");
+        break;
+    case Q::Dgps:
+        text = QStringLiteral("DGPS");
+        break;
+    case Q::Pps:
+        text = QStringLiteral("PPS");
+        break;
+    case Q::RtkFloat:
+        text = tr("RTK 浮动");
+        break;
+    case Q::RtkFixed:
+        text = tr("RTK 固定");
+        break;
+    case Q::DeadReckoning:
+        text = tr("推算");
+        break;
+    case Q::Manual:
+        text = tr("手动输入");
+        break;
+    case Q::Simulated:
+        text = tr("模拟");
+        break;
+    case Q::Static:
+        text = tr("静态");
+        break;
+    case Q::Ppp:
+        text = QStringLiteral("PPP");
+        break;
+    }
     if (freshness == Freshness::Stale)
         return label + staleMark() + QLatin1Char(' ') + text;
     return label + text;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NavGeodesy.h"
+#include "NavReading.h"
 #include "NavSourceChoice.h"
 
 #include <QString>
@@ -23,8 +24,12 @@ public:
     // "位置：…", "位置：无定位", "位置：定位过时 …".
     static QString position(
         const std::optional<NavGeodesy::Point> &point, Freshness freshness, PositionFormat format);
-    // "航向：87.3°（NMEA）", stale marked, "—" without one.
-    static QString heading(std::optional<double> degrees, Origin origin, Freshness freshness);
+    // "航向：87.3° (NMEA HDT)" with the input's name where known, stale
+    // marked, "—" without one.
+    static QString heading(std::optional<double> degrees, Origin origin, Freshness freshness,
+        const char *input = nullptr);
+    // "定位质量：RTK 固定"; "—" without a stated quality or a position.
+    static QString fixQuality(std::optional<NavReading::FixQuality> quality, Freshness freshness);
     // Speed over ground in knots, from metres per second.
     static QString speed(std::optional<double> metresPerSecond, Freshness freshness);
     // How long ago the last fix came.

@@ -15,6 +15,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 struct Expect {
     double latitude = kNaN, longitude = kNaN, altitude = kNaN, heading = kNaN;
     double pitch = kNaN, roll = kNaN, speed = kNaN, course = kNaN;
+    int quality = -1; // NavReading::FixQuality, -1 none
+    const char *input = nullptr; // the heading's input
 };
 
 void compareOptional(const std::optional<double> &got, double want, const char *what)
@@ -41,6 +43,17 @@ void compareReading(const NavReading &r, const Expect &e)
     compareOptional(r.attitude ? std::optional(r.attitude->roll) : std::nullopt, e.roll, "roll");
     compareOptional(r.speed, e.speed, "speed");
     compareOptional(r.course, e.course, "course");
+    QCOMPARE(r.fixQuality ? int(*r.fixQuality) : -1, e.quality);
+    QCOMPARE(QByteArray(r.headingInput), QByteArray(e.input));
+}
+
+// An NMEA sentence with its checksum.
+QByteArray sentence(const QByteArray &body)
+{
+    uint8_t sum = 0;
+    for (char c : body)
+        sum ^= uint8_t(c);
+    return '$' + body + '*' + QByteArray::number(sum, 16).toUpper().rightJustified(2, '0');
 }
 
 Expect fix(double lat, double lon)
@@ -131,11 +144,25 @@ void tst_NavReadingFrom::nmea_data()
     QTest::addColumn<QByteArray>("sentence");
     QTest::addColumn<Expect>("expect");
 
+    using Q = NavReading::FixQuality;
     Expect gga = fix(48 + 7.038 / 60, 11 + 31.0 / 60);
     gga.altitude = 545.4;
+    gga.quality = int(Q::Gps);
     QTest::newRow("GGA") << QByteArray(
         "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47")
                          << gga;
+    // The GGA quality indicator's codes in their order.
+    const Q qualities[] = { Q::Gps, Q::Dgps, Q::Pps, Q::RtkFixed, Q::RtkFloat, Q::DeadReckoning,
+        Q::Manual, Q::Simulated };
+    for (int code = 2; code <= 8; ++code) {
+        gga.quality = int(qualities[code - 1]);
+        QTest::newRow(qPrintable(QStringLiteral("GGA quality %1").arg(code))) << sentence(
+            "GNGGA,123519,4807.038,N,01131.000,E," + QByteArray::number(code)
+            + ",08,0.9,545.4,M,46.9,M,,") << gga;
+    }
+    gga.quality = -1;
+    QTest::newRow("GGA quality 9: unknown")
+        << sentence("GNGGA,123519,4807.038,N,01131.000,E,9,08,0.9,545.4,M,46.9,M,,") << gga;
     Expect rmc = fix(48 + 7.038 / 60, 11 + 31.0 / 60);
     rmc.speed = 22.4 * 1852.0 / 3600.0;
     rmc.course = 84.4;
@@ -148,7 +175,10 @@ void tst_NavReadingFrom::nmea_data()
     QTest::newRow("VTG") << QByteArray("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K*48") << vtg;
     Expect hdt;
     hdt.heading = 274.07;
+    hdt.input = "HDT";
     QTest::newRow("HDT") << QByteArray("$GPHDT,274.07,T*03") << hdt;
+    hdt.input = "THS";
+    QTest::newRow("THS") << sentence("INTHS,274.07,A") << hdt;
     QTest::newRow("ZDA: time only")
         << QByteArray("$GPZDA,201530.00,04,07,2002,00,00*60") << Expect {};
 }
@@ -166,6 +196,7 @@ void tst_NavReadingFrom::nmea()
 
 void tst_NavReadingFrom::mavlink_data()
 {
+    using Q = NavReading::FixQuality;
     QTest::addColumn<MavlinkMessage>("message");
     QTest::addColumn<Expect>("expect");
     MavlinkMessage m;
@@ -183,9 +214,11 @@ void tst_NavReadingFrom::mavlink_data()
     e.speed = 5;
     e.course = std::atan2(-4.0, 3.0) * 180 / M_PI + 360;
     e.heading = 270;
+    e.input = "GLOBAL_POSITION_INT";
     QTest::newRow("global position") << m << e;
     gp.hdg = 65535;
     e.heading = kNaN;
+    e.input = nullptr;
     m.payload = gp;
     QTest::newRow("global position, heading unknown") << m << e;
     gp.lat = gp.lon = 0;
@@ -206,12 +239,20 @@ void tst_NavReadingFrom::mavlink_data()
     e.speed = 1.5;
     e.course = 90;
     e.heading = 0; // 36000 is north
+    e.input = "GPS_RAW_INT";
+    e.quality = int(Q::Gps);
     QTest::newRow("gps raw 3D") << m << e;
+    raw.fixType = 6;
+    m.payload = raw;
+    e.quality = int(Q::RtkFixed);
+    QTest::newRow("gps raw RTK fixed") << m << e;
     raw.fixType = 2;
     raw.vel = raw.cog = 65535;
     raw.yaw = 0; // no yaw from this receiver
     m.payload = raw;
-    QTest::newRow("gps raw 2D, unknowns") << m << fix(10, 20);
+    Expect twoD = fix(10, 20);
+    twoD.quality = int(Q::Gps2d);
+    QTest::newRow("gps raw 2D, unknowns") << m << twoD;
     raw.fixType = 1;
     m.payload = raw;
     QTest::newRow("gps raw no fix") << m << Expect {};
@@ -225,6 +266,7 @@ void tst_NavReadingFrom::mavlink_data()
     e.roll = double(float(M_PI / 18)) * 180 / M_PI;
     e.pitch = double(float(-M_PI / 36)) * 180 / M_PI;
     e.heading = 360 + double(float(-M_PI / 2)) * 180 / M_PI;
+    e.input = "ATTITUDE";
     QTest::newRow("attitude") << m << e;
 
     MavlinkVfrHud hud;
@@ -234,6 +276,7 @@ void tst_NavReadingFrom::mavlink_data()
     e = Expect {};
     e.speed = 2.5;
     e.heading = 123;
+    e.input = "VFR_HUD";
     QTest::newRow("vfr hud") << m << e;
 
     m.payload = MavlinkSystemTime {};

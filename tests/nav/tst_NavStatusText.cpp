@@ -40,6 +40,8 @@ private slots:
     void position();
     void heading_data();
     void heading();
+    void fixQuality_data();
+    void fixQuality();
     void speed_data();
     void speed();
     void age_data();
@@ -110,18 +112,26 @@ void tst_NavStatusText::heading_data()
     QTest::addColumn<double>("degrees");
     QTest::addColumn<Origin>("origin");
     QTest::addColumn<Freshness>("freshness");
+    QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("NMEA") << 87.34 << Origin::Nmea << Freshness::Live << u("航向：87.3° (NMEA)");
-    QTest::newRow("rounds up") << 87.35001 << Origin::Mavlink << Freshness::Live
+    QTest::newRow("NMEA") << 87.34 << Origin::Nmea << Freshness::Live << QByteArray()
+                          << u("航向：87.3° (NMEA)");
+    QTest::newRow("NMEA HDT") << 87.34 << Origin::Nmea << Freshness::Live << QByteArray("HDT")
+                              << u("航向：87.3° (NMEA HDT)");
+    QTest::newRow("MAVLink ATTITUDE, stale")
+        << 87.34 << Origin::Mavlink << Freshness::Stale << QByteArray("ATTITUDE")
+        << u("航向：过时 87.3° (MAVLink ATTITUDE)");
+    QTest::newRow("rounds up") << 87.35001 << Origin::Mavlink << Freshness::Live << QByteArray()
                                << u("航向：87.4° (MAVLink)");
     QTest::newRow("359.96 is 0.0")
-        << 359.96 << Origin::Nmea << Freshness::Live << u("航向：0.0° (NMEA)");
+        << 359.96 << Origin::Nmea << Freshness::Live << QByteArray() << u("航向：0.0° (NMEA)");
     QTest::newRow("the head's own")
-        << 12.0 << Origin::Head << Freshness::Live << u("航向：12.0° (声纳)");
-    QTest::newRow("stale") << 87.34 << Origin::Mavlink << Freshness::Stale
+        << 12.0 << Origin::Head << Freshness::Live << QByteArray() << u("航向：12.0° (声纳)");
+    QTest::newRow("stale") << 87.34 << Origin::Mavlink << Freshness::Stale << QByteArray()
                            << u("航向：过时 87.3° (MAVLink)");
-    QTest::newRow("none") << kNone << Origin::None << Freshness::None << u("航向：—");
+    QTest::newRow("none") << kNone << Origin::None << Freshness::None << QByteArray()
+                          << u("航向：—");
 }
 
 void tst_NavStatusText::heading()
@@ -129,8 +139,39 @@ void tst_NavStatusText::heading()
     QFETCH(double, degrees);
     QFETCH(Origin, origin);
     QFETCH(Freshness, freshness);
+    QFETCH(QByteArray, input);
     QFETCH(QString, expected);
-    QCOMPARE(NavStatusText::heading(maybe(degrees), origin, freshness), expected);
+    QCOMPARE(NavStatusText::heading(
+                 maybe(degrees), origin, freshness, input.isEmpty() ? nullptr : input.constData()),
+        expected);
+}
+
+void tst_NavStatusText::fixQuality_data()
+{
+    using Q = NavReading::FixQuality;
+    QTest::addColumn<int>("quality"); // -1 none
+    QTest::addColumn<Freshness>("freshness");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("GPS") << int(Q::Gps) << Freshness::Live << u("定位质量：GPS");
+    QTest::newRow("RTK fixed") << int(Q::RtkFixed) << Freshness::Live << u("定位质量：RTK 固定");
+    QTest::newRow("RTK float, stale")
+        << int(Q::RtkFloat) << Freshness::Stale << u("定位质量：过时 RTK 浮动");
+    QTest::newRow("dead reckoning")
+        << int(Q::DeadReckoning) << Freshness::Live << u("定位质量：推算");
+    QTest::newRow("not stated") << -1 << Freshness::Live << u("定位质量：—");
+    QTest::newRow("no position") << int(Q::Dgps) << Freshness::None << u("定位质量：—");
+}
+
+void tst_NavStatusText::fixQuality()
+{
+    QFETCH(int, quality);
+    QFETCH(Freshness, freshness);
+    QFETCH(QString, expected);
+    std::optional<NavReading::FixQuality> q;
+    if (quality >= 0)
+        q = NavReading::FixQuality(quality);
+    QCOMPARE(NavStatusText::fixQuality(q, freshness), expected);
 }
 
 void tst_NavStatusText::speed_data()
