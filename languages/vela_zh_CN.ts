@@ -1205,6 +1205,10 @@
         <source>无</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>导航源：</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SonarConfig</name>

@@ -21,6 +21,7 @@ PanelList {
         { key: "demodulation", kind: "combo", levels: "D" },
         { key: "timeZone", kind: "combo" },
         { key: "positionFormat", kind: "combo" },
+        { key: "navSources", kind: "input", chars: 200 },
         { key: "navPosition", kind: "combo" },
         { key: "navHeading", kind: "combo" },
         { key: "navAttitude", kind: "combo" },
@@ -39,6 +40,8 @@ PanelList {
     // Position and heading: the status box's format, the source per
     // quantity and the mounting offsets; absent in some scene tests.
     property var m_nav: typeof c_navControl !== "undefined" ? c_navControl : null
+    // The sources read, as one editable line; absent in some scene tests.
+    property var m_navSources: typeof c_navSources !== "undefined" ? c_navSources : null
     // The quantities of the source rows, in NavControl's order.
     readonly property var m_navQuantities: ["navPosition", "navHeading", "navAttitude"]
     function f_navState(quantity) {
@@ -74,6 +77,7 @@ PanelList {
         case "timeZone": return qsTr("时间显示：")
         case "language": return qsTr("语言：")
         case "positionFormat": return qsTr("位置格式：")
+        case "navSources": return qsTr("导航源：")
         case "navPosition": return qsTr("位置（%1）：").arg(f_navState(0))
         case "navHeading": return qsTr("航向（%1）：").arg(f_navState(1))
         case "navAttitude": return qsTr("姿态（%1）：").arg(f_navState(2))
@@ -84,6 +88,8 @@ PanelList {
     }
     // The mounting offsets have their own rules; the rest are the command layer's.
     function f_inputProblem(key, text) {
+        if (key === "navSources")
+            return m_navSources ? m_navSources.problem(String(text)) : ""
         if (key === "mounting" || key === "headingOffset") {
             if (!m_nav)
                 return ""
@@ -139,6 +145,7 @@ PanelList {
             return m_nav ? m_nav.source(m_navQuantities.indexOf(key)) : 0
         case "mounting": return m_nav ? m_nav.mounting : ["0", "0", "0"]
         case "headingOffset": return m_nav ? m_nav.headingOffset : "0"
+        case "navSources": return m_navSources ? m_navSources.text : ""
         }
         return undefined
     }
@@ -197,6 +204,7 @@ PanelList {
             break
         case "mounting": if (m_nav) m_nav.setMounting(a, b, c); break
         case "headingOffset": if (m_nav) m_nav.setHeadingOffset(a); break
+        case "navSources": if (m_navSources) m_navSources.apply(a); break
         }
     }
 

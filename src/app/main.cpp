@@ -16,6 +16,7 @@
 #include "display/TextLayoutReport.h"
 #include "nav/NavControl.h"
 #include "nav/NavPlacement.h"
+#include "nav/NavSourceList.h"
 #include "recording/ExportLeftovers.h"
 #include "recording/RecordOpener.h"
 
@@ -121,7 +122,10 @@ int main(int argc, char *argv[])
         if (const auto address = NavSourceAddress::parse(source))
             navSources << *address;
     }
-    navControl->start(navSources);
+    // Sources named on the command line stand in for the kept ones this run.
+    navControl->useSources(options.navSources.isEmpty() ? NavSourceList::stored() : navSources);
+    context->setContextProperty(
+        QStringLiteral("c_navSources"), new NavSourceList(*navControl, app));
     context->setContextProperty(QStringLiteral("c_navControl"), navControl);
     // The fan's place in the world: the pointer's position, pins, north-up.
     context->setContextProperty(

@@ -7,6 +7,8 @@
 #include <QDebug>
 #include <QSettings>
 
+#include <algorithm>
+
 namespace {
 
 using Origin = NavSourceChoice::Origin;
@@ -86,9 +88,19 @@ void NavControl::restore()
     m_state.setHeadingOffset(values[3]);
 }
 
-void NavControl::start(const QVector<NavSourceAddress> &sources)
+void NavControl::useSources(const QVector<NavSourceAddress> &sources)
 {
+    std::vector<std::unique_ptr<NavReceiver>> kept;
     for (const NavSourceAddress &address : sources) {
+        const auto same = std::find_if(m_receivers.begin(), m_receivers.end(),
+            [&address](const auto &r) { return r && r->address() == address; });
+        if (same != m_receivers.end()) {
+            kept.push_back(std::move(*same));
+            continue;
+        }
+        if (std::any_of(kept.begin(), kept.end(),
+                [&address](const auto &r) { return r->address() == address; }))
+            continue; // listed twice: one port, one reader
         auto receiver = std::make_unique<NavReceiver>(address);
         const Origin origin = originOf(address);
         const QString name = receiver->sourceName();
@@ -103,9 +115,20 @@ void NavControl::start(const QVector<NavSourceAddress> &sources)
                     qDebug().noquote() << "导航源不可用：" << name << reason;
             });
         receiver->start();
-        m_receivers.push_back(std::move(receiver));
+        kept.push_back(std::move(receiver));
     }
+    // What is left was dropped from the list: each worker is joined as it goes.
+    m_receivers.swap(kept);
+    kept.clear();
     updateTexts();
+}
+
+QVector<NavSourceAddress> NavControl::sources() const
+{
+    QVector<NavSourceAddress> addresses;
+    for (const auto &receiver : m_receivers)
+        addresses << receiver->address();
+    return addresses;
 }
 
 void NavControl::takeHeader(const KtForwardSDK::packageInfo &header)

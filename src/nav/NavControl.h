@@ -52,8 +52,11 @@ public:
     explicit NavControl(QObject *parent = nullptr);
     ~NavControl() override;
 
-    // Starts a receiver for each source (on its own worker thread).
-    void start(const QVector<NavSourceAddress> &sources);
+    // Reads exactly these sources from now on, each in a receiver with a
+    // worker thread of its own: a source read already keeps its receiver,
+    // one no longer listed is stopped.
+    void useSources(const QVector<NavSourceAddress> &sources);
+    QVector<NavSourceAddress> sources() const;
     NavState &state() { return m_state; }
     const NavState &state() const { return m_state; }
 

@@ -273,7 +273,7 @@ void tst_NavControl::udpSource()
     }
     NavControl nav;
     QSignalSpy raw(&nav, &NavControl::navInputs);
-    nav.start({ *NavSourceAddress::parse(QStringLiteral("nmea-udp:%1").arg(port)) });
+    nav.useSources({ *NavSourceAddress::parse(QStringLiteral("nmea-udp:%1").arg(port)) });
     QVERIFY(nav.active());
     QCOMPARE(nav.positionText(), u("位置：无定位"));
     QUdpSocket sender;

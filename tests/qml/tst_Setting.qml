@@ -178,6 +178,16 @@ Item {
         }
     }
 
+    // The line of navigation sources as the display settings use it.
+    Component {
+        id: c_navSourcesComponent
+        QtObject {
+            property string text: "nmea-udp:10110"
+            function problem(inLine) { return inLine.indexOf("bad") >= 0 ? "unknown source type: bad" : "" }
+            function apply(inLine) { c_log.add("apply " + inLine); text = inLine; return true }
+        }
+    }
+
     TestCase {
         name: "Setting"
         when: windowShown
@@ -244,11 +254,11 @@ Item {
                            " 升级程序"] },
                 { tag: "special user, display", level: 1, list: "m_showSetting",
                   labels: ["投屏：", "避碰显示：", "网格：", "滤波参数：", "DB 转 mp4：", "DB 转 evd：", "视频编码：",
-                           "时间显示：", "位置格式：", "位置（无）：", "航向（无）：", "姿态（无）：",
+                           "时间显示：", "位置格式：", "导航源：", "位置（无）：", "航向（无）：", "姿态（无）：",
                            "偏移 前/右/下(m)：", "艏向偏移(°)：", "语言："] },
                 { tag: "developer, display", level: 0, list: "m_showSetting",
                   labels: ["投屏：", "网页观看：", "避碰显示：", "姿态显示：", "折线：", "网格：", "滤波参数：", "DB 转 mp4：",
-                           "DB 转 evd：", "视频编码：", "解调数据显示方式：", "时间显示：", "位置格式：",
+                           "DB 转 evd：", "视频编码：", "解调数据显示方式：", "时间显示：", "位置格式：", "导航源：",
                            "位置（无）：", "航向（无）：", "姿态（无）：", "偏移 前/右/下(m)：", "艏向偏移(°)：",
                            "语言："] }
             ]
@@ -823,6 +833,28 @@ Item {
             offset.text = "-7.5"
             mouseClick(control(list, "set_headingOffset"))
             compare(c_log.calls, ["setHeadingOffset -7.5"])
+        }
+
+        // The sources are one line in the command line's forms: a line the
+        // rule refuses is never applied.
+        function test_navigationSourcesRow() {
+            var panel = makePanel(1)
+            var list = panel.m_showSetting
+            list.m_navSources = createTemporaryObject(c_navSourcesComponent, c_root)
+            list.f_showRow("navSources")
+            waitForRendering(panel)
+            var line = control(list, "input_navSources")
+            compare(line.text, "nmea-udp:10110")
+            line.forceActiveFocus()
+            line.text = "nmea-udp:10110, bad:1"
+            verify(!control(list, "set_navSources").enabled)
+            keyClick(Qt.Key_Return)
+            compare(c_log.calls, [])
+            line.text = "nmea-udp:10110, mavlink-udp:14550"
+            keyClick(Qt.Key_Return)
+            compare(c_log.calls, ["apply nmea-udp:10110, mavlink-udp:14550"])
+            // Longer than a short field: eight sources fit.
+            verify(line.maximumLength >= 8 * 25)
         }
 
         function test_videoCodecRow() {
