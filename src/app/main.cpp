@@ -16,6 +16,7 @@
 #include "display/TextLayoutReport.h"
 #include "nav/NavControl.h"
 #include "nav/NavPlacement.h"
+#include "nav/NavReplay.h"
 #include "recording/ExportLeftovers.h"
 #include "recording/RecordOpener.h"
 
@@ -126,6 +127,8 @@ int main(int argc, char *argv[])
     // The fan's place in the world: the pointer's position, pins, north-up.
     context->setContextProperty(
         QStringLiteral("c_navPlacement"), new NavPlacement(*navControl, app));
+    // A recording's own navigation, shown while it plays.
+    auto *navReplay = new NavReplay(*navControl, app);
 
     auto *udpCommandReceiver = new UdpCommandReceiver(UdpCommandSender::kPort, app);
     context->setContextProperty(QStringLiteral("c_udpCommandReceiver"), udpCommandReceiver);
@@ -146,6 +149,7 @@ int main(int argc, char *argv[])
         new TextLayoutReport(qobject_cast<QQuickWindow *>(rootObject), textLayoutFile, 300, app);
     recordOpener->setHub(mainWindow->informationCenter());
     mainWindow->feedNavigation(*navControl);
+    mainWindow->replayNavigation(*navReplay);
     viewSharing->attach(mainWindow->processing(), mainWindow->informationCenter());
     if (!options.recordFile.isEmpty())
         recordOpener->open(options.recordFile);
@@ -153,6 +157,7 @@ int main(int argc, char *argv[])
 
     delete viewSharing;
     delete mainWindow;
+    delete navReplay;
     delete navControl;
     delete rootObject;
     delete component;
