@@ -90,6 +90,22 @@ class NavReplayTest(unittest.TestCase):
         return {t["objectName"]: t["text"] for t in texts
                 if t["objectName"].startswith("c_nav")}
 
+    @staticmethod
+    def texts(report):
+        try:
+            with open(report) as f:
+                return [t["text"] for t in json.load(f)["texts"]]
+        except (FileNotFoundError, json.JSONDecodeError):
+            return []
+
+    def wait_text(self, report, text, timeout):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if text in self.texts(report):
+                return
+            time.sleep(0.3)
+        self.fail(f"{text!r} never shown; {self.texts(report)}")
+
     def wait_line(self, report, name, test, timeout):
         deadline = time.time() + timeout
         seen = None
@@ -125,14 +141,16 @@ class NavReplayTest(unittest.TestCase):
 
         # Record: the save dialog takes a typed name; the ".DB" is added.
         click(name, window, *RECORD)
-        time.sleep(1)
+        self.wait_text(live_report, "保存记录文件", 10)
         click(name, window, *FILE_NAME)
         type_text(name, "e2e-navreplay")
         keys(name, "Return")
-        time.sleep(0.5)
-        if "保存文件：" not in app.text():
+        try:
+            app.wait_log("保存文件：", timeout=2)
+        except AssertionError:
+            # The name field had not taken the Return: the dialog's button does.
             click(name, window, *SAVE)
-        app.wait_log("保存文件：", timeout=10)
+            app.wait_log("保存文件：", timeout=10)
         time.sleep(RECORD_SECONDS)
         click(name, window, *RECORD)
         app.wait_log("qml: 提示： 保存数据完成", timeout=10)
