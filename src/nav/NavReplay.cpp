@@ -106,7 +106,7 @@ void NavReplay::showFrame(const KtForwardSDK::packageInfo &header)
     const uint64_t utcTime = header.utcTime;
     const auto frameMs = int64_t(utcTime);
     // Back in time, or further ahead than a value stays live: what is kept
-    // belongs to another part of the record.
+    // belongs elsewhere in the record.
     if (m_hasFrame && (frameMs < m_frameMs || frameMs - m_frameMs > NavSourceChoice::kStaleAfterMs))
         m_state.forgetReadings();
     m_frameMs = frameMs;
