@@ -19,6 +19,7 @@
 #include "display/ProjectionScreen.h"
 #include "display/ShowImage.h"
 #include "nav/NavControl.h"
+#include "nav/NavReplay.h"
 #include "recording/ExportQueue.h"
 #include "recording/FileRead.h"
 #include "recording/FileSave.h"
@@ -308,6 +309,23 @@ void MainWindow::feedNavigation(NavControl &nav)
                         : NavSourceChoice::Origin::Nmea,
                     inputs);
             });
+}
+
+void MainWindow::replayNavigation(NavReplay &replay)
+{
+    if (!m_processing || !m_fileRead)
+        return;
+    connect(m_fileRead.get(), &FileRead::seriesOpened, &replay, &NavReplay::open);
+    InformationCenter *hub = m_informationCenter;
+    connect(hub, &InformationCenter::isReadingFileChanged, &replay, [hub, &replay] {
+        if (!hub->isReadingFile())
+            replay.close();
+    });
+    connect(m_processing.get(), &Processing::sig_packageInfo, &replay,
+        [&replay](const KtForwardSDK::packageInfo &info) {
+            if (FrameWatch::isFrameRecord(info))
+                replay.showFrame(info);
+        });
 }
 
 void MainWindow::startFrameWatch()

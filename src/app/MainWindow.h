@@ -26,6 +26,7 @@ class IniInfo;
 class LinkHealth;
 class LinkHealthMonitor;
 class NavControl;
+class NavReplay;
 class PacketRing;
 class ProjectionScreen;
 class Processing;
@@ -49,6 +50,8 @@ public:
     // The head's frame headers (its own fix) go to `nav` as frames are shown,
     // and the inputs of its outside sources to the recording.
     void feedNavigation(NavControl &nav);
+    // A playback's frames, record files and end go to `replay`.
+    void replayNavigation(NavReplay &replay);
 
 private:
     void findSceneObjects();

@@ -17,6 +17,7 @@
 #include "nav/NavControl.h"
 #include "nav/NavPlacement.h"
 #include "nav/NavSourceList.h"
+#include "nav/NavReplay.h"
 #include "recording/ExportLeftovers.h"
 #include "recording/RecordOpener.h"
 
@@ -130,6 +131,8 @@ int main(int argc, char *argv[])
     // The fan's place in the world: the pointer's position, pins, north-up.
     context->setContextProperty(
         QStringLiteral("c_navPlacement"), new NavPlacement(*navControl, app));
+    // A recording's own navigation, shown while it plays.
+    auto *navReplay = new NavReplay(*navControl, app);
 
     auto *udpCommandReceiver = new UdpCommandReceiver(UdpCommandSender::kPort, app);
     context->setContextProperty(QStringLiteral("c_udpCommandReceiver"), udpCommandReceiver);
@@ -150,6 +153,7 @@ int main(int argc, char *argv[])
         new TextLayoutReport(qobject_cast<QQuickWindow *>(rootObject), textLayoutFile, 300, app);
     recordOpener->setHub(mainWindow->informationCenter());
     mainWindow->feedNavigation(*navControl);
+    mainWindow->replayNavigation(*navReplay);
     viewSharing->attach(mainWindow->processing(), mainWindow->informationCenter());
     if (!options.recordFile.isEmpty())
         recordOpener->open(options.recordFile);
@@ -157,6 +161,7 @@ int main(int argc, char *argv[])
 
     delete viewSharing;
     delete mainWindow;
+    delete navReplay;
     delete navControl;
     delete rootObject;
     delete component;

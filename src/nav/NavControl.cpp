@@ -19,6 +19,9 @@ const char *const kSourceKeys[]
     = { "Navigation/positionSource", "Navigation/headingSource", "Navigation/attitudeSource" };
 // The stored words of the source entries, in the order of SourceIndex.
 const char *const kSourceWords[] = { "auto", "head", "nmea", "mavlink", "none" };
+// The origin of each source entry; automatic and none choose no origin.
+constexpr Origin kSourceOrigins[]
+    = { Origin::None, Origin::Head, Origin::Nmea, Origin::Mavlink, Origin::None };
 const char *const kFormatKey = "Display/positionFormat";
 const char *const kFormatWords[] = { "ddm", "degrees" };
 const char *const kOffsetKeys[] = { "forward", "starboard", "down", "headingOffset" };
@@ -50,7 +53,12 @@ NavControl::NavControl(QObject *parent)
     : QObject(parent)
 {
     restore();
-    connect(&m_state, &NavState::changed, this, &NavControl::updateTexts);
+    connect(&m_state, &NavState::changed, this, [this] {
+        if (m_replay)
+            return;
+        emit stateChanged();
+        updateTexts();
+    });
     // The age of the fix moves on without new values, and a switch of the
     // language reaches the texts with the next round.
     m_textRefresh.setInterval(kTextRefreshMs);
@@ -131,9 +139,39 @@ QVector<NavSourceAddress> NavControl::sources() const
     return addresses;
 }
 
+void NavControl::showReplay(NavState *replay)
+{
+    if (replay == m_replay)
+        return;
+    disconnect(m_replayChanged);
+    m_replay = replay;
+    if (m_replay) {
+        applySettingsTo(*m_replay);
+        m_replayChanged = connect(m_replay, &NavState::changed, this, [this] {
+            emit stateChanged();
+            updateTexts();
+        });
+    }
+    emit stateChanged();
+    updateTexts();
+}
+
+void NavControl::applySettingsTo(NavState &state) const
+{
+    for (int q = 0; q < 3; ++q) {
+        const int index = m_sources[std::size_t(q)];
+        state.switchOff(Quantity(q), index == SourceNone);
+        state.choose(Quantity(q), kSourceOrigins[index]);
+    }
+    state.setMounting(m_state.mounting());
+    state.setHeadingOffset(m_state.headingOffset());
+}
+
 void NavControl::takeHeader(const KtForwardSDK::packageInfo &header)
 {
-    m_state.takeHeader(header);
+    // While a recording plays, the headers are the record's: the replay takes them.
+    if (!m_replay)
+        m_state.takeHeader(header);
 }
 
 void NavControl::takeInputs(
@@ -148,7 +186,7 @@ bool NavControl::computeActive() const
     if (!m_receivers.empty())
         return true;
     for (Quantity q : { Quantity::Position, Quantity::Heading, Quantity::Attitude }) {
-        if (m_state.state(q).freshness != Freshness::None)
+        if (state().state(q).freshness != Freshness::None)
             return true;
     }
     return false;
@@ -156,7 +194,7 @@ bool NavControl::computeActive() const
 
 int NavControl::positionFreshness() const
 {
-    return int(m_state.state(Quantity::Position).freshness);
+    return int(state().state(Quantity::Position).freshness);
 }
 
 QStringList NavControl::stateTexts() const
@@ -166,18 +204,19 @@ QStringList NavControl::stateTexts() const
 
 void NavControl::updateTexts()
 {
-    const NavSourceChoice::State position = m_state.state(Quantity::Position);
-    const NavSourceChoice::State heading = m_state.state(Quantity::Heading);
+    const NavState &shown = state();
+    const NavSourceChoice::State position = shown.state(Quantity::Position);
+    const NavSourceChoice::State heading = shown.state(Quantity::Heading);
     const QString positionText
-        = NavStatusText::position(m_state.position(), position.freshness, m_format);
+        = NavStatusText::position(shown.position(), position.freshness, m_format);
     const QString headingText = NavStatusText::heading(
-        m_state.heading(), heading.origin, heading.freshness, m_state.headingInput());
-    const QString speedText = NavStatusText::speed(m_state.speed(), position.freshness);
-    const QString ageText = NavStatusText::age(m_state.ageMs(Quantity::Position));
-    const QString qualityText = NavStatusText::fixQuality(m_state.fixQuality(), position.freshness);
+        shown.heading(), heading.origin, heading.freshness, shown.headingInput());
+    const QString speedText = NavStatusText::speed(shown.speed(), position.freshness);
+    const QString ageText = NavStatusText::age(shown.ageMs(Quantity::Position));
+    const QString qualityText = NavStatusText::fixQuality(shown.fixQuality(), position.freshness);
     QStringList stateTexts;
     for (Quantity q : { Quantity::Position, Quantity::Heading, Quantity::Attitude }) {
-        switch (m_state.state(q).freshness) {
+        switch (shown.state(q).freshness) {
         case Freshness::Live:
             stateTexts << QCoreApplication::translate("NavControl", "实时");
             break;
@@ -223,12 +262,12 @@ void NavControl::setSource(int quantity, int index)
 {
     if (quantity < 0 || quantity > 2 || index < SourceAuto || index > SourceNone)
         return;
-    static constexpr Origin kOrigins[]
-        = { Origin::None, Origin::Head, Origin::Nmea, Origin::Mavlink, Origin::None };
     const Quantity q = Quantity(quantity);
     m_sources[std::size_t(quantity)] = index;
     m_state.switchOff(q, index == SourceNone);
-    m_state.choose(q, kOrigins[index]);
+    m_state.choose(q, kSourceOrigins[index]);
+    if (m_replay)
+        applySettingsTo(*m_replay);
     QSettings().setValue(QLatin1String(kSourceKeys[quantity]), QLatin1String(kSourceWords[index]));
     updateTexts();
 }
@@ -246,6 +285,8 @@ bool NavControl::setMounting(const QString &forward, const QString &starboard, c
     if (!f || !s || !d)
         return false;
     m_state.setMounting({ *f, *s, *d });
+    if (m_replay)
+        applySettingsTo(*m_replay);
     QSettings store;
     store.setValue(offsetSettingKey("forward"), numberText(*f));
     store.setValue(offsetSettingKey("starboard"), numberText(*s));
@@ -260,6 +301,8 @@ bool NavControl::setHeadingOffset(const QString &text)
     if (!value)
         return false;
     m_state.setHeadingOffset(*value);
+    if (m_replay)
+        applySettingsTo(*m_replay);
     QSettings().setValue(offsetSettingKey("headingOffset"), numberText(*value));
     emit mountingChanged();
     return true;

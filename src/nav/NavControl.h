@@ -23,7 +23,9 @@ class NavReceiver;
 // per quantity and the mounting offsets. The choices live in the
 // application's settings store ("Display/positionFormat", "Navigation/…")
 // and are restored at construction; an offset that breaks its rule is
-// never applied.
+// never applied. While a recording plays, the state shown is the replay's
+// (NavReplay), under the same choices and offsets; the live state goes on
+// taking the receivers' inputs beside it and is shown again at the end.
 class NavControl : public QObject {
     Q_OBJECT
     // Something to say: a source was given or a value has come.
@@ -57,8 +59,14 @@ public:
     // one no longer listed is stopped.
     void useSources(const QVector<NavSourceAddress> &sources);
     QVector<NavSourceAddress> sources() const;
-    NavState &state() { return m_state; }
-    const NavState &state() const { return m_state; }
+    // The state shown: the replay's while one is shown, else the live one.
+    NavState &state() { return m_replay ? *m_replay : m_state; }
+    const NavState &state() const { return m_replay ? *m_replay : m_state; }
+    NavState &liveState() { return m_state; }
+    // Shows `replay` (given the current choices and offsets) in place of the
+    // live state; nullptr shows the live state again.
+    void showReplay(NavState *replay);
+    bool showsReplay() const { return m_replay != nullptr; }
 
     bool active() const { return m_active; }
     QString positionText() const { return m_positionText; }
@@ -93,6 +101,8 @@ signals:
     // source's name ("nmea-udp:10110"): what a recording keeps.
     void navInputs(const QString &source, const QVector<NavInput> &inputs);
     void textsChanged();
+    // The shown state's values or states changed, or another state is shown.
+    void stateChanged();
     void positionFormatChanged();
     void mountingChanged();
 
@@ -100,8 +110,12 @@ private:
     void restore();
     void updateTexts();
     bool computeActive() const;
+    // The choices and offsets of m_state, given to a replay's state.
+    void applySettingsTo(NavState &state) const;
 
     NavState m_state;
+    NavState *m_replay = nullptr;
+    QMetaObject::Connection m_replayChanged;
     std::vector<std::unique_ptr<NavReceiver>> m_receivers;
     std::array<int, 3> m_sources {};
     NavStatusText::PositionFormat m_format = NavStatusText::PositionFormat::DegreesMinutes;

@@ -16,7 +16,7 @@ NavPlacement::NavPlacement(NavControl &control, QObject *parent)
     : QObject(parent)
     , m_control(control)
 {
-    connect(&control.state(), &NavState::changed, this, &NavPlacement::placementChanged);
+    connect(&control, &NavControl::stateChanged, this, &NavPlacement::placementChanged);
     connect(&control, &NavControl::positionFormatChanged, this, &NavPlacement::placementChanged);
 }
 

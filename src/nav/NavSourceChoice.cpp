@@ -33,6 +33,12 @@ void NavSourceChoice::choose(Quantity quantity, Origin origin)
     m_chosen[index(quantity)] = origin;
 }
 
+void NavSourceChoice::forget(Origin origin)
+{
+    for (auto &seen : m_seen)
+        seen[std::size_t(origin)] = false;
+}
+
 void NavSourceChoice::noteValue(Quantity quantity, Origin origin, int64_t nowMs)
 {
     if (origin == Origin::None)

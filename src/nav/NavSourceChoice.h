@@ -46,6 +46,8 @@ public:
     void switchOff(Quantity quantity, bool off) { m_off[index(quantity)] = off; }
     bool isOff(Quantity quantity) const { return m_off[index(quantity)]; }
 
+    // Nothing has come from `origin` (of any quantity), as at the start.
+    void forget(Origin origin);
     // A value of `quantity` arrived from `origin` at `nowMs`.
     void noteValue(Quantity quantity, Origin origin, int64_t nowMs);
     // The origin whose values count for `quantity` at `nowMs`, and how fresh they are.

@@ -61,6 +61,34 @@ void NavState::takeReading(Origin origin, const NavReading &r)
 {
     if (origin == Origin::None || r.isEmpty())
         return;
+    keep(origin, r);
+    m_lastStates = states();
+    emit changed();
+}
+
+void NavState::replaceReading(Origin origin, const NavReading &r)
+{
+    if (origin == Origin::None)
+        return;
+    m_kept[std::size_t(origin)] = NavReading();
+    m_choice.forget(origin);
+    keep(origin, r);
+    m_lastStates = states();
+    emit changed();
+}
+
+void NavState::forgetReadings()
+{
+    for (Origin o : { Origin::Head, Origin::Nmea, Origin::Mavlink }) {
+        m_kept[std::size_t(o)] = NavReading();
+        m_choice.forget(o);
+    }
+    m_lastStates = states();
+    emit changed();
+}
+
+void NavState::keep(Origin origin, const NavReading &r)
+{
     const int64_t at = now();
     NavReading &kept = m_kept[std::size_t(origin)];
     merge(kept.position, r.position);
@@ -79,8 +107,6 @@ void NavState::takeReading(Origin origin, const NavReading &r)
         m_choice.noteValue(Quantity::Heading, origin, at);
     if (r.attitude)
         m_choice.noteValue(Quantity::Attitude, origin, at);
-    m_lastStates = states();
-    emit changed();
 }
 
 void NavState::takeHeader(const KtForwardSDK::packageInfo &header)

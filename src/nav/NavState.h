@@ -46,6 +46,11 @@ public:
     void switchOff(Quantity quantity, bool off);
 
     void takeReading(Origin origin, const NavReading &reading);
+    // The origin's values are exactly `reading` from now on: a field it
+    // lacks has none (a replay gives a source's whole state at each frame).
+    void replaceReading(Origin origin, const NavReading &reading);
+    // Nothing has come from any origin, as at the start; the choices stay.
+    void forgetReadings();
     void takeHeader(const KtForwardSDK::packageInfo &header);
     void takeInputs(Origin origin, const QVector<NavInput> &inputs);
 
@@ -74,6 +79,8 @@ signals:
 
 private:
     const NavReading &keptOf(Quantity quantity) const;
+    // Merges `reading` into the origin's kept values, noted at now().
+    void keep(Origin origin, const NavReading &reading);
     int64_t now() const { return m_clock(); }
     std::array<NavSourceChoice::State, 3> states() const;
     // The vessel's heading, which turns the mounting offsets.

@@ -19,6 +19,8 @@ void NavTrack::sortIfNeeded() const
     std::stable_sort(m_altitudes.begin(), m_altitudes.end(), byTime);
     std::stable_sort(m_headings.begin(), m_headings.end(), byTime);
     std::stable_sort(m_courses.begin(), m_courses.end(), byTime);
+    std::stable_sort(m_speeds.begin(), m_speeds.end(), byTime);
+    std::stable_sort(m_attitudes.begin(), m_attitudes.end(), byTime);
     m_unsorted = false;
 }
 
@@ -52,6 +54,10 @@ void NavTrack::add(int64_t utcMs, const NavReading &r)
         append(m_headings, utcMs, *r.heading);
     if (r.course)
         append(m_courses, utcMs, *r.course);
+    if (r.speed)
+        append(m_speeds, utcMs, *r.speed);
+    if (r.attitude)
+        append(m_attitudes, utcMs, *r.attitude);
 }
 
 NavTrack::Sample NavTrack::at(int64_t utcMs) const
@@ -63,6 +69,8 @@ NavTrack::Sample NavTrack::at(int64_t utcMs) const
     s.altitude = valueAt(m_altitudes, utcMs, linear);
     s.heading = valueAt(m_headings, utcMs, &NavTrack::angleBetween);
     s.course = valueAt(m_courses, utcMs, &NavTrack::angleBetween);
+    s.speed = valueAt(m_speeds, utcMs, linear);
+    s.attitude = valueAt(m_attitudes, utcMs, &NavTrack::attitudeBetween);
     return s;
 }
 
@@ -82,4 +90,11 @@ double NavTrack::angleBetween(double a, double b, double fraction)
     if (turn == -180.0)
         turn = 180.0;
     return NavGeodesy::normalizedDegrees(a + turn * fraction);
+}
+
+NavReading::Attitude NavTrack::attitudeBetween(
+    const NavReading::Attitude &a, const NavReading::Attitude &b, double fraction)
+{
+    // Pitch and roll stay well inside ±90°: no wrap to take the short way round.
+    return { a.pitch + (b.pitch - a.pitch) * fraction, a.roll + (b.roll - a.roll) * fraction };
 }

@@ -14,8 +14,9 @@
 // a moment before the first or after the last fix takes that fix as it is
 // (nothing is extrapolated), and a moment further than kReachMs from every
 // fix of a quantity has no value of it, as a live value is stale after that
-// long. Position, altitude, heading and course are kept apart, since a
-// source sends them in different inputs (GGA and RMC, HDT) at its own times.
+// long. Position, altitude, heading, course, speed and attitude are kept
+// apart, since a source sends them in different inputs (GGA and RMC, HDT,
+// MAVLink's position and attitude messages) at its own times.
 // Inputs out of time order are put in order once, at the first look after
 // them, so a file in any order costs no more than a sort. One thread.
 class NavTrack {
@@ -27,6 +28,8 @@ public:
         std::optional<double> altitude; // metres above mean sea level
         std::optional<double> heading; // degrees true, [0, 360)
         std::optional<double> course; // degrees true over ground, [0, 360)
+        std::optional<double> speed; // metres per second over ground
+        std::optional<NavReading::Attitude> attitude;
     };
 
     // Takes what `reading` says at `utcMs`; inputs may come in any order.
@@ -45,11 +48,15 @@ private:
     static NavGeodesy::Point between(
         const NavGeodesy::Point &a, const NavGeodesy::Point &b, double fraction);
     static double angleBetween(double a, double b, double fraction);
+    static NavReading::Attitude attitudeBetween(
+        const NavReading::Attitude &a, const NavReading::Attitude &b, double fraction);
 
     mutable Series<NavGeodesy::Point> m_positions;
     mutable Series<double> m_altitudes;
     mutable Series<double> m_headings;
     mutable Series<double> m_courses;
+    mutable Series<double> m_speeds;
+    mutable Series<NavReading::Attitude> m_attitudes;
     // Inputs came out of time order since the last look.
     mutable bool m_unsorted = false;
 };

@@ -84,6 +84,7 @@ void FileRead::openAndStart(const QString &inFileName)
         qDebug().noquote() << "回放文件：" << RecordSeriesLookup::text(note);
         emit m_hub.sigTipsCMD(noteTip(note));
     }
+    emit seriesOpened(lookup.paths);
     start();
 }
 

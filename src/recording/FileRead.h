@@ -55,6 +55,11 @@ public:
     // The tip that tells the user where a recording's files are cut or stop.
     static QString noteTip(const RecordSeriesNote &note);
 
+signals:
+    // A recording of these record files (the first and its continuations)
+    // starts to play. GUI thread.
+    void seriesOpened(const QStringList &paths);
+
 protected:
     void run() override;
 

@@ -11,6 +11,7 @@
 #include "display/ProjectionScreen.h"
 #include "display/ShowImage.h"
 #include "nav/NavControl.h"
+#include "nav/NavReplay.h"
 #include "nav/NavSidecarReader.h"
 #include "nav/NavSidecarWriter.h"
 #include "recording/BookmarkFile.h"
@@ -138,6 +139,7 @@ private slots:
     void liveBookmarkGoesBesideTheFileRecorded();
     void navigationInputsGoBesideTheRecording();
     void liveDataIgnoredWhilePlaying();
+    void playbackShowsTheRecordedNavigation();
     void unbindableHostAddressFallsBackWithTip();
     void linkLossReachesHub();
 
@@ -792,6 +794,58 @@ void tst_MainWindow::liveDataIgnoredWhilePlaying()
     QVERIFY(sendTo(5008, frame(502)));
     QTRY_VERIFY(shown.contains(501u) || shown.contains(502u));
     QVERIFY(!shown.contains(500u));
+}
+
+// A record with a sidecar beside it plays: the window's navigation is the
+// record's while it plays, and the live state (no fix) once it ends.
+void tst_MainWindow::playbackShowsTheRecordedNavigation()
+{
+    Scene scene;
+    auto mainWindow = std::make_unique<MainWindow>(&scene.root);
+    NavControl nav;
+    NavReplay replay(nav);
+    mainWindow->feedNavigation(nav);
+    mainWindow->replayNavigation(replay);
+    InformationCenter *hub = scene.hub;
+    constexpr uint64_t kFirstUtcMs = 1766000000000;
+    const QString path = m_dir->filePath(QStringLiteral("placed.DB"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        for (uint32_t serial : { 41u, 42u }) {
+            SonarFrames::Beams beams;
+            beams.serial = serial;
+            const uint64_t utcMs = kFirstUtcMs + (serial - 41) * 500;
+            for (QByteArray p : SonarFrames::beamFrame(beams, [](int) { return uint8_t(60); })) {
+                std::memcpy(
+                    p.data() + offsetof(KtForwardSDK::packageInfo, utcTime), &utcMs, sizeof utcMs);
+                p.resize(qsizetype(KtForwardSDK::kPacketSlotSize), '\0');
+                QVERIFY(file.write(p) == p.size());
+            }
+        }
+    }
+    NavSidecarWriter writer;
+    QVERIFY(writer.open(path));
+    QVERIFY(writer.writeNmea(qint64(kFirstUtcMs), QStringLiteral("nmea-udp:10110"),
+        "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47"));
+    writer.close();
+
+    QSignalSpy read(&replay, &NavReplay::tracksRead);
+    emit hub->sigReadFileRate(4.0);
+    emit hub->sigReadFile(QUrl::fromLocalFile(path).toString());
+    QVERIFY(hub->isReadingFile());
+    QVERIFY(nav.showsReplay());
+    QVERIFY(read.count() == 1 || read.wait(5000));
+    // Frames shown before the sidecar was read place nothing; the loop brings them again.
+    QTRY_VERIFY(nav.state().position().has_value());
+    QVERIFY(std::abs(nav.state().position()->latitude - 48.1173) < 1e-9);
+    QCOMPARE(nav.state().state(NavSourceChoice::Quantity::Position).origin,
+        NavSourceChoice::Origin::Nmea);
+
+    emit hub->sigStopReadFile();
+    QVERIFY(!nav.showsReplay());
+    QVERIFY(!nav.state().position());
+    QVERIFY(!nav.active());
 }
 
 void tst_MainWindow::unbindableHostAddressFallsBackWithTip()

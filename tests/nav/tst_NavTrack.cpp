@@ -72,6 +72,8 @@ class tst_NavTrack : public QObject {
 private slots:
     void interpolation_data();
     void interpolation();
+    void speedAndAttitude_data();
+    void speedAndAttitude();
     void choice_data();
     void choice();
     void sidecarsIntoTracks();
@@ -143,6 +145,52 @@ void tst_NavTrack::interpolation()
         compareOptional(s.heading, 360.0, 1e-9);
     else
         compareOptional(s.heading, heading, 1e-9);
+}
+
+// Speed and attitude (MAVLink's VFR_HUD and ATTITUDE, an RMC's speed) are
+// kept and interpolated like the other quantities, each on its own times.
+void tst_NavTrack::speedAndAttitude_data()
+{
+    QTest::addColumn<qint64>("atMs");
+    // NaN: no value.
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<double>("pitch");
+    QTest::addColumn<double>("roll");
+
+    QTest::newRow("speed held before its first, attitude out of reach")
+        << qint64(-2500) << 2.0 << kNaN << kNaN;
+    QTest::newRow("speed at its first, attitude held before its first")
+        << qint64(0) << 2.0 << -4.0 << 6.0;
+    QTest::newRow("speed halfway, attitude at its first") << qint64(1000) << 3.0 << -4.0 << 6.0;
+    QTest::newRow("both between") << qint64(1500) << 3.5 << -3.0 << 4.5;
+    QTest::newRow("speed out of reach, attitude held") << qint64(5500) << kNaN << 0.0 << 0.0;
+    QTest::newRow("both out of reach") << qint64(6001) << kNaN << kNaN << kNaN;
+}
+
+void tst_NavTrack::speedAndAttitude()
+{
+    QFETCH(qint64, atMs);
+    QFETCH(double, speed);
+    QFETCH(double, pitch);
+    QFETCH(double, roll);
+    NavTrack track;
+    NavReading r;
+    r.speed = 2.0;
+    track.add(0, r);
+    r.speed = 4.0;
+    track.add(2000, r);
+    NavReading a;
+    a.attitude = NavReading::Attitude { -4.0, 6.0 };
+    track.add(1000, a);
+    a.attitude = NavReading::Attitude { 0.0, 0.0 };
+    track.add(3000, a);
+    const NavTrack::Sample s = track.at(atMs);
+    compareOptional(s.speed, speed, 1e-9);
+    QCOMPARE(s.attitude.has_value(), !std::isnan(pitch));
+    if (s.attitude) {
+        QCOMPARE(s.attitude->pitch, pitch);
+        QCOMPARE(s.attitude->roll, roll);
+    }
 }
 
 void tst_NavTrack::choice_data()

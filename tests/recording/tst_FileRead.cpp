@@ -335,8 +335,10 @@ private slots:
         LogCapture logs;
         FileRead read(*m_ring, *m_hub);
         QSignalSpy reading(m_hub.get(), &InformationCenter::isReadingFileChanged);
+        QSignalSpy opened(&read, &FileRead::seriesOpened);
         emit m_hub->sigReadFile(url(path("missing.DB")));
         QCOMPARE(reading.count(), 0);
+        QCOMPARE(opened.count(), 0);
         QCOMPARE(logs.countStartingWith(QStringLiteral("打开文件失败")), 1);
         QVERIFY(!read.isRunning());
     }
@@ -366,8 +368,13 @@ private slots:
         FileRead read(*m_ring, *m_hub);
         QSignalSpy totals(m_hub.get(), &InformationCenter::sigTotalFrame);
         QSignalSpy current(m_hub.get(), &InformationCenter::sigCurFrame);
+        QSignalSpy opened(&read, &FileRead::seriesOpened);
         emit m_hub->sigPause(true);
         emit m_hub->sigReadFile(url(first));
+        // The files whose sidecars a replay of the navigation reads.
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(opened.at(0).at(0).toStringList(),
+            (QStringList { first, path("s_1.DB"), path("s_2.DB") }));
         QVERIFY(totals.wait(2000));
         // Frame 2 at the end of one file and the start of the next stays two frames.
         QCOMPARE(texts(totals), QStringList { "4" });
