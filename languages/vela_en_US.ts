@@ -2023,4 +2023,37 @@
         <translation>%1 m, %2° true</translation>
     </message>
 </context>
+<context>
+    <name>Ruler</name>
+    <message>
+        <source>大地线 %1</source>
+        <translation>Geodesic %1</translation>
+    </message>
+</context>
+<context>
+    <name>ShowSetting</name>
+    <message>
+        <source>画面方向：</source>
+        <translation>Display orientation:</translation>
+    </message>
+    <message>
+        <source>画面方向（北向朝上待实时航向）：</source>
+        <translation>Display orientation (north-up waits for a live heading):</translation>
+    </message>
+    <message>
+        <source>艏向朝上</source>
+        <translation>Head-up</translation>
+    </message>
+    <message>
+        <source>北向朝上</source>
+        <translation>North-up</translation>
+    </message>
+</context>
+<context>
+    <name>NorthUpView</name>
+    <message>
+        <source>北</source>
+        <translation>N</translation>
+    </message>
+</context>
 </TS>

@@ -2023,4 +2023,37 @@
         <translation type="unfinished"></translation>
     </message>
 </context>
+<context>
+    <name>Ruler</name>
+    <message>
+        <source>大地线 %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ShowSetting</name>
+    <message>
+        <source>画面方向：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>画面方向（北向朝上待实时航向）：</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>艏向朝上</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>北向朝上</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>NorthUpView</name>
+    <message>
+        <source>北</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
 </TS>

@@ -40,6 +40,38 @@ function f_rulerReadout(sx, sy, ex, ey, ox, oy, screenActualRatio, mirrorHor, mi
     };
 }
 
+// Range (metres) and bearing (degrees from the head's axis, starboard
+// positive) of the image-item point (px, py), unrounded, as the ranging tool
+// measures them; null until the first picture sets the ratio.
+function f_fanPolar(px, py, ox, oy, screenActualRatio, mirrorHor, mirrorVec) {
+    var r = f_metresPerPixel(screenActualRatio);
+    if (!(r > 0))
+        return null;
+    var x = (px - ox) * r * (mirrorHor ? -1 : 1);
+    var y = (oy - py) * r * (mirrorVec ? -1 : 1);
+    var bearing = Math.atan2(x, y) * 180 / Math.PI;
+    return { range: Math.sqrt(x * x + y * y), bearing: isFinite(bearing) ? bearing + 0 : 0 };
+}
+
+// The geodesic between the ranging tool's two ends, each placed in the world
+// from its range and bearing from the head: {distance, bearing, text} from the
+// placement's `between`, or null while the fan is not placed.
+function f_rulerGeodesic(placement, sx, sy, ex, ey, ox, oy, screenActualRatio, mirrorHor, mirrorVec) {
+    if (!placement || !placement.placed)
+        return null;
+    var start = f_fanPolar(sx, sy, ox, oy, screenActualRatio, mirrorHor, mirrorVec);
+    var end = f_fanPolar(ex, ey, ox, oy, screenActualRatio, mirrorHor, mirrorVec);
+    if (!start || !end)
+        return null;
+    var a = placement.worldAt(start.range, start.bearing);
+    var b = placement.worldAt(end.range, end.bearing);
+    // The placement answers {} when the heading or the position went stale meanwhile.
+    if (!a || !b || a.latitude === undefined || b.latitude === undefined)
+        return null;
+    var result = placement.between(a.latitude, a.longitude, b.latitude, b.longitude);
+    return result && result.text !== undefined ? result : null;
+}
+
 // The two text lines beside the ranging tool's end point.
 function f_rulerLines(readout) {
     return [readout.x + "m," + readout.y + "m,",

@@ -90,54 +90,67 @@ ApplicationWindow {
             }
         }
 
-        CppShowImage {
-            id: c_cppShowImage
-            objectName: "c_cppShowImage"
-            informationCenter: c_cppInformationCenter
-
-            // Only the main window's item reports where the sonar lies on screen.
-            onSonarOriginXChanged: c_cppInformationCenter.sonarInScreenOriginX = sonarOriginX
-            onSonarOriginYChanged: c_cppInformationCenter.sonarInScreenOriginY = sonarOriginY
-            onScreenActualRatioChanged: c_cppInformationCenter.screenActualRatio = screenActualRatio
-        }
-
-        PointerReadout {
-            id: c_pointerReadout
-            anchors.fill: c_cppShowImage
-            z: 1
-            m_hub: c_cppInformationCenter
-            m_image: c_cppShowImage
-            m_active: !c_ruler.visible && !c_cppInformationCenter.isDoaData
-                      && c_cppInformationCenter.packType !== 1
-        }
-
-        Ruler {
-            id: c_ruler
+        // The picture and what is drawn on it turn together for north-up.
+        NorthUpView {
+            id: c_fanView
+            objectName: "c_fanView"
             anchors.fill: parent
-            m_hub: c_cppInformationCenter
-            m_image: c_cppShowImage
-            visible: c_functionBtn.m_rangingChecked && !c_cppInformationCenter.isDoaData
-        }
+            // A DOA waterfall is not a fan: it never turns.
+            m_northUp: typeof c_displayOrientation !== "undefined" && c_displayOrientation.northUp
+                       && !c_cppInformationCenter.isDoaData
+            m_placement: typeof c_navPlacement !== "undefined" ? c_navPlacement : null
+            m_originX: c_cppInformationCenter.sonarInScreenOriginX
+            m_originY: c_cppInformationCenter.sonarInScreenOriginY
 
-        DoaLine {
-            id: c_doaLine
-            anchors.fill: c_cppShowImage
-            m_hub: c_cppInformationCenter
-            visible: c_functionBtn.m_rangingChecked && c_cppInformationCenter.isDoaData
-        }
+            CppShowImage {
+                id: c_cppShowImage
+                objectName: "c_cppShowImage"
+                informationCenter: c_cppInformationCenter
 
-        DemodulatingCrossline {
-            id: c_demodulatingCrossline
-            anchors.fill: c_cppShowImage
-            m_hub: c_cppInformationCenter
-            visible: c_cppInformationCenter.packType === 1 && !c_cppInformationCenter.demodulation
-        }
+                // Only the main window's item reports where the sonar lies on screen.
+                onSonarOriginXChanged: c_cppInformationCenter.sonarInScreenOriginX = sonarOriginX
+                onSonarOriginYChanged: c_cppInformationCenter.sonarInScreenOriginY = sonarOriginY
+                onScreenActualRatioChanged: c_cppInformationCenter.screenActualRatio = screenActualRatio
+            }
 
-        AvoidCollisionCanvas {
-            id: c_avoidCollisionCanvas
-            anchors.fill: parent
-            m_hub: c_cppInformationCenter
-            visible: c_cppInformationCenter.isAvoidCollision
+            PointerReadout {
+                id: c_pointerReadout
+                anchors.fill: c_cppShowImage
+                z: 1
+                m_hub: c_cppInformationCenter
+                m_image: c_cppShowImage
+                m_active: !c_ruler.visible && !c_cppInformationCenter.isDoaData
+                          && c_cppInformationCenter.packType !== 1
+            }
+
+            Ruler {
+                id: c_ruler
+                anchors.fill: parent
+                m_hub: c_cppInformationCenter
+                m_image: c_cppShowImage
+                visible: c_functionBtn.m_rangingChecked && !c_cppInformationCenter.isDoaData
+            }
+
+            DoaLine {
+                id: c_doaLine
+                anchors.fill: c_cppShowImage
+                m_hub: c_cppInformationCenter
+                visible: c_functionBtn.m_rangingChecked && c_cppInformationCenter.isDoaData
+            }
+
+            DemodulatingCrossline {
+                id: c_demodulatingCrossline
+                anchors.fill: c_cppShowImage
+                m_hub: c_cppInformationCenter
+                visible: c_cppInformationCenter.packType === 1 && !c_cppInformationCenter.demodulation
+            }
+
+            AvoidCollisionCanvas {
+                id: c_avoidCollisionCanvas
+                anchors.fill: parent
+                m_hub: c_cppInformationCenter
+                visible: c_cppInformationCenter.isAvoidCollision
+            }
         }
 
         AvoidCollisionText {

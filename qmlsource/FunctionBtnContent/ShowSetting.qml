@@ -21,6 +21,7 @@ PanelList {
         { key: "demodulation", kind: "combo", levels: "D" },
         { key: "timeZone", kind: "combo" },
         { key: "positionFormat", kind: "combo" },
+        { key: "orientation", kind: "combo" },
         { key: "navSources", kind: "input", chars: 200 },
         { key: "navPosition", kind: "combo" },
         { key: "navHeading", kind: "combo" },
@@ -42,6 +43,12 @@ PanelList {
     property var m_nav: typeof c_navControl !== "undefined" ? c_navControl : null
     // The sources read, as one editable line; absent in some scene tests.
     property var m_navSources: typeof c_navSources !== "undefined" ? c_navSources : null
+    // Head-up or north-up (DisplayOrientation), and whether a live heading
+    // lets north-up take effect (NavPlacement); absent in some scene tests.
+    property var m_orientation: typeof c_displayOrientation !== "undefined" ? c_displayOrientation : null
+    property var m_placement: typeof c_navPlacement !== "undefined" ? c_navPlacement : null
+    readonly property bool m_northUpWaiting: m_orientation !== null && m_orientation.northUp === true
+        && !(m_placement !== null && m_placement.placed === true)
     // The quantities of the source rows, in NavControl's order.
     readonly property var m_navQuantities: ["navPosition", "navHeading", "navAttitude"]
     function f_navState(quantity) {
@@ -78,6 +85,8 @@ PanelList {
         case "language": return qsTr("语言：")
         case "positionFormat": return qsTr("位置格式：")
         case "navSources": return qsTr("导航源：")
+        case "orientation":
+            return m_northUpWaiting ? qsTr("画面方向（北向朝上待实时航向）：") : qsTr("画面方向：")
         case "navPosition": return qsTr("位置（%1）：").arg(f_navState(0))
         case "navHeading": return qsTr("航向（%1）：").arg(f_navState(1))
         case "navAttitude": return qsTr("姿态（%1）：").arg(f_navState(2))
@@ -109,6 +118,8 @@ PanelList {
         case "videoCodec": return [qsTr("H.264（网页可播放）"), "MPEG-4 (mp4v)"]
         case "language": return ["简体中文", "English"]
         case "positionFormat": return [qsTr("度分"), qsTr("度")]
+        // In the order of DisplayOrientation's numbers.
+        case "orientation": return [qsTr("艏向朝上"), qsTr("北向朝上")]
         case "navPosition":
         case "navHeading":
         case "navAttitude":
@@ -139,6 +150,7 @@ PanelList {
         case "timeZone": return m_timeDisplay ? m_timeDisplay.zone : 0
         case "videoCodec": return m_hub ? Math.max(0, m_videoCodecs.indexOf(m_hub.videoCodec)) : 0
         case "positionFormat": return m_nav ? m_nav.positionFormat : 0
+        case "orientation": return m_orientation ? m_orientation.orientation : 0
         case "navPosition":
         case "navHeading":
         case "navAttitude":
@@ -197,6 +209,7 @@ PanelList {
             c_displaySettings.videoCodec = m_hub.videoCodec
             break
         case "positionFormat": if (m_nav) m_nav.positionFormat = a; break
+        case "orientation": if (m_orientation) m_orientation.orientation = a; break
         case "navPosition":
         case "navHeading":
         case "navAttitude":

@@ -5,6 +5,7 @@
 #include "SceneTypes.h"
 #include "Version.h"
 #include "ViewSharingControl.h"
+#include "core/DisplayOrientation.h"
 #include "core/IniInfo.h"
 #include "core/LanguageSet.h"
 #include "core/SaveFileName.h"
@@ -133,6 +134,9 @@ int main(int argc, char *argv[])
         QStringLiteral("c_navPlacement"), new NavPlacement(*navControl, app));
     // A recording's own navigation, shown while it plays.
     auto *navReplay = new NavReplay(*navControl, app);
+    // Head-up or north-up: the stored choice; the scene turns the fan while a heading is live.
+    context->setContextProperty(
+        QStringLiteral("c_displayOrientation"), new DisplayOrientation(app));
 
     auto *udpCommandReceiver = new UdpCommandReceiver(UdpCommandSender::kPort, app);
     context->setContextProperty(QStringLiteral("c_udpCommandReceiver"), udpCommandReceiver);

@@ -177,4 +177,53 @@ TestCase {
     function test_aperture(data) {
         compare(OverlayMath.f_aperture(data.reso, data.beams), data.aperture)
     }
+
+    // Apex (300, 400), 10 pixels a metre; bearings unrounded, starboard positive.
+    function test_fanPolar_data() {
+        return [
+            { tag: "ahead", px: 300, py: 300, ratio: 10, mh: false, mv: false, range: 10, bearing: 0 },
+            { tag: "starboard and ahead", px: 330, py: 360, ratio: 10, mh: false, mv: false,
+              range: 5, bearing: Math.atan2(3, 4) * 180 / Math.PI },
+            { tag: "mirrored left-right", px: 330, py: 360, ratio: 10, mh: true, mv: false,
+              range: 5, bearing: -Math.atan2(3, 4) * 180 / Math.PI },
+            { tag: "mirrored top-bottom", px: 300, py: 300, ratio: 10, mh: false, mv: true,
+              range: 10, bearing: 180 },
+            { tag: "at the apex", px: 300, py: 400, ratio: 10, mh: false, mv: false, range: 0, bearing: 0 },
+            { tag: "no picture yet", px: 300, py: 300, ratio: 0, mh: false, mv: false, range: null }
+        ]
+    }
+    function test_fanPolar(data) {
+        var p = OverlayMath.f_fanPolar(data.px, data.py, 300, 400, data.ratio, data.mh, data.mv)
+        if (data.range === null) {
+            compare(p, null)
+            return
+        }
+        fuzzyCompare(p.range, data.range, 1e-9)
+        fuzzyCompare(p.bearing, data.bearing, 1e-9)
+    }
+
+    // Unplaced, or a placement that answers nothing (gone stale since), gives
+    // no geodesic; placed, both ends are placed and the geodesic is theirs.
+    function test_rulerGeodesic_data() {
+        return [
+            { tag: "no placement", placement: null, result: null },
+            { tag: "not placed", placement: { placed: false }, result: null },
+            { tag: "placed, answers nothing", placement: { placed: true, world: false }, result: null },
+            { tag: "placed", placement: { placed: true, world: true }, result: "30.01,122,30.005,122" }
+        ]
+    }
+    function test_rulerGeodesic(data) {
+        var placement = data.placement === null ? null : {
+            placed: data.placement.placed,
+            worldAt: function (range, bearing) {
+                return data.placement.world ? { latitude: 30 + range / 1000, longitude: 122 + Math.round(bearing) } : {}
+            },
+            between: function (lat1, lon1, lat2, lon2) {
+                return { distance: 1, bearing: 2, text: [lat1, lon1, lat2, lon2].join(",") }
+            }
+        }
+        // From 10 m ahead to 5 m ahead of the apex (300, 400).
+        var g = OverlayMath.f_rulerGeodesic(placement, 300, 300, 300, 350, 300, 400, 10, false, false)
+        compare(g === null ? null : g.text, data.result)
+    }
 }

@@ -44,15 +44,27 @@ Item {
     AvoidCollisionCanvas { id: c_marks; anchors.fill: parent; m_hub: c_hub }
     PointerReadout { id: c_pointer; anchors.fill: parent; m_hub: c_hub; m_image: c_image; m_active: false }
     Canvas { id: c_fontCanvas; width: 10; height: 10 }
+    SignalSpy { id: c_measured; target: c_ruler; signalName: "sigMeasured" }
     // Stands in for the window's NavPlacement.
     QtObject {
         id: c_placement
         property bool placed: false
         property double heading: 0
         property var m_asked: []
+        // Every worldAt and between call, in order. Kept in an object that
+        // never notifies, so the ruler's binding does not depend on it.
+        readonly property var m_log: ({ calls: [] })
         function worldAt(range, bearing) {
             m_asked = [range, bearing]
-            return { latitude: 30.00045, longitude: 122, text: "30°00.027′N 122°00.000′E" }
+            m_log.calls.push(["worldAt", range, bearing])
+            // The range and bearing come back as the position, so the test
+            // sees which placed point reached between().
+            return { latitude: 30 + range / 1000, longitude: 122 + bearing / 1000,
+                     text: "30°00.027′N 122°00.000′E" }
+        }
+        function between(latitude1, longitude1, latitude2, longitude2) {
+            m_log.calls.push(["between", latitude1, longitude1, latitude2, longitude2])
+            return { distance: 12.5, bearing: 45, text: "12.50 m，真方位 45.0°" }
         }
     }
 
@@ -61,6 +73,9 @@ Item {
         when: windowShown
 
         function init() {
+            c_ruler.m_placement = null
+            c_placement.placed = false
+            c_placement.m_log.calls = []
             c_ruler.visible = true
             c_crossline.visible = false
             c_ruler.f_clear()
@@ -89,6 +104,59 @@ Item {
             compare(c_ruler.m_lines, data.lines)
             mouseClick(c_ruler, 10, 10)
             compare(c_ruler.m_clickCount, 0)
+        }
+
+        function compareCall(actual, expected) {
+            compare(actual.length, expected.length, JSON.stringify(actual))
+            compare(actual[0], expected[0])
+            for (var i = 1; i < expected.length; ++i)
+                fuzzyCompare(actual[i], expected[i], 1e-9)
+        }
+
+        // With the fan placed, both ends are placed from their range and
+        // bearing from the apex and the geodesic between them is one more
+        // line, also in the log; unplaced the tool measures as before.
+        function test_rulerGeodesicWhenPlaced_data() {
+            var b = Math.atan2(3, 4) * 180 / Math.PI
+            return [
+                { tag: "placed", placed: true, mirror: false, line: "大地线 12.50 m，真方位 45.0°",
+                  lines: ["3.00m,4.00m,", "6.71m,36.87°"],
+                  calls: [["worldAt", 10, 0], ["worldAt", 5, b],
+                          ["between", 30.01, 122, 30.005, 122 + b / 1000]] },
+                { tag: "placed, mirrored", placed: true, mirror: true, line: "大地线 12.50 m，真方位 45.0°",
+                  lines: ["-3.00m,4.00m,", "6.71m,-36.87°"],
+                  calls: [["worldAt", 10, 0], ["worldAt", 5, -b],
+                          ["between", 30.01, 122, 30.005, 122 - b / 1000]] },
+                { tag: "not placed", placed: false, mirror: false, line: "",
+                  lines: ["3.00m,4.00m,", "6.71m,36.87°"], calls: [] }
+            ]
+        }
+        function test_rulerGeodesicWhenPlaced(data) {
+            c_image.isMirrorHor = data.mirror
+            c_placement.placed = data.placed
+            c_ruler.m_placement = c_placement
+            // 10 m straight ahead of the apex, then 3 m across and 4 m ahead.
+            mouseClick(c_ruler, 320, 300)
+            mouseMove(c_ruler, 350, 360)
+            c_placement.m_log.calls = []
+            c_measured.clear()
+            mouseClick(c_ruler, 350, 360)
+            compare(c_ruler.m_clickCount, 2)
+            compare(c_ruler.m_lines, data.lines)
+            compare(c_ruler.m_geodesicLine, data.line)
+            // The finished line placed its two ends and asked for the geodesic between them.
+            var calls = c_placement.m_log.calls.slice(-data.calls.length)
+            for (var i = 0; i < data.calls.length; ++i)
+                compareCall(calls[i], data.calls[i])
+            if (!data.placed)
+                compare(c_placement.m_log.calls, [])
+            // The finished measurement, for the log, carries the line too.
+            compare(c_measured.count, 1)
+            compare(c_measured.signalArguments[0][0],
+                    data.lines[0] + data.lines[1] + (data.line ? " " + data.line : ""))
+            // The fan losing its place takes the line away.
+            c_placement.placed = false
+            compare(c_ruler.m_geodesicLine, "")
         }
 
         // The read-out follows the pointer over the fan without a click and

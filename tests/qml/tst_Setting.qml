@@ -188,6 +188,21 @@ Item {
         }
     }
 
+    // The display's orientation choice and the fan's placement as the row uses them.
+    Component {
+        id: c_orientationComponent
+        QtObject {
+            property int orientation: 0
+            readonly property bool northUp: orientation === 1
+        }
+    }
+    Component {
+        id: c_placementComponent
+        QtObject {
+            property bool placed: false
+        }
+    }
+
     TestCase {
         name: "Setting"
         when: windowShown
@@ -254,12 +269,12 @@ Item {
                            " 升级程序"] },
                 { tag: "special user, display", level: 1, list: "m_showSetting",
                   labels: ["投屏：", "避碰显示：", "网格：", "滤波参数：", "DB 转 mp4：", "DB 转 evd：", "视频编码：",
-                           "时间显示：", "位置格式：", "导航源：", "位置（无）：", "航向（无）：", "姿态（无）：",
-                           "偏移 前/右/下(m)：", "艏向偏移(°)：", "语言："] },
+                           "时间显示：", "位置格式：", "画面方向：", "导航源：", "位置（无）：", "航向（无）：",
+                           "姿态（无）：", "偏移 前/右/下(m)：", "艏向偏移(°)：", "语言："] },
                 { tag: "developer, display", level: 0, list: "m_showSetting",
                   labels: ["投屏：", "网页观看：", "避碰显示：", "姿态显示：", "折线：", "网格：", "滤波参数：", "DB 转 mp4：",
-                           "DB 转 evd：", "视频编码：", "解调数据显示方式：", "时间显示：", "位置格式：", "导航源：",
-                           "位置（无）：", "航向（无）：", "姿态（无）：", "偏移 前/右/下(m)：", "艏向偏移(°)：",
+                           "DB 转 evd：", "视频编码：", "解调数据显示方式：", "时间显示：", "位置格式：", "画面方向：",
+                           "导航源：", "位置（无）：", "航向（无）：", "姿态（无）：", "偏移 前/右/下(m)：", "艏向偏移(°)：",
                            "语言："] }
             ]
         }
@@ -855,6 +870,40 @@ Item {
             compare(c_log.calls, ["apply nmea-udp:10110, mavlink-udp:14550"])
             // Longer than a short field: eight sources fit.
             verify(line.maximumLength >= 8 * 25)
+        }
+
+        // The row shows and sets the stored choice; north-up chosen without a
+        // live heading says that it waits for one.
+        function test_orientationRow_data() {
+            return [
+                { tag: "head-up", stored: 0, placed: false, label: "画面方向：" },
+                { tag: "north-up, heading live", stored: 1, placed: true, label: "画面方向：" },
+                { tag: "north-up, no live heading", stored: 1, placed: false,
+                  label: "画面方向（北向朝上待实时航向）：" }
+            ]
+        }
+        function test_orientationRow(data) {
+            var panel = makePanel(1)
+            var list = panel.m_showSetting
+            var orientation = createTemporaryObject(c_orientationComponent, c_root, { orientation: data.stored })
+            var placement = createTemporaryObject(c_placementComponent, c_root, { placed: data.placed })
+            list.m_orientation = orientation
+            list.m_placement = placement
+            list.f_showRow("orientation")
+            waitForRendering(panel)
+            compare(control(list, "label_orientation").text, data.label)
+            var combo = control(list, "combo_orientation")
+            compare(combo.count, 2)
+            tryCompare(combo, "currentIndex", data.stored)
+            combo.currentIndex = 1 - data.stored
+            combo.activated(1 - data.stored)
+            compare(orientation.orientation, 1 - data.stored)
+            // The label follows the heading coming and going.
+            orientation.orientation = 1
+            placement.placed = true
+            compare(control(list, "label_orientation").text, "画面方向：")
+            placement.placed = false
+            compare(control(list, "label_orientation").text, "画面方向（北向朝上待实时航向）：")
         }
 
         function test_videoCodecRow() {
