@@ -26,6 +26,7 @@
 #include "recording/PlaybackMarks.h"
 #include "recording/RecordVideoExport.h"
 #include "recording/RecordingGapMark.h"
+#include "recording/TargetPinsKeeper.h"
 #include "sdk/packageInfo.h"
 
 #include <QCoreApplication>
@@ -142,6 +143,7 @@ MainWindow::~MainWindow()
     m_fileRead.reset();
     m_fileSave.reset();
     m_recordingGapMark.reset();
+    m_pinsKeeper.reset();
     m_playbackMarks.reset();
     if (m_dataReceiver)
         m_dataReceiver->stop();
@@ -308,6 +310,16 @@ void MainWindow::feedNavigation(NavControl &nav)
                         : NavSourceChoice::Origin::Nmea,
                     inputs);
             });
+}
+
+void MainWindow::keepPins(TargetPins &pins)
+{
+    if (!m_playbackMarks)
+        return;
+    m_pinsKeeper = std::make_unique<TargetPinsKeeper>(pins);
+    m_pinsKeeper->follow(*m_playbackMarks);
+    connect(m_pinsKeeper.get(), &TargetPinsKeeper::sigTipsCMD, m_informationCenter,
+        &InformationCenter::sigTipsCMD);
 }
 
 void MainWindow::startFrameWatch()

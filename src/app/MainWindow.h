@@ -31,6 +31,8 @@ class ProjectionScreen;
 class Processing;
 class Reconnection;
 class SearchDev;
+class TargetPins;
+class TargetPinsKeeper;
 class ShowImage;
 
 // The composition root: creates the packet ring and the workers, finds the
@@ -49,6 +51,8 @@ public:
     // The head's frame headers (its own fix) go to `nav` as frames are shown,
     // and the inputs of its outside sources to the recording.
     void feedNavigation(NavControl &nav);
+    // The pins go into the bookmark file of the recording that plays or is recorded.
+    void keepPins(TargetPins &pins);
 
 private:
     void findSceneObjects();
@@ -96,6 +100,7 @@ private:
     // exporters whose work it may still be running.
     std::unique_ptr<ExportQueue> m_exportQueue;
     std::unique_ptr<RecordingGapMark> m_recordingGapMark;
+    std::unique_ptr<TargetPinsKeeper> m_pinsKeeper;
     std::unique_ptr<FileWriteEchoView> m_fileWriteEchoView;
     std::unique_ptr<RecordVideoExport> m_recordVideoExport;
     std::unique_ptr<DataReceiverHost> m_dataReceiver;

@@ -18,6 +18,7 @@
 #include "nav/NavPlacement.h"
 #include "recording/ExportLeftovers.h"
 #include "recording/RecordOpener.h"
+#include "recording/TargetPins.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -126,6 +127,9 @@ int main(int argc, char *argv[])
     // The fan's place in the world: the pointer's position, pins, north-up.
     context->setContextProperty(
         QStringLiteral("c_navPlacement"), new NavPlacement(*navControl, app));
+    // Places in the world marked on the fan, kept with the recording in use.
+    auto *targetPins = new TargetPins(app);
+    context->setContextProperty(QStringLiteral("c_targetPins"), targetPins);
 
     auto *udpCommandReceiver = new UdpCommandReceiver(UdpCommandSender::kPort, app);
     context->setContextProperty(QStringLiteral("c_udpCommandReceiver"), udpCommandReceiver);
@@ -146,6 +150,7 @@ int main(int argc, char *argv[])
         new TextLayoutReport(qobject_cast<QQuickWindow *>(rootObject), textLayoutFile, 300, app);
     recordOpener->setHub(mainWindow->informationCenter());
     mainWindow->feedNavigation(*navControl);
+    mainWindow->keepPins(*targetPins);
     viewSharing->attach(mainWindow->processing(), mainWindow->informationCenter());
     if (!options.recordFile.isEmpty())
         recordOpener->open(options.recordFile);
