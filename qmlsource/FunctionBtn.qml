@@ -538,8 +538,8 @@ Row {
         PinList {
             id: c_pinList
             objectName: "c_pinList"
-            // Right-aligned under the button, which ends the row.
-            x: parent.width - width
+            // Right-aligned under the button, which ends the row, but not left of the row.
+            x: Math.max(-parent.x, parent.width - width)
             y: parent.height + 6
             visible: c_functionBtn.m_pinsChecked
         }

@@ -21,7 +21,7 @@ Rectangle {
         return m_timeDisplay ? m_timeDisplay.f_text(inTimeMs, inZone) : ""
     }
 
-    width: 620
+    width: 690
     height: Math.min(c_column.implicitHeight + 16, 360)
     radius: 4
     color: Qt.rgba(0, 29 / 255, 65 / 255, 0.9)
@@ -70,7 +70,7 @@ Rectangle {
                 }
                 Text {
                     objectName: "pinPosition"
-                    width: 170
+                    width: 220
                     anchors.verticalCenter: parent.verticalCenter
                     color: "white"
                     font.pixelSize: 13
@@ -80,7 +80,7 @@ Rectangle {
                 }
                 Text {
                     objectName: "pinTime"
-                    width: 170
+                    width: 190
                     anchors.verticalCenter: parent.verticalCenter
                     color: "white"
                     font.pixelSize: 13

@@ -117,6 +117,7 @@ Item {
                 color: Qt.rgba(0, 29 / 255, 65 / 255, 0.75)
                 Text {
                     id: c_label
+                    objectName: "pinLabel" + c_pin.number
                     x: 4
                     y: 2
                     text: c_pin.text.length > 0 ? c_pin.number + " " + c_pin.text : String(c_pin.number)
