@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <limits>
 
 TargetPins::TargetPins(QObject *parent)
     : QAbstractListModel(parent)
