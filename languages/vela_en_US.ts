@@ -2056,4 +2056,56 @@
         <translation>N</translation>
     </message>
 </context>
+<context>
+    <name>FunctionBtn</name>
+    <message>
+        <source>图钉</source>
+        <translation>Pins</translation>
+    </message>
+</context>
+<context>
+    <name>PinOverlay</name>
+    <message>
+        <source>无实时位置和航向，未放置图钉</source>
+        <translation>No live position and heading: no pin dropped</translation>
+    </message>
+    <message>
+        <source>指针不在扇面上，未放置图钉</source>
+        <translation>The pointer is not on the fan: no pin dropped</translation>
+    </message>
+    <message>
+        <source>已放置图钉 %1：%2</source>
+        <translation>Pin %1 dropped: %2</translation>
+    </message>
+</context>
+<context>
+    <name>PinList</name>
+    <message>
+        <source>点击扇面放置图钉，或将指针移到扇面上按 P</source>
+        <translation>Click the fan to drop a pin, or point at the fan and press P</translation>
+    </message>
+    <message>
+        <source>图钉（点击扇面放置，或按 P）</source>
+        <translation>Pins (click the fan to drop one, or press P)</translation>
+    </message>
+    <message>
+        <source>说明</source>
+        <translation>Text</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Remove</translation>
+    </message>
+</context>
+<context>
+    <name>TargetPinsKeeper</name>
+    <message>
+        <source>书签文件中有损坏的图钉，已跳过：%1 (%2)</source>
+        <translation>Damaged pins in the bookmark file were skipped: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>图钉无法保存：%1 (%2)</source>
+        <translation>The pins cannot be saved: %1 (%2)</translation>
+    </message>
+</context>
 </TS>

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import Qt.labs.settings
 import "MyStyle"
+import "FunctionBtnContent"
 import "PublicFunction.js" as PublicFunction
 
 // The function-button row at the top left of the image: connection, start,
@@ -18,6 +19,8 @@ Row {
     property bool out: false
     // Ranging is switched on (the ruler or the DOA guide line shows).
     readonly property bool m_rangingChecked: c_rangingBtn.checked
+    // The pin button is down: clicks on the fan drop pins, the list shows.
+    readonly property bool m_pinsChecked: c_pinBtn.checked && c_pinBtn.visible
 
     // Objects of the window this row works on.
     property var m_hub: null
@@ -519,5 +522,26 @@ Row {
         m_icon: Qt.resolvedUrl("image/bookmark.svg")
         m_toolTip: qsTr("添加书签") + " (B)"
         onClicked: c_functionBtn.m_readFileCtl.f_bookmark()
+    }
+
+    // Pins: shown once the viewer knows where the sonar is, or holds pins.
+    IconBtnStyle {
+        id: c_pinBtn
+        objectName: "c_pinBtn"
+        readonly property var m_navControl: typeof c_navControl !== "undefined" ? c_navControl : null
+        height: parent.height
+        checkable: true
+        visible: (m_navControl !== null && m_navControl.active) || c_pinList.m_count > 0
+        m_icon: Qt.resolvedUrl("image/pin.svg")
+        m_toolTip: qsTr("图钉") + " (P)"
+
+        PinList {
+            id: c_pinList
+            objectName: "c_pinList"
+            // Right-aligned under the button, which ends the row, but not left of the row.
+            x: Math.max(-parent.x, parent.width - width)
+            y: parent.height + 6
+            visible: c_functionBtn.m_pinsChecked
+        }
     }
 }

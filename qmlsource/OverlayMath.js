@@ -192,3 +192,26 @@ function f_canvasFont(pixelSize, bold) {
     return (bold ? "bold " : "") + pixelSize
             + "px 'Liberation Sans', 'DejaVu Sans', 'Noto Sans CJK SC', sans-serif";
 }
+
+// Where the point `range` metres from the apex at `bearing` degrees from the
+// axis (starboard positive) lies in the item, the apex at (ox, oy): the
+// inverse of f_pointerReadout, mirror flags included, and whether it lies on
+// the fan as f_pointerReadout judges it. null until the first picture sets
+// the ratio, or for a range or bearing that is not a number.
+function f_screenPoint(range, bearing, ox, oy, screenActualRatio, mirrorHor, mirrorVec, maxDist, aperture) {
+    var ratio = Number(screenActualRatio);
+    var r = Number(range);
+    var b = Number(bearing);
+    if (!(isFinite(ratio) && ratio > 0) || !isFinite(r) || !isFinite(b))
+        return null;
+    var x = r * Math.sin(b * Math.PI / 180);
+    var y = r * Math.cos(b * Math.PI / 180);
+    if (mirrorHor)
+        x = -x;
+    if (mirrorVec)
+        y = -y;
+    var limit = Number(maxDist);
+    var onFan = isFinite(limit) && limit > 0 && r <= limit
+            && (!(aperture < 360) || Math.abs(b) <= aperture / 2);
+    return { x: ox + x * ratio, y: oy - y * ratio, onFan: onFan };
+}

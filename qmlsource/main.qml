@@ -123,6 +123,16 @@ ApplicationWindow {
                           && c_cppInformationCenter.packType !== 1
             }
 
+            PinOverlay {
+                anchors.fill: c_cppShowImage
+                z: 1
+                m_hub: c_cppInformationCenter
+                m_image: c_cppShowImage
+                m_pointer: c_pointerReadout
+                m_dropping: c_functionBtn.m_pinsChecked
+                visible: !c_cppInformationCenter.isDoaData && c_cppInformationCenter.packType !== 1
+            }
+
             Ruler {
                 id: c_ruler
                 anchors.fill: parent

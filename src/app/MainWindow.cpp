@@ -27,6 +27,7 @@
 #include "recording/PlaybackMarks.h"
 #include "recording/RecordVideoExport.h"
 #include "recording/RecordingGapMark.h"
+#include "recording/TargetPinsKeeper.h"
 #include "sdk/packageInfo.h"
 
 #include <QCoreApplication>
@@ -143,6 +144,7 @@ MainWindow::~MainWindow()
     m_fileRead.reset();
     m_fileSave.reset();
     m_recordingGapMark.reset();
+    m_pinsKeeper.reset();
     m_playbackMarks.reset();
     if (m_dataReceiver)
         m_dataReceiver->stop();
@@ -326,6 +328,16 @@ void MainWindow::replayNavigation(NavReplay &replay)
             if (FrameWatch::isFrameRecord(info))
                 replay.showFrame(info);
         });
+}
+
+void MainWindow::keepPins(TargetPins &pins)
+{
+    if (!m_playbackMarks)
+        return;
+    m_pinsKeeper = std::make_unique<TargetPinsKeeper>(pins);
+    m_pinsKeeper->follow(*m_playbackMarks);
+    connect(m_pinsKeeper.get(), &TargetPinsKeeper::sigTipsCMD, m_informationCenter,
+        &InformationCenter::sigTipsCMD);
 }
 
 void MainWindow::startFrameWatch()

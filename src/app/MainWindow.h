@@ -32,6 +32,8 @@ class ProjectionScreen;
 class Processing;
 class Reconnection;
 class SearchDev;
+class TargetPins;
+class TargetPinsKeeper;
 class ShowImage;
 
 // The composition root: creates the packet ring and the workers, finds the
@@ -52,6 +54,8 @@ public:
     void feedNavigation(NavControl &nav);
     // A playback's frames, record files and end go to `replay`.
     void replayNavigation(NavReplay &replay);
+    // The pins go into the bookmark file of the recording that plays or is recorded.
+    void keepPins(TargetPins &pins);
 
 private:
     void findSceneObjects();
@@ -99,6 +103,7 @@ private:
     // exporters whose work it may still be running.
     std::unique_ptr<ExportQueue> m_exportQueue;
     std::unique_ptr<RecordingGapMark> m_recordingGapMark;
+    std::unique_ptr<TargetPinsKeeper> m_pinsKeeper;
     std::unique_ptr<FileWriteEchoView> m_fileWriteEchoView;
     std::unique_ptr<RecordVideoExport> m_recordVideoExport;
     std::unique_ptr<DataReceiverHost> m_dataReceiver;

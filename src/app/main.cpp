@@ -21,6 +21,7 @@
 #include "nav/NavReplay.h"
 #include "recording/ExportLeftovers.h"
 #include "recording/RecordOpener.h"
+#include "recording/TargetPins.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -137,6 +138,9 @@ int main(int argc, char *argv[])
     // Head-up or north-up: the stored choice; the scene turns the fan while a heading is live.
     context->setContextProperty(
         QStringLiteral("c_displayOrientation"), new DisplayOrientation(app));
+    // Places in the world marked on the fan, kept with the recording in use.
+    auto *targetPins = new TargetPins(app);
+    context->setContextProperty(QStringLiteral("c_targetPins"), targetPins);
 
     auto *udpCommandReceiver = new UdpCommandReceiver(UdpCommandSender::kPort, app);
     context->setContextProperty(QStringLiteral("c_udpCommandReceiver"), udpCommandReceiver);
@@ -158,6 +162,7 @@ int main(int argc, char *argv[])
     recordOpener->setHub(mainWindow->informationCenter());
     mainWindow->feedNavigation(*navControl);
     mainWindow->replayNavigation(*navReplay);
+    mainWindow->keepPins(*targetPins);
     viewSharing->attach(mainWindow->processing(), mainWindow->informationCenter());
     if (!options.recordFile.isEmpty())
         recordOpener->open(options.recordFile);

@@ -24,6 +24,12 @@ void writePlace(QXmlStreamWriter &xml, const TrackPoint &p)
 
 } // namespace
 
+QString GpxTrackWriter::pinName(const TargetPin &pin)
+{
+    const QString number = QStringLiteral("Pin %1").arg(pin.number);
+    return pin.text.isEmpty() ? number : number + QStringLiteral(": ") + pin.text;
+}
+
 bool GpxTrackWriter::write(QIODevice &out, const QString &name, const RecordTrack::Result &track)
 {
     QXmlStreamWriter xml(&out);
@@ -39,6 +45,16 @@ bool GpxTrackWriter::write(QIODevice &out, const QString &name, const RecordTrac
         xml.writeStartElement(QStringLiteral("wpt"));
         writePlace(xml, mark.point);
         xml.writeTextElement(QStringLiteral("name"), mark.text);
+        xml.writeEndElement();
+    }
+    for (const TargetPin &pin : track.pins) {
+        xml.writeStartElement(QStringLiteral("wpt"));
+        xml.writeAttribute(QStringLiteral("lat"), degrees(pin.latitude));
+        xml.writeAttribute(QStringLiteral("lon"), degrees(pin.longitude));
+        if (pin.timeMs != 0)
+            xml.writeTextElement(QStringLiteral("time"), TimeFormat::isoUtc(qint64(pin.timeMs)));
+        xml.writeTextElement(QStringLiteral("name"), GpxTrackWriter::pinName(pin));
+        xml.writeTextElement(QStringLiteral("type"), QStringLiteral("pin"));
         xml.writeEndElement();
     }
     xml.writeStartElement(QStringLiteral("trk"));

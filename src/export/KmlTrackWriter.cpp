@@ -1,5 +1,6 @@
 #include "KmlTrackWriter.h"
 
+#include "GpxTrackWriter.h"
 #include "core/TimeFormat.h"
 
 #include <QXmlStreamWriter>
@@ -76,6 +77,22 @@ bool KmlTrackWriter::write(QIODevice &out, const QString &name, const RecordTrac
         xml.writeTextElement(QStringLiteral("altitudeMode"),
             altitude ? QStringLiteral("absolute") : QStringLiteral("clampToGround"));
         xml.writeTextElement(QStringLiteral("coordinates"), coordinates(mark.point, altitude));
+        xml.writeEndElement();
+        xml.writeEndElement();
+    }
+    for (const TargetPin &pin : track.pins) {
+        xml.writeStartElement(QStringLiteral("Placemark"));
+        xml.writeTextElement(QStringLiteral("name"), GpxTrackWriter::pinName(pin));
+        if (pin.timeMs != 0) {
+            xml.writeStartElement(QStringLiteral("TimeStamp"));
+            xml.writeTextElement(QStringLiteral("when"), TimeFormat::isoUtc(qint64(pin.timeMs)));
+            xml.writeEndElement();
+        }
+        xml.writeStartElement(QStringLiteral("Point"));
+        xml.writeTextElement(QStringLiteral("altitudeMode"), QStringLiteral("clampToGround"));
+        xml.writeTextElement(QStringLiteral("coordinates"),
+            QString::number(pin.longitude, 'f', 9) + QLatin1Char(',')
+                + QString::number(pin.latitude, 'f', 9));
         xml.writeEndElement();
         xml.writeEndElement();
     }

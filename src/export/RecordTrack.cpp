@@ -95,6 +95,14 @@ RecordTrack::Result RecordTrack::build(const QString &file, const QStringList &s
         result.warnings << QStringLiteral("the bookmark file %1 is damaged (%2): its bookmarks "
                                           "are not used")
                                .arg(marksPath, loaded.error);
+    if (loaded.pinsDropped > 0)
+        result.warnings << QStringLiteral("the bookmark file %1 has %2 damaged pins: they are not "
+                                          "used")
+                               .arg(marksPath)
+                               .arg(loaded.pinsDropped);
+    result.pins = loaded.pins;
+    for (TargetPin &pin : result.pins)
+        pin.text = markText(pin.text);
     const BookmarkPlacement::Result placed = BookmarkPlacement::place(loaded.marks, timeline);
     for (const Bookmark &mark : placed.unplaced)
         result.warnings << QStringLiteral("no frame has number %1 and time %2 of a bookmark")

@@ -3,6 +3,7 @@
 #include "nav/NavGeodesy.h"
 #include "nav/NavSourceChoice.h"
 #include "recording/ClipRange.h"
+#include "recording/TargetPin.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,10 +34,10 @@ struct TrackMark {
 // The track of a recording (the record file and the continuation files that
 // continue it) or of a clip of it: one point per frame that can be placed,
 // from the frames' first headers, the navigation sidecars beside the record
-// files and the mounting offsets, and the bookmarks that fall on placed
-// frames. Frames are those of RecordIndex, each with the time its first
-// packet carries. No position is made up: a frame nothing places is left
-// out and counted.
+// files and the mounting offsets, the bookmarks that fall on placed
+// frames, and the pins kept beside the bookmarks. Frames are those of RecordIndex, each with the
+// time its first packet carries. No position is made up: a frame nothing places is left out and
+// counted.
 class RecordTrack {
 public:
     struct Options {
@@ -54,6 +55,9 @@ public:
         int64_t last = -1;
         std::vector<TrackPoint> points;
         std::vector<TrackMark> marks;
+        // The recording's pins (places in the world, not frames: a clip has them all),
+        // their texts as markText leaves them.
+        std::vector<TargetPin> pins;
         int64_t framesWithoutPosition = 0;
         int64_t framesOffsetsMissed = 0; // see NavTrackChoice::Fix::offsetsMissed
         QStringList warnings; // English lines: sidecars and bookmarks passed over

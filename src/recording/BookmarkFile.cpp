@@ -9,6 +9,8 @@
 #include <QSaveFile>
 
 #include <cmath>
+#include <optional>
+#include <set>
 #include <sys/stat.h>
 
 namespace {
@@ -59,6 +61,34 @@ struct FileStamp {
     }
 };
 
+// A pin of the file, or nothing when the entry is not a place on the earth.
+std::optional<TargetPin> pinFrom(const QJsonValue &value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject o = value.toObject();
+    double number = 0, time = 0;
+    const QJsonValue latitude = o.value(QLatin1String("latitude"));
+    const QJsonValue longitude = o.value(QLatin1String("longitude"));
+    const QJsonValue text = o.value(QLatin1String("text"));
+    if (!integerIn(o.value(QLatin1String("number")), 1, 2147483647.0, &number)
+        || !integerIn(o.value(QLatin1String("timeMs")), 0, kMaxExactInteger, &time)
+        || !latitude.isDouble() || !longitude.isDouble()
+        || !(text.isUndefined() || text.isString()))
+        return std::nullopt;
+    TargetPin pin;
+    pin.number = int(number);
+    pin.latitude = latitude.toDouble();
+    pin.longitude = longitude.toDouble();
+    // The negations also refuse NaN.
+    if (!(pin.latitude >= -90 && pin.latitude <= 90)
+        || !(pin.longitude >= -180 && pin.longitude <= 180))
+        return std::nullopt;
+    pin.timeMs = uint64_t(time);
+    pin.text = BookmarkFile::cleanText(text.toString());
+    return pin;
+}
+
 // Enough for two viewers adding marks at the same moment; a file that keeps
 // changing under every attempt is left alone.
 constexpr int kAddAttempts = 8;
@@ -81,16 +111,25 @@ QString BookmarkFile::cleanText(const QString &text)
     return t.trimmed().left(kMaxTextLength);
 }
 
-QByteArray BookmarkFile::toJson(const std::vector<Bookmark> &marks)
+QByteArray BookmarkFile::toJson(
+    const std::vector<Bookmark> &marks, const std::vector<TargetPin> &pins)
 {
     QJsonArray list;
     for (const Bookmark &m : marks)
         list.append(
             QJsonObject { { "frame", double(m.frameIndex) }, { "number", double(m.frameNumber) },
                 { "timeMs", double(m.timeMs) }, { "text", cleanText(m.text) } });
-    return QJsonDocument(
-        QJsonObject { { "format", kFormat }, { "version", kVersion }, { "marks", list } })
-        .toJson(QJsonDocument::Indented);
+    QJsonObject root { { "format", kFormat }, { "version", kVersion }, { "marks", list } };
+    // A file without pins stays as files were before pins.
+    if (!pins.empty()) {
+        QJsonArray pinList;
+        for (const TargetPin &p : pins)
+            pinList.append(QJsonObject { { "number", p.number }, { "latitude", p.latitude },
+                { "longitude", p.longitude }, { "timeMs", double(p.timeMs) },
+                { "text", cleanText(p.text) } });
+        root.insert(QLatin1String("pins"), pinList);
+    }
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
 BookmarkFile::Loaded BookmarkFile::fromJson(const QByteArray &bytes)
@@ -148,6 +187,19 @@ BookmarkFile::Loaded BookmarkFile::fromJson(const QByteArray &bytes)
         b.text = cleanText(text.toString());
         loaded.marks.push_back(b);
     }
+    // Pins are read one by one: a damaged pin costs that pin only, never the bookmarks.
+    const QJsonArray pins = root.value(QLatin1String("pins")).toArray();
+    std::set<int> numbers;
+    for (const QJsonValue &value : pins) {
+        const auto pin = pinFrom(value);
+        if (!pin || int(loaded.pins.size()) >= kMaxPins || !numbers.insert(pin->number).second) {
+            ++loaded.pinsDropped;
+            continue;
+        }
+        loaded.pins.push_back(*pin);
+    }
+    if (root.contains(QLatin1String("pins")) && !root.value(QLatin1String("pins")).isArray())
+        ++loaded.pinsDropped;
     return loaded;
 }
 
@@ -190,10 +242,11 @@ BookmarkFile::Loaded BookmarkFile::load(const QString &path)
     return fromJson(bytes);
 }
 
-bool BookmarkFile::save(const QString &path, const std::vector<Bookmark> &marks, QString *error)
+bool BookmarkFile::save(const QString &path, const std::vector<Bookmark> &marks, QString *error,
+    const std::vector<TargetPin> &pins)
 {
     QSaveFile file(path);
-    const QByteArray bytes = toJson(marks);
+    const QByteArray bytes = toJson(marks, pins);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)
             *error = file.errorString();
@@ -205,6 +258,32 @@ bool BookmarkFile::save(const QString &path, const std::vector<Bookmark> &marks,
 BookmarkFile::Added BookmarkFile::add(const QString &path, const Bookmark &mark,
     const std::function<void(std::vector<Bookmark> &)> &settle)
 {
+    return rewrite(path, [&](std::vector<Bookmark> &marks, std::vector<TargetPin> &) {
+        if (int(marks.size()) >= kMaxMarks)
+            return QStringLiteral("it holds the %1 marks allowed").arg(kMaxMarks);
+        if (settle)
+            settle(marks);
+        marks.push_back(mark);
+        marks.back().text = cleanText(mark.text);
+        return QString();
+    });
+}
+
+BookmarkFile::Added BookmarkFile::setPins(const QString &path, const std::vector<TargetPin> &pins)
+{
+    return rewrite(path, [&](std::vector<Bookmark> &, std::vector<TargetPin> &kept) {
+        if (int(pins.size()) > kMaxPins)
+            return QStringLiteral("more than the %1 pins allowed").arg(kMaxPins);
+        kept = pins;
+        for (TargetPin &p : kept)
+            p.text = cleanText(p.text);
+        return QString();
+    });
+}
+
+BookmarkFile::Added BookmarkFile::rewrite(const QString &path,
+    const std::function<QString(std::vector<Bookmark> &, std::vector<TargetPin> &)> &change)
+{
     Added added;
     for (int attempt = 0; attempt < kAddAttempts; ++attempt) {
         const FileStamp before = FileStamp::of(path);
@@ -215,16 +294,14 @@ BookmarkFile::Added BookmarkFile::add(const QString &path, const Bookmark &mark,
             return added;
         }
         std::vector<Bookmark> marks = loaded.marks;
-        if (int(marks.size()) >= kMaxMarks) {
-            added.error = QStringLiteral("it holds the %1 marks allowed").arg(kMaxMarks);
+        std::vector<TargetPin> pins = loaded.pins;
+        const QString refused = change(marks, pins);
+        if (!refused.isEmpty()) {
+            added.error = refused;
             return added;
         }
-        if (settle)
-            settle(marks);
-        marks.push_back(mark);
-        marks.back().text = cleanText(mark.text);
         QSaveFile file(path);
-        const QByteArray bytes = toJson(marks);
+        const QByteArray bytes = toJson(marks, pins);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
             added.error = file.errorString();
             return added;
@@ -240,8 +317,9 @@ BookmarkFile::Added BookmarkFile::add(const QString &path, const Bookmark &mark,
         }
         added.ok = true;
         added.marks = std::move(marks);
+        added.pins = std::move(pins);
         return added;
     }
-    added.error = QStringLiteral("it kept changing while the mark was added");
+    added.error = QStringLiteral("it kept changing while it was written");
     return added;
 }

@@ -22,6 +22,7 @@ bool ClipSource::open(const QString &firstPath, const RecordIndex::Progress &pro
     const BookmarkFile::Loaded loaded = BookmarkFile::load(m_marksPath);
     m_marksError = loaded.error;
     m_marks = BookmarkPlacement::place(loaded.marks, m_timeline);
+    m_pins = loaded.pins;
     return true;
 }
 
@@ -41,7 +42,8 @@ bool ClipSource::writeClipMarks(
         mark.frameIndex -= first;
         inClip.push_back(mark);
     }
-    if (inClip.empty())
+    // Pins are places in the world, not frames: every clip keeps them all.
+    if (inClip.empty() && m_pins.empty())
         return true;
     const QString path = BookmarkFile::pathFor(clipPath);
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
@@ -49,7 +51,7 @@ bool ClipSource::writeClipMarks(
         return false;
     }
     QString error;
-    if (!BookmarkFile::save(path, inClip, &error)) {
+    if (!BookmarkFile::save(path, inClip, &error, m_pins)) {
         *why = QStringLiteral("cannot write %1: %2").arg(path, error);
         return false;
     }

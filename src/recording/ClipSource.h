@@ -35,8 +35,9 @@ public:
         const std::optional<ClipRange::End> &until) const;
 
     // Gives the clip at clipPath (frames first..last) the bookmarks that fall
-    // in it, counted from its own first frame. Nothing is written when none
-    // fall in it; an existing file of that name is left alone (false, *why).
+    // in it, counted from its own first frame, and every pin of the source.
+    // Nothing is written when there are neither; an existing file of that
+    // name is left alone (false, *why).
     bool writeClipMarks(int64_t first, int64_t last, const QString &clipPath, QString *why) const;
 
 private:
@@ -44,6 +45,7 @@ private:
     std::vector<RecordFrame> m_frames;
     std::vector<TimelineFrame> m_timeline;
     BookmarkPlacement::Result m_marks;
+    std::vector<TargetPin> m_pins;
     std::vector<RecordSeriesNote> m_notes;
     QString m_marksPath;
     QString m_marksError;

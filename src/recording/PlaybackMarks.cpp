@@ -64,6 +64,7 @@ void PlaybackMarks::openRecording(const QString &path)
     closeRecording();
     m_playPath = path;
     loadMarks();
+    emit marksFilePathChanged();
     // A FIFO or directory would block or fail the reading; playback refuses it too.
     if (!RecordFileCheck::problem(path).isEmpty())
         return;
@@ -123,6 +124,7 @@ void PlaybackMarks::closeRecording()
     m_markIn = m_markOut = -1;
     emit marksChanged();
     emit bookmarksChanged();
+    emit marksFilePathChanged();
 }
 
 void PlaybackMarks::framesRead(
@@ -174,11 +176,20 @@ void PlaybackMarks::setCurrentFrame(int frame)
 void PlaybackMarks::startRecording(const QString &path)
 {
     m_savePath = path;
+    emit marksFilePathChanged();
 }
 
 void PlaybackMarks::stopRecording()
 {
     m_savePath.clear();
+    emit marksFilePathChanged();
+}
+
+QString PlaybackMarks::marksFilePath() const
+{
+    if (!m_playPath.isEmpty())
+        return BookmarkFile::pathFor(m_playPath);
+    return m_savePath.isEmpty() ? QString() : BookmarkFile::pathFor(m_savePath);
 }
 
 void PlaybackMarks::setMarkIn()

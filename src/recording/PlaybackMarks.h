@@ -51,6 +51,9 @@ public:
     bool exporting() const { return m_exporting; }
     double exportProgress() const { return m_exportProgress; }
     QString recordingPath() const { return m_playPath; }
+    // The bookmark file marks go into now: the played recording's, else the
+    // one being recorded; empty when neither.
+    QString marksFilePath() const;
     bool framesKnown() const { return m_framesKnown; }
 
     // The hub's requests, also callable directly.
@@ -85,6 +88,7 @@ public:
 signals:
     void marksChanged();
     void bookmarksChanged();
+    void marksFilePathChanged();
     void exportingChanged();
     void exportProgressChanged();
     void sigTipsCMD(QString inMsg);

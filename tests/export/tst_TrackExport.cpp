@@ -82,8 +82,10 @@ root = ET.parse(path).getroot()
 def place(e):
     t = e.find('g:time', ns)
     n = e.find('g:name', ns)
+    k = e.find('g:type', ns)
     return {'lat': float(e.get('lat')), 'lon': float(e.get('lon')),
-            'time': t.text if t is not None else '', 'name': n.text if n is not None else ''}
+            'time': t.text if t is not None else '', 'name': n.text if n is not None else '',
+            'type': k.text if k is not None else ''}
 print(json.dumps({'root': root.tag, 'version': root.get('version'), 'creator': root.get('creator'),
     'trk': [t.find('g:name', ns).text for t in root.findall('g:trk', ns)],
     'trkpt': [place(p) for p in root.iterfind('g:trk/g:trkseg/g:trkpt', ns)],
@@ -175,15 +177,22 @@ void tst_TrackExport::gpxFromHeaderFixes()
     QVERIFY(RecordFixtures::writeFile(input + QStringLiteral(".marks.json"),
         QByteArrayLiteral(R"({"format": "vantorviewer-marks", "version": 1, "marks": [
             {"frame": 2, "number": 3, "timeMs": 1700000000300, "text": "wreck & <rock>\u0001"},
-            {"frame": 5, "number": 6, "timeMs": 1700000000600, "text": "no fix here"}]})")));
+            {"frame": 5, "number": 6, "timeMs": 1700000000600, "text": "no fix here"}],
+          "pins": [
+            {"number": 1, "latitude": 30.25, "longitude": 122.125, "timeMs": 1700000000700,
+             "text": "buoy <B>"},
+            {"number": 2, "latitude": 95, "longitude": 122, "timeMs": 0},
+            {"number": 3, "latitude": -0.5, "longitude": -0.75, "timeMs": 1700000000800}]})")));
 
     const Run r = convert(QStringList { QStringLiteral("--to"), QStringLiteral("gpx") } + clip
         + QStringList { input });
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY2(r.out.contains(QStringLiteral("%1 track points (%1 from the head), 1 bookmarks, 1 "
-                                           "frames without a position (skipped)")
+                                           "frames without a position (skipped), 2 pins")
                                 .arg(points)),
         qPrintable(r.out));
+    // The pin off the earth is named and left out.
+    QVERIFY2(r.err.contains(QStringLiteral("has 1 damaged pins")), qPrintable(r.err));
     const QJsonObject gpx = readBack(QStringLiteral("gpx"), dir.filePath(output)).object();
     QCOMPARE(
         gpx.value("root").toString(), QStringLiteral("{http://www.topografix.com/GPX/1/1}gpx"));
@@ -206,9 +215,21 @@ void tst_TrackExport::gpxFromHeaderFixes()
         QVERIFY(
             p.toObject().value("time").toString() != QStringLiteral("2023-11-14T22:13:20.600Z"));
     const QJsonArray wpt = gpx.value("wpt").toArray();
-    QCOMPARE(wpt.size(), 1);
+    // The bookmark on a placed frame, then every pin (a clip has them all).
+    QCOMPARE(wpt.size(), 3);
     check(wpt.first().toObject(), 3);
     QCOMPARE(wpt.first().toObject().value("name").toString(), QStringLiteral("wreck & <rock>"));
+    QCOMPARE(wpt.first().toObject().value("type").toString(), QString());
+    const QJsonObject pin1 = wpt[1].toObject();
+    QCOMPARE(pin1.value("lat").toDouble(), 30.25);
+    QCOMPARE(pin1.value("lon").toDouble(), 122.125);
+    QCOMPARE(pin1.value("time").toString(), QStringLiteral("2023-11-14T22:13:20.700Z"));
+    QCOMPARE(pin1.value("name").toString(), QStringLiteral("Pin 1: buoy <B>"));
+    QCOMPARE(pin1.value("type").toString(), QStringLiteral("pin"));
+    const QJsonObject pin3 = wpt[2].toObject();
+    QCOMPARE(pin3.value("lat").toDouble(), -0.5);
+    QCOMPARE(pin3.value("lon").toDouble(), -0.75);
+    QCOMPARE(pin3.value("name").toString(), QStringLiteral("Pin 3"));
     QStringList expected { QStringLiteral("run.DB"), QStringLiteral("run.DB.marks.json"), output };
     expected.sort();
     QCOMPARE(entriesIn(dir.path()), expected);
@@ -240,6 +261,11 @@ void tst_TrackExport::csvFromRecordedNmea()
         withChecksum("GPGGA,221324.00,3000.12000,N,12200.09000,E,1,08,0.9,7.0,M,0.0,M,,")));
     QVERIFY(writer.writeNmea(qint64(kT0) + 4000, source, withChecksum("HEHDT,30.0,T")));
     writer.close();
+    QVERIFY(RecordFixtures::writeFile(first + QStringLiteral(".marks.json"),
+        QByteArrayLiteral(R"({"format": "vantorviewer-marks", "version": 1, "marks": [],
+          "pins": [{"number": 2, "latitude": 30.001, "longitude": 122.002, "timeMs": 1700000001000,
+                    "text": "rock, \"big\""},
+                   {"number": 5, "latitude": 29.5, "longitude": -0.25, "timeMs": 0}]})")));
 
     const Run r = convert({ QStringLiteral("--to"), QStringLiteral("csv"),
         QStringLiteral("--mount"), QStringLiteral("2,1,0.5"), first });
@@ -247,13 +273,19 @@ void tst_TrackExport::csvFromRecordedNmea()
     QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
     // Frames after 7 s are further than 3 s from every fix.
     QVERIFY2(r.out.contains(QStringLiteral("35 track points (35 from NMEA), 0 bookmarks, 5 frames "
-                                           "without a position (skipped)")),
+                                           "without a position (skipped), 2 pins")),
         qPrintable(r.out));
     const QJsonArray rows = readBack(QStringLiteral("csv"), dir.filePath("run.csv")).array();
-    QCOMPARE(rows.size(), 36);
+    QCOMPARE(rows.size(), 38);
     QCOMPARE(rows.first().toArray().toVariantList(),
         QVariantList({ "frame", "number", "utc", "latitude", "longitude", "altitude", "heading",
-            "source" }));
+            "source", "kind", "text" }));
+    // The pins after the frames.
+    QCOMPARE(rows[36].toArray().toVariantList(),
+        QVariantList({ "", "2", "2023-11-14T22:13:21.000Z", "30.0010000", "122.0020000", "", "", "",
+            "pin", "rock, \"big\"" }));
+    QCOMPARE(rows[37].toArray().toVariantList(),
+        QVariantList({ "", "5", "", "29.5000000", "-0.2500000", "", "", "", "pin", "" }));
 
     // The antenna between its fixes (the geodesic between them, by time), then the head from it.
     struct Fix {
@@ -305,7 +337,7 @@ void tst_TrackExport::csvFromRecordedNmea()
 
     for (int i = 0; i < 35; ++i) {
         const QJsonArray row = rows[i + 1].toArray();
-        QCOMPARE(row.size(), 8);
+        QCOMPARE(row.size(), 10);
         QCOMPARE(row[0].toString(), QString::number(i));
         QCOMPARE(row[1].toString(), QString::number(i + 1));
         QCOMPARE(row[2].toString(),
@@ -319,6 +351,8 @@ void tst_TrackExport::csvFromRecordedNmea()
                 < 1e-3,
             qPrintable(row[6].toString()));
         QCOMPARE(row[7].toString(), QStringLiteral("nmea"));
+        QCOMPARE(row[8].toString(), QStringLiteral("frame"));
+        QCOMPARE(row[9].toString(), QString());
     }
 }
 
@@ -335,7 +369,9 @@ void tst_TrackExport::kmlReadByGdal()
     QVERIFY(RecordFixtures::writeFile(input, RecordFixtures::join(records)));
     QVERIFY(RecordFixtures::writeFile(input + QStringLiteral(".marks.json"),
         QByteArrayLiteral(R"({"format": "vantorviewer-marks", "version": 1, "marks": [
-            {"frame": 3, "number": 4, "timeMs": 1700000000400, "text": "anchor"}]})")));
+            {"frame": 3, "number": 4, "timeMs": 1700000000400, "text": "anchor"}],
+          "pins": [{"number": 1, "latitude": -33.75, "longitude": 151.125,
+                    "timeMs": 1700000000900, "text": "buoy"}]})")));
     // A name that is taken stays as it is.
     QVERIFY(RecordFixtures::writeFile(dir.filePath(QStringLiteral("run.kml")), "mine"));
     const Run r = convert({ QStringLiteral("--to"), QStringLiteral("kml"), input });
@@ -344,8 +380,8 @@ void tst_TrackExport::kmlReadByGdal()
     const QString kml = dir.filePath(QStringLiteral("run (1).kml"));
     const Run summary = run(ogrinfo, { QStringLiteral("-al"), QStringLiteral("-so"), kml });
     QVERIFY2(summary.exitCode == 0, qPrintable(summary.err));
-    // The track and the bookmark.
-    QVERIFY2(summary.out.contains(QStringLiteral("Feature Count: 2")), qPrintable(summary.out));
+    // The track, the bookmark and the pin.
+    QVERIFY2(summary.out.contains(QStringLiteral("Feature Count: 3")), qPrintable(summary.out));
     const Run all = run(ogrinfo, { QStringLiteral("-al"), kml });
     // Five points along the line (the header's floats as they are), the bookmark at the fourth.
     const QString lon = QString::number(double(151.2f), 'f', 9);
@@ -361,6 +397,8 @@ void tst_TrackExport::kmlReadByGdal()
                                           .remove(QRegularExpression(QStringLiteral("0+$"))))),
         qPrintable(all.out));
     QVERIFY2(all.out.contains(QStringLiteral("Name (String) = anchor")), qPrintable(all.out));
+    QVERIFY2(all.out.contains(QStringLiteral("Name (String) = Pin 1: buoy")), qPrintable(all.out));
+    QVERIFY2(all.out.contains(QStringLiteral("POINT (151.125 -33.75)")), qPrintable(all.out));
 }
 
 void tst_TrackExport::noPositionWritesNothing()

@@ -226,4 +226,46 @@ TestCase {
         var g = OverlayMath.f_rulerGeodesic(placement, 300, 300, 300, 350, 300, 400, 10, false, false)
         compare(g === null ? null : g.text, data.result)
     }
+
+    // A pin's place on the picture from its range and bearing, apex at (300, 400),
+    // 10 pixels per metre, range 40 m and a 120° fan unless the row says otherwise.
+    function test_screenPoint_data() {
+        return [
+            { tag: "straight ahead", r: 10, b: 0, mh: false, mv: false, x: 300, y: 300, onFan: true },
+            { tag: "starboard 30°", r: 10, b: 30, mh: false, mv: false, x: 350, y: 313.397, onFan: true },
+            { tag: "starboard 30°, mirrored left-right", r: 10, b: 30, mh: true, mv: false,
+              x: 250, y: 313.397, onFan: true },
+            { tag: "port 45°, mirrored top-bottom", r: 20, b: -45, mh: false, mv: true,
+              x: 158.579, y: 541.421, onFan: true },
+            { tag: "both mirrors", r: 5, b: 60, mh: true, mv: true, x: 256.699, y: 425, onFan: true },
+            { tag: "beyond the range", r: 41, b: 0, mh: false, mv: false, x: 300, y: -10, onFan: false },
+            { tag: "outside the aperture", r: 10, b: 61, mh: false, mv: false,
+              x: 387.462, y: 351.519, onFan: false },
+            { tag: "behind, full circle", r: 5, b: 180, mh: false, mv: false, aperture: 360,
+              x: 300, y: 450, onFan: true }
+        ]
+    }
+    function test_screenPoint(data) {
+        var aperture = data.aperture || 120
+        var p = OverlayMath.f_screenPoint(data.r, data.b, 300, 400, 10, data.mh, data.mv, 40, aperture)
+        fuzzyCompare(p.x, data.x, 0.001)
+        fuzzyCompare(p.y, data.y, 0.001)
+        compare(p.onFan, data.onFan)
+        // And back: the pointer read-out at that point reads the same range and bearing.
+        var back = OverlayMath.f_pointerReadout(p.x, p.y, 300, 400, 10, data.mh, data.mv, 40, aperture)
+        fuzzyCompare(Number(back.range), data.r, 0.005)
+        fuzzyCompare(Number(back.bearing), data.b, 0.05)
+        compare(back.onFan, data.onFan)
+    }
+
+    function test_screenPointWithoutAPicture_data() {
+        return [
+            { tag: "no ratio yet", r: 10, b: 0, ratio: 0 },
+            { tag: "range not a number", r: NaN, b: 0, ratio: 10 },
+            { tag: "bearing undefined", r: 10, b: undefined, ratio: 10 }
+        ]
+    }
+    function test_screenPointWithoutAPicture(data) {
+        compare(OverlayMath.f_screenPoint(data.r, data.b, 300, 400, data.ratio, false, false, 40, 120), null)
+    }
 }

@@ -28,6 +28,7 @@ Item {
         property var selections: []
         signal mirrorHorChanged()
         signal sigUpdateAvoidCollisionMsgs(string inMsgs)
+        signal sigTipsCMD(string inMsg)
         function sigSelectDemodulatingChannel(inChannel, inPart) {
             selections = selections.concat([[inChannel, inPart]])
         }
@@ -66,6 +67,45 @@ Item {
             m_log.calls.push(["between", latitude1, longitude1, latitude2, longitude2])
             return { distance: 12.5, bearing: 45, text: "12.50 m，真方位 45.0°" }
         }
+    }
+
+    // Stands in for TargetPins.
+    ListModel {
+        id: c_pinModel
+        function dropNow(latitude, longitude) {
+            append({ number: count + 1, latitude: latitude, longitude: longitude, text: "", timeMs: 0 })
+            return count
+        }
+    }
+    // Stands in for NavPlacement: a pin's place on the fan from a table by
+    // latitude, turned by m_turn (the head turning).
+    QtObject {
+        id: c_pinPlacement
+        property bool placed: true
+        property double heading: 0
+        property double m_turn: 0
+        property var m_places: ({})
+        function worldAt(range, bearing) {
+            return { latitude: 30 + range / 1000, longitude: 122 + bearing / 1000, text: "P" }
+        }
+        function placeOf(latitude, longitude) {
+            var place = m_places[latitude]
+            return place ? { range: place[0], bearing: place[1] - m_turn } : ({})
+        }
+    }
+    PinOverlay {
+        id: c_pinOverlay
+        anchors.fill: parent
+        m_hub: c_hub
+        m_image: c_image
+        m_pins: c_pinModel
+        m_placement: c_pinPlacement
+        m_pointer: c_pointer
+    }
+    SignalSpy {
+        id: c_tips
+        target: c_hub
+        signalName: "sigTipsCMD"
     }
 
     TestCase {
@@ -343,6 +383,109 @@ Item {
             c_hub.sonarInScreenOriginX = 320
             c_hub.sigUpdateAvoidCollisionMsgs("")
             compare(markCentres().length, 0)
+        }
+    
+        function f_resetPins() {
+            c_pinModel.clear()
+            c_pinPlacement.placed = true
+            c_pinPlacement.m_turn = 0
+            c_pinOverlay.m_dropping = false
+            c_ruler.visible = false
+            c_tips.clear()
+        }
+
+        // Apex at (320, 400), 10 pixels per metre, range 40 m, a 120° fan.
+        function test_pinsSitAtTheirPlaces_data() {
+            return [
+                { tag: "ahead", place: [10, 0], mirror: false, shown: true, x: 320, y: 300 },
+                { tag: "starboard 30°", place: [10, 30], mirror: false, shown: true, x: 370, y: 313.397 },
+                { tag: "starboard 30°, mirrored", place: [10, 30], mirror: true, shown: true, x: 270, y: 313.397 },
+                { tag: "beyond the range", place: [45, 0], mirror: false, shown: false },
+                { tag: "outside the aperture", place: [10, -75], mirror: false, shown: false },
+                { tag: "not placed", place: [10, 0], mirror: false, placed: false, shown: false },
+                { tag: "placement answers nothing", place: null, mirror: false, shown: false }
+            ]
+        }
+        function test_pinsSitAtTheirPlaces(data) {
+            f_resetPins()
+            c_image.isMirrorHor = data.mirror
+            var places = {}
+            if (data.place)
+                places[31] = data.place
+            c_pinPlacement.m_places = places
+            c_pinPlacement.placed = data.placed === undefined ? true : data.placed
+            c_pinModel.append({ number: 1, latitude: 31, longitude: 120, text: "buoy", timeMs: 0 })
+            var mark = findChild(c_pinOverlay, "pinMark1")
+            verify(mark !== null)
+            compare(mark.visible, data.shown)
+            if (data.shown) {
+                fuzzyCompare(mark.x, data.x, 0.01)
+                fuzzyCompare(mark.y, data.y, 0.01)
+            }
+            c_image.isMirrorHor = false
+        }
+
+        // The head turns: the same place moves across the picture, and off it.
+        function test_pinsFollowTheHead() {
+            f_resetPins()
+            c_pinPlacement.m_places = { 31: [10, 0] }
+            c_pinModel.append({ number: 1, latitude: 31, longitude: 120, text: "", timeMs: 0 })
+            var mark = findChild(c_pinOverlay, "pinMark1")
+            fuzzyCompare(mark.x, 320, 0.01)
+            c_pinPlacement.m_turn = 30
+            fuzzyCompare(mark.x, 270, 0.01)
+            fuzzyCompare(mark.y, 313.397, 0.01)
+            verify(mark.visible)
+            c_pinPlacement.m_turn = 90
+            verify(!mark.visible)
+        }
+
+        // P drops a pin at the pointed point, where the placement puts it in
+        // the world; otherwise a tip says why nothing was dropped.
+        function test_keyDropsAtThePointedPoint_data() {
+            return [
+                { tag: "on the fan", px: 320, py: 300, placed: true, pins: 1, tip: "已放置图钉 1：P" },
+                { tag: "beside the fan", px: 630, py: 395, placed: true, pins: 0,
+                  tip: "指针不在扇面上，未放置图钉" },
+                { tag: "not placed", px: 320, py: 300, placed: false, pins: 0,
+                  tip: "无实时位置和航向，未放置图钉" }
+            ]
+        }
+        function test_keyDropsAtThePointedPoint(data) {
+            f_resetPins()
+            c_pinPlacement.placed = data.placed
+            mouseMove(c_pointer, data.px - 1, data.py)
+            mouseMove(c_pointer, data.px, data.py)
+            keyClick(Qt.Key_P)
+            tryCompare(c_tips, "count", 1)
+            compare(c_tips.signalArguments[0][0], data.tip)
+            compare(c_pinModel.count, data.pins)
+            if (data.pins > 0) {
+                // 10 m straight ahead, as worldAt was asked.
+                fuzzyCompare(c_pinModel.get(0).latitude, 30.01, 1e-9)
+                fuzzyCompare(c_pinModel.get(0).longitude, 122, 1e-9)
+            }
+        }
+
+        // While the pin button is down a click on the fan drops a pin there;
+        // otherwise clicks pass to the tools below.
+        function test_clickDropsWhileDropping_data() {
+            return [
+                { tag: "dropping", dropping: true, pins: 1 },
+                { tag: "not dropping", dropping: false, pins: 0 }
+            ]
+        }
+        function test_clickDropsWhileDropping(data) {
+            f_resetPins()
+            c_pinOverlay.m_dropping = data.dropping
+            // 5 m at starboard 36.87°.
+            mouseClick(c_pinOverlay, 350, 360)
+            compare(c_pinModel.count, data.pins)
+            if (data.pins > 0) {
+                fuzzyCompare(c_pinModel.get(0).latitude, 30.005, 1e-9)
+                fuzzyCompare(c_pinModel.get(0).longitude, 122 + 36.9 / 1000, 1e-9)
+            }
+            c_pinOverlay.m_dropping = false
         }
     }
 }

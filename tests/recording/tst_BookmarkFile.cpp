@@ -19,6 +19,11 @@ private slots:
     void notARegularFileIsRefused();
     void saveReplacesWholeFile();
     void textIsCleaned();
+    void pinsRoundTrip();
+    void fileWithoutPinsReadsAsBefore();
+    void damagedPinIsDropped_data();
+    void damagedPinIsDropped();
+    void pinsAndBookmarksKeepEachOther();
 };
 
 void tst_BookmarkFile::roundTrip()
@@ -137,6 +142,113 @@ void tst_BookmarkFile::textIsCleaned()
         BookmarkFile::cleanText(QStringLiteral("  two\nlines\t ")), QStringLiteral("two lines"));
     QCOMPARE(BookmarkFile::cleanText(QString(500, QLatin1Char('x'))).size(),
         BookmarkFile::kMaxTextLength);
+}
+
+void tst_BookmarkFile::pinsRoundTrip()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("run.DB.marks.json"));
+    const std::vector<Bookmark> marks { { 12, 13, 1700000000100ull, QStringLiteral("wreck") } };
+    const std::vector<TargetPin> pins {
+        { 1, 30.123456789012, 122.987654321098, 1700000000200ull, QStringLiteral("浮标 \"B\"") },
+        { 2, -89.999999, -179.5, 0, QString() },
+        { 7, 90, 180, 9007199254740991ull, QStringLiteral("edge") },
+    };
+    QString error;
+    QVERIFY2(BookmarkFile::save(path, marks, &error, pins), qPrintable(error));
+    const auto loaded = BookmarkFile::load(path);
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+    QCOMPARE(loaded.marks, marks);
+    QCOMPARE(loaded.pins, pins);
+    QCOMPARE(loaded.pinsDropped, 0);
+    // Without pins the file is what it was before pins existed.
+    QVERIFY(!BookmarkFile::toJson(marks).contains("pins"));
+}
+
+void tst_BookmarkFile::fileWithoutPinsReadsAsBefore()
+{
+    const auto loaded = BookmarkFile::fromJson(
+        R"({"format": "vantorviewer-marks", "version": 1,
+            "marks": [{"frame": 120, "number": 4711, "timeMs": 1700000012000, "text": "wreck"}]})");
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+    QCOMPARE(loaded.marks,
+        std::vector<Bookmark>({ { 120, 4711, 1700000012000ull, QStringLiteral("wreck") } }));
+    QVERIFY(loaded.pins.empty());
+    QCOMPARE(loaded.pinsDropped, 0);
+}
+
+void tst_BookmarkFile::damagedPinIsDropped_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<int>("dropped");
+    QTest::newRow("latitude beyond 90")
+        << QByteArray(R"({"number":2,"latitude":90.5,"longitude":0,"timeMs":0})") << 1;
+    QTest::newRow("longitude beyond -180")
+        << QByteArray(R"({"number":2,"latitude":0,"longitude":-180.1,"timeMs":0})") << 1;
+    QTest::newRow("latitude a text")
+        << QByteArray(R"({"number":2,"latitude":"30","longitude":0,"timeMs":0})") << 1;
+    QTest::newRow("longitude null (not a number)")
+        << QByteArray(R"({"number":2,"latitude":30,"longitude":null,"timeMs":0})") << 1;
+    QTest::newRow("longitude missing")
+        << QByteArray(R"({"number":2,"latitude":30,"timeMs":0})") << 1;
+    QTest::newRow("number 0") << QByteArray(R"({"number":0,"latitude":1,"longitude":1,"timeMs":0})")
+                              << 1;
+    QTest::newRow("fractional time")
+        << QByteArray(R"({"number":2,"latitude":1,"longitude":1,"timeMs":0.5})") << 1;
+    QTest::newRow("text a number")
+        << QByteArray(R"({"number":2,"latitude":1,"longitude":1,"timeMs":0,"text":5})") << 1;
+    QTest::newRow("not an object") << QByteArray("[30, 122]") << 1;
+    QTest::newRow("number taken") << QByteArray(
+        R"({"number":1,"latitude":1,"longitude":1,"timeMs":0})")
+                                  << 1;
+    QTest::newRow("a good one") << QByteArray(
+        R"({"number":2,"latitude":-1,"longitude":-2,"timeMs":3})")
+                                << 0;
+}
+
+// Beside a good pin and a bookmark: the damaged entry costs that entry only.
+void tst_BookmarkFile::damagedPinIsDropped()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(int, dropped);
+    const auto loaded = BookmarkFile::fromJson(
+        R"({"format":"vantorviewer-marks","version":1,"marks":[{"frame":4,"number":5,"timeMs":6}],
+            "pins":[{"number":1,"latitude":30.5,"longitude":122.5,"timeMs":7,"text":"ok"},)"
+        + entry + "]}");
+    QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+    QCOMPARE(loaded.marks, std::vector<Bookmark>({ { 4, 5, 6, QString() } }));
+    QCOMPARE(loaded.pinsDropped, dropped);
+    QCOMPARE(int(loaded.pins.size()), 2 - dropped);
+    QCOMPARE(loaded.pins.front(), (TargetPin { 1, 30.5, 122.5, 7, QStringLiteral("ok") }));
+}
+
+void tst_BookmarkFile::pinsAndBookmarksKeepEachOther()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("run.DB.marks.json"));
+    const Bookmark first { 1, 2, 3, QStringLiteral("first") };
+    QVERIFY(BookmarkFile::add(path, first).ok);
+    const std::vector<TargetPin> pins { { 1, 10, 20, 30, QStringLiteral("  pin\none ") } };
+    const auto set = BookmarkFile::setPins(path, pins);
+    QVERIFY2(set.ok, qPrintable(set.error));
+    QCOMPARE(BookmarkFile::load(path).marks, std::vector<Bookmark>({ first }));
+    const std::vector<TargetPin> cleaned { { 1, 10, 20, 30, QStringLiteral("pin one") } };
+    QCOMPARE(BookmarkFile::load(path).pins, cleaned);
+    // A bookmark added afterwards leaves the pins alone.
+    const Bookmark second { 5, 6, 7, QStringLiteral("second") };
+    QVERIFY(BookmarkFile::add(path, second).ok);
+    QCOMPARE(BookmarkFile::load(path).marks, std::vector<Bookmark>({ first, second }));
+    QCOMPARE(BookmarkFile::load(path).pins, cleaned);
+    // Removing every pin leaves the bookmarks and no "pins" field.
+    QVERIFY(BookmarkFile::setPins(path, {}).ok);
+    QCOMPARE(BookmarkFile::load(path).marks, std::vector<Bookmark>({ first, second }));
+    QVERIFY(!RecordFixtures::readFile(path).contains("pins"));
+    // A file that is not a bookmark file is not replaced by pins.
+    const QByteArray foreign = R"({"mine": true})";
+    QVERIFY(RecordFixtures::writeFile(path, foreign));
+    const auto refused = BookmarkFile::setPins(path, pins);
+    QVERIFY(!refused.ok && refused.damaged);
+    QCOMPARE(RecordFixtures::readFile(path), foreign);
 }
 
 QTEST_GUILESS_MAIN(tst_BookmarkFile)

@@ -113,7 +113,7 @@ void tst_ClipTool::clipIsReadLikeTheSource()
     QVERIFY(BookmarkFile::save(BookmarkFile::pathFor(source),
         { { 2, 3, 1700000000300ull, QStringLiteral("in") },
             { -1, 7, 1700000000700ull, QStringLiteral("out") } },
-        &error));
+        &error, { { 1, 30.5, 122.25, 1700000000900ull, QStringLiteral("buoy") } }));
     const QByteArray before = RecordFixtures::readFile(source);
 
     const Run r = convert({ QStringLiteral("--to"), QStringLiteral("db"), QStringLiteral("--from"),
@@ -148,6 +148,9 @@ void tst_ClipTool::clipIsReadLikeTheSource()
     QCOMPARE(marks.at(1).toObject().value(QStringLiteral("frame")).toInt(), 4);
     QCOMPARE(
         marks.at(1).toObject().value(QStringLiteral("text")).toString(), QStringLiteral("out"));
+    // Pins are places, not frames: the clip keeps them all.
+    QCOMPARE(BookmarkFile::load(BookmarkFile::pathFor(clip)).pins,
+        std::vector<TargetPin>({ { 1, 30.5, 122.25, 1700000000900ull, QStringLiteral("buoy") } }));
 
     // Cutting again never replaces the first clip.
     const Run again

@@ -412,6 +412,8 @@ Outcome toTrack(const QStringList &series, const QString &outDir, const QString 
                 .arg(sources.join(QStringLiteral(", ")))
                 .arg(r.track.marks.size())
                 .arg(r.track.framesWithoutPosition);
+    if (!r.track.pins.empty())
+        text += QStringLiteral(", %1 pins").arg(r.track.pins.size());
     if (r.track.framesOffsetsMissed > 0)
         text += QStringLiteral(", %1 frames placed at the navigation source itself (no heading "
                                "or course to turn the mounting offsets by)")
@@ -462,9 +464,12 @@ int main(int argc, char *argv[])
         "by the --mount offsets; an input further than 3 s away places nothing. Frames\n"
         "nothing places are skipped and counted; when no frame has a position nothing\n"
         "is written (exit 1).\n"
-        "GPX and KML hold the bookmarks that fall on placed frames as waypoints. CSV has\n"
-        "the columns frame,number,utc,latitude,longitude,altitude,heading,source (frame\n"
-        "counted from 0 over the whole recording, also in a clip; source head|nmea|mavlink)."));
+        "GPX and KML hold the bookmarks that fall on placed frames and the pins kept\n"
+        "beside the bookmarks as waypoints. CSV has the columns\n"
+        "frame,number,utc,latitude,longitude,altitude,heading,source,kind,text (frame\n"
+        "counted from 0 over the whole recording, also in a clip; source\n"
+        "head|nmea|mavlink; kind frame, or pin for a pin: its number, the UTC time it\n"
+        "was dropped, its place and its text)."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption to(QStringLiteral("to"),

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// A place in the world the user marked on the fan: numbered in the order
+// dropped (1, 2, ...), with the UTC time it was dropped and an optional text.
+struct TargetPin {
+    int number = 0;
+    double latitude = 0;
+    double longitude = 0;
+    uint64_t timeMs = 0;
+    QString text;
+
+    bool operator==(const TargetPin &o) const
+    {
+        return number == o.number && latitude == o.latitude && longitude == o.longitude
+            && timeMs == o.timeMs && text == o.text;
+    }
+};
