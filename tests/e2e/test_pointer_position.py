@@ -116,8 +116,9 @@ class PointerPositionTest(unittest.TestCase):
         self.app.wait_log(f"导航源已打开： nmea-udp:{NMEA_PORT}")
         self.app.wait_log("接收声纳udp 数据的端口：")
         # The head streams to the viewer from its start with the range given
-        # (the viewer's range follows it); small frames keep the picture's
-        # delay short on a busy machine.
+        # (the viewer's range follows it); its headers carry no fix, so the
+        # NMEA places the fan; small frames keep the picture's delay short
+        # on a busy machine.
         self.head = Process([SIM, "--bind", os.environ["VV_PEER_IP"], "--name", "VTSIM-TGT",
                              "--stream-to", os.environ["VV_HOST_IP"] + ":5008", "--autostart",
                              "--range", str(int(RANGE)),
@@ -127,7 +128,8 @@ class PointerPositionTest(unittest.TestCase):
                              "--target-lat", f"{TARGET[0]:.9f}",
                              "--target-lon", f"{TARGET[1]:.9f}",
                              "--nmea-to", f"{os.environ['VV_HOST_IP']}:{NMEA_PORT}",
-                             "--nav-rate", "10", "--beams", "256", "--samples", "600"],
+                             "--nav-rate", "10", "--head-fix", "off", "--beams", "256",
+                             "--samples", "600"],
                             os.path.join(self.out, "pointer-position-head.log"))
         self.addCleanup(self.head.kill)
         self.head.wait_log("sonar-sim ready")
