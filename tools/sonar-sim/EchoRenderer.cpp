@@ -173,10 +173,12 @@ void EchoRenderer::drawHullShadow(const HeadSettings &s, const FrameGeometry &g,
     }
 }
 
-void EchoRenderer::drawScatterers(const HeadSettings &s, const FrameGeometry &g, double t)
+void EchoRenderer::drawScatterers(
+    const HeadSettings &s, const FrameGeometry &g, double t, const std::vector<Scatterer> &placed)
 {
     m_scatterers.clear();
     m_scene.scatterersAt(t, m_scatterers);
+    m_scatterers.insert(m_scatterers.end(), placed.begin(), placed.end());
     const WindowShape window = windowShape(s.windowFunction);
     const float spacing = g.aperture / float(g.beams);
     const float scale = s.soundSpeed / kTrueSoundSpeed;
@@ -321,8 +323,8 @@ void EchoRenderer::medianAlongRange(const FrameGeometry &g, T *data, T *scratch)
 }
 
 void EchoRenderer::render(const HeadSettings &s, const FrameGeometry &g, float frequencyHz,
-                          double t, uint32_t frameNumber, uint8_t sampleCode, bool withBrightness,
-                          uint8_t *out)
+    double t, uint32_t frameNumber, uint8_t sampleCode, bool withBrightness, uint8_t *out,
+    const std::vector<Scatterer> &placed)
 {
     const std::size_t samples = std::size_t(g.rows) * g.beams;
     if (samples > m_capacity || g.beams == 0 || g.rows == 0)
@@ -333,7 +335,7 @@ void EchoRenderer::render(const HeadSettings &s, const FrameGeometry &g, float f
         buildBackground(key);
     std::memcpy(m_work.data(), m_background.data(), samples * sizeof(float));
     drawHullShadow(s, g, t);
-    drawScatterers(s, g, t);
+    drawScatterers(s, g, t, placed);
     buildRowGains(s, g, frequencyHz, withBrightness);
     if (m_tableGamma != s.gamma)
         buildOutputTable(s.gamma);

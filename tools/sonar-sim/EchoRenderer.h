@@ -24,8 +24,11 @@ public:
     // Writes g.rows x g.beams samples, range-major (row 0 nearest), as 8-bit
     // (sampleCode 0) or 16-bit (1) values on a scale where 255 is full
     // brightness. withBrightness false leaves the brightness to the receiver.
+    // `placed` are scatterers the scene does not hold (objects fixed in the
+    // world, already seen from the head), drawn like the scene's own.
     void render(const HeadSettings &s, const FrameGeometry &g, float frequencyHz, double t,
-                uint32_t frameNumber, uint8_t sampleCode, bool withBrightness, uint8_t *out);
+        uint32_t frameNumber, uint8_t sampleCode, bool withBrightness, uint8_t *out,
+        const std::vector<Scatterer> &placed = {});
 
     // Bearing of a beam's centre, degrees, 0 straight ahead, negative to the left.
     static float beamBearing(const FrameGeometry &g, int beam);
@@ -39,7 +42,8 @@ private:
     };
 
     void buildBackground(const BackgroundKey &key);
-    void drawScatterers(const HeadSettings &s, const FrameGeometry &g, double t);
+    void drawScatterers(const HeadSettings &s, const FrameGeometry &g, double t,
+        const std::vector<Scatterer> &placed);
     void drawHullShadow(const HeadSettings &s, const FrameGeometry &g, double t);
     void buildRowGains(const HeadSettings &s, const FrameGeometry &g, float frequencyHz,
                        bool withBrightness);

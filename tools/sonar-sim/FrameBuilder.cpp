@@ -43,6 +43,9 @@ FrameBuilder::FrameBuilder(const SimConfig &config, const SceneModel &scene)
     , m_image(FanImageFormer::kMaxPixels)
 {
     m_targets.reserve(16);
+    m_placed.reserve(1);
+    if (config.nav.target.set)
+        m_worldTarget.emplace(config.nav.target.latitude, config.nav.target.longitude);
     const QByteArray name = config.device.name.toUtf8().left(int(m_deviceName.size()));
     std::memcpy(m_deviceName.data(), name.constData(), std::size_t(name.size()));
 }
@@ -156,6 +159,14 @@ std::size_t FrameBuilder::writeObstacleTargets(const HeadSettings &s, const Fram
     return ObstacleTargetRecord::recordSize(count);
 }
 
+const std::vector<Scatterer> &FrameBuilder::placedAt(double t)
+{
+    m_placed.clear();
+    if (m_worldTarget)
+        m_placed.push_back(m_worldTarget->seenFrom(SimTrack(m_config.nav.track).at(t)));
+    return m_placed;
+}
+
 BuiltFrame FrameBuilder::build(const HeadSettings &s, uint32_t frameNumber, double t,
                                uint64_t utcMs)
 {
@@ -173,7 +184,8 @@ BuiltFrame FrameBuilder::build(const HeadSettings &s, uint32_t frameNumber, doub
         h.dataWidth = format.beamSampleCode;
         h.numPerRow = g.beams;
         h.dataHeight = g.rows;
-        m_echo.render(s, g, frequency, t, frameNumber, format.beamSampleCode, true, data);
+        m_echo.render(
+            s, g, frequency, t, frameNumber, format.beamSampleCode, true, data, placedAt(t));
         const std::size_t rowBytes
             = std::size_t(g.beams) * std::size_t(bytesPerSample(h.dataWidth));
         h.rowNumPerPack = rowsPerPacket(rowBytes, g.rows, false);
@@ -182,7 +194,7 @@ BuiltFrame FrameBuilder::build(const HeadSettings &s, uint32_t frameNumber, doub
     }
     case kChannelData: {
         // The receiver scales channel data by the brightness itself.
-        m_echo.render(s, g, frequency, t, frameNumber, 0, false, m_beams8.data());
+        m_echo.render(s, g, frequency, t, frameNumber, 0, false, m_beams8.data(), placedAt(t));
         h.dataWidth = format.channelSampleCode;
         h.numPerRow = format.channels;
         h.dataHeight = g.rows;
@@ -198,7 +210,7 @@ BuiltFrame FrameBuilder::build(const HeadSettings &s, uint32_t frameNumber, doub
     case kFanImage:
     case kPngImage:
     case kJpegImage: {
-        m_echo.render(s, g, frequency, t, frameNumber, 0, true, m_beams8.data());
+        m_echo.render(s, g, frequency, t, frameNumber, 0, true, m_beams8.data(), placedAt(t));
         uint8_t *pixels = h.packType == kFanImage ? data : m_image.data();
         const ImageSize size = m_fan.form(g, m_beams8.data(), pixels);
         h.dataWidth = 0;

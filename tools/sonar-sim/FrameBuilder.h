@@ -14,10 +14,12 @@
 #include "SceneModel.h"
 #include "SimConfig.h"
 #include "Telemetry.h"
+#include "WorldTarget.h"
 #include "sdk/packageInfo.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 struct BuiltFrame
@@ -47,6 +49,8 @@ private:
     float frequencyOf(const HeadSettings &s) const;
     std::size_t writeObstacleTargets(const HeadSettings &s, const FrameGeometry &g, double t,
                                      uint8_t *out);
+    // The objects fixed in the world, seen from where the head is at time t.
+    const std::vector<Scatterer> &placedAt(double t);
 
     const SimConfig &m_config;
     const SceneModel &m_scene;
@@ -59,5 +63,7 @@ private:
     std::vector<uint8_t> m_beams8; // 8-bit beam data behind channel data and images
     std::vector<uint8_t> m_image;
     std::vector<SceneTarget> m_targets;
+    std::optional<WorldTarget> m_worldTarget;
+    std::vector<Scatterer> m_placed;
     std::array<char, sizeof(KtForwardSDK::packageInfo::deviceName)> m_deviceName{};
 };

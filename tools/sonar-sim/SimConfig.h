@@ -112,12 +112,21 @@ struct NavOutputFaults
     static constexpr double kGapSeconds = 5;
 };
 
+// A point target that stays where it is in the world while the head moves.
+struct WorldTargetConfig {
+    bool set = false;
+    double latitude = 0; // degrees
+    double longitude = 0;
+};
+
 // Where the simulated vessel goes, whether the head reports it in its
-// packet headers, and where NMEA 0183 and MAVLink 2 about it are sent.
+// packet headers, where NMEA 0183 and MAVLink 2 about it are sent, and
+// what lies fixed in the world around it.
 struct NavOutputConfig
 {
     bool trackSet = false; // a track option was given
     TrackConfig track;
+    WorldTargetConfig target;
     bool headFix = true;   // false: the headers carry no position or attitude
     QHostAddress nmeaHost;
     uint16_t nmeaPort = 0;
@@ -126,7 +135,8 @@ struct NavOutputConfig
     double rateHz = 1;
     NavOutputFaults faults;
 
-    bool trackOn() const { return trackSet || nmeaPort != 0 || mavlinkPort != 0; }
+    // A target fixed in the world needs the head's place in it.
+    bool trackOn() const { return trackSet || target.set || nmeaPort != 0 || mavlinkPort != 0; }
 };
 
 struct SimConfig

@@ -162,6 +162,11 @@ SimOptions::Outcome SimOptions::parse(const QStringList &arguments, SimConfig &c
     add("track-course", "Course at the start, degrees true (default 0).", "deg");
     add("track-speed", "Speed in knots (default 2).", "kn");
     add("track-turn", "Turn rate in degrees per second, starboard positive (default 0).", "deg/s");
+    add("target-lat",
+        "Latitude of a strong point target fixed in the world, degrees "
+        "(with --target-lon).",
+        "deg");
+    add("target-lon", "Longitude of that target, degrees (with --target-lat).", "deg");
     add("head-fix", "Whether the packet headers carry position and attitude (default on).", "on|off");
     add("nmea-to", "Send NMEA 0183 (GGA, RMC, VTG, HDT, ZDA) over UDP to this address.", "host:port");
     add("mavlink-to", "Send MAVLink 2 (GLOBAL_POSITION_INT, GPS_RAW_INT, ATTITUDE, VFR_HUD, "
@@ -296,6 +301,11 @@ SimOptions::Outcome SimOptions::parse(const QStringList &arguments, SimConfig &c
     n.read("track-course", nav.track.course, 0, 360);
     n.read("track-speed", nav.track.speedKnots, 0, 100);
     n.read("track-turn", nav.track.turnRate, -30, 30);
+    if (p.isSet("target-lat") != p.isSet("target-lon") && error.isEmpty())
+        error = QStringLiteral("--target-lat and --target-lon: give both or neither");
+    nav.target.set = p.isSet("target-lat") && p.isSet("target-lon");
+    n.read("target-lat", nav.target.latitude, -89.9, 89.9);
+    n.read("target-lon", nav.target.longitude, -180, 180);
     if (p.isSet("head-fix")) {
         const QString v = p.value("head-fix");
         if (v != QLatin1String("on") && v != QLatin1String("off"))
