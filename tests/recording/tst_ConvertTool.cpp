@@ -467,7 +467,10 @@ void tst_ConvertTool::interruptedExportLeavesNothing()
             p.waitForFinished(1);
     }
     QVERIFY2(writing, "the export ended before anything was seen of it");
-    QCOMPARE(::kill(pid_t(p.processId()), signal), 0);
+    // A process that has ended has no id: kill(0) would signal this test's own group.
+    const qint64 pid = p.processId();
+    QVERIFY2(pid > 0, "the export ended before it could be interrupted");
+    QCOMPARE(::kill(pid_t(pid), signal), 0);
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 128 + signal);
