@@ -82,6 +82,6 @@ QVariantMap NavPlacement::between(
 
 QString NavPlacement::positionText(double latitude, double longitude) const
 {
-    return NavStatusText::coordinates(
-        { latitude, longitude }, NavStatusText::PositionFormat(m_control.positionFormat()));
+    return NavStatusText::coordinates({ latitude, longitude },
+        NavStatusText::PositionFormat(m_control.positionFormat()), NavStatusText::Precision::Mark);
 }

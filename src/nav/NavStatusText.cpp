@@ -17,12 +17,16 @@ QString tr(const char *text)
 const QString kDegree = QString::fromUtf8("°");
 const QString kMinute = QString::fromUtf8("′");
 
-// One coordinate: `scale` units per degree in the last shown digit, so that
-// rounding carries into minutes and degrees.
-QString coordinate(double value, bool latitude, NavStatusText::PositionFormat format)
+// One coordinate, rounded in its last shown digit so that rounding carries
+// into minutes and degrees. `fine` shows one digit more.
+QString coordinate(double value, bool latitude, NavStatusText::PositionFormat format, bool fine)
 {
     const bool dm = format == NavStatusText::PositionFormat::DegreesMinutes;
-    const int64_t scale = dm ? 60000 : 100000;
+    const int decimals = (dm ? 3 : 5) + (fine ? 1 : 0);
+    int64_t perUnit = 1; // last-digit units per minute (dm) or per degree
+    for (int i = 0; i < decimals; ++i)
+        perUnit *= 10;
+    const int64_t scale = dm ? 60 * perUnit : perUnit;
     const int64_t units = std::llround(std::abs(value) * double(scale));
     const QChar hemisphere
         = units == 0 || value >= 0 ? (latitude ? u'N' : u'E') : (latitude ? u'S' : u'W');
@@ -32,14 +36,14 @@ QString coordinate(double value, bool latitude, NavStatusText::PositionFormat fo
         return QStringLiteral("%1%2%3.%4%5%6")
             .arg(degrees)
             .arg(kDegree)
-            .arg(rest / 1000, 2, 10, QLatin1Char('0'))
-            .arg(rest % 1000, 3, 10, QLatin1Char('0'))
+            .arg(rest / perUnit, 2, 10, QLatin1Char('0'))
+            .arg(rest % perUnit, decimals, 10, QLatin1Char('0'))
             .arg(kMinute)
             .arg(hemisphere);
     }
     return QStringLiteral("%1.%2%3%4")
         .arg(degrees)
-        .arg(rest, 5, 10, QLatin1Char('0'))
+        .arg(rest, decimals, 10, QLatin1Char('0'))
         .arg(kDegree)
         .arg(hemisphere);
 }
@@ -51,10 +55,12 @@ QString staleMark()
 
 } // namespace
 
-QString NavStatusText::coordinates(const NavGeodesy::Point &point, PositionFormat format)
+QString NavStatusText::coordinates(
+    const NavGeodesy::Point &point, PositionFormat format, Precision precision)
 {
-    return coordinate(point.latitude, true, format) + QLatin1Char(' ')
-        + coordinate(point.longitude, false, format);
+    const bool fine = precision == Precision::Mark;
+    return coordinate(point.latitude, true, format, fine) + QLatin1Char(' ')
+        + coordinate(point.longitude, false, format, fine);
 }
 
 QString NavStatusText::position(

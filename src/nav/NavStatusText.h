@@ -18,9 +18,14 @@ public:
     using Freshness = NavSourceChoice::Freshness;
     using Origin = NavSourceChoice::Origin;
     enum class PositionFormat { DegreesMinutes, Degrees };
+    // A fix as a source gives it (0.001′, 0.00001°: about 2 m and 1 m), or a
+    // point marked on the fan, one digit finer so that a mark is found again
+    // where it was set.
+    enum class Precision { Fix, Mark };
 
     // The coordinates alone, rounded in the shown unit (59.9995′ is the next degree).
-    static QString coordinates(const NavGeodesy::Point &point, PositionFormat format);
+    static QString coordinates(const NavGeodesy::Point &point, PositionFormat format,
+        Precision precision = Precision::Fix);
     // "位置：…", "位置：无定位", "位置：定位过时 …".
     static QString position(
         const std::optional<NavGeodesy::Point> &point, Freshness freshness, PositionFormat format);

@@ -15,7 +15,7 @@ VIEWER = os.environ["VV_VIEWER"]
 SIM = os.environ["VV_SIM"]
 CONNECT = (10 + 25, 5 + 25)
 NMEA_PORT = 10111
-DDM = re.compile(r"(\d+)°(\d+\.\d{3})′([NS]) (\d+)°(\d+\.\d{3})′([EW])")
+DDM = re.compile(r"(\d+)°(\d+\.\d{3,4})′([NS]) (\d+)°(\d+\.\d{3,4})′([EW])")
 # Points of the window tried until one lies on the fan.
 CANDIDATES = [(512, 400), (560, 450), (512, 300), (480, 350)]
 # The pin button ends the function row of a standard user (eleventh button).

@@ -54,22 +54,31 @@ void tst_NavStatusText::coordinates_data()
     QTest::addColumn<double>("longitude");
     QTest::addColumn<Format>("format");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("mark"); // one digit finer
 
-    QTest::newRow("north east, minutes")
-        << 30.20575 << 122.0946333 << Format::DegreesMinutes << u("30°12.345′N 122°05.678′E");
+    QTest::newRow("north east, minutes") << 30.20575 << 122.0946333 << Format::DegreesMinutes
+                                         << u("30°12.345′N 122°05.678′E") << false;
     QTest::newRow("south west, minutes")
-        << -33.5 << -70.25 << Format::DegreesMinutes << u("33°30.000′S 70°15.000′W");
+        << -33.5 << -70.25 << Format::DegreesMinutes << u("33°30.000′S 70°15.000′W") << false;
     QTest::newRow("59.9995′ is the next degree")
         << 10 + 59.99951 / 60 << -(5 + 59.99951 / 60) << Format::DegreesMinutes
-        << u("11°00.000′N 6°00.000′W");
-    QTest::newRow("59.9994′ stays")
-        << 10 + 59.9994 / 60 << 0.5 << Format::DegreesMinutes << u("10°59.999′N 0°30.000′E");
+        << u("11°00.000′N 6°00.000′W") << false;
+    QTest::newRow("59.9994′ stays") << 10 + 59.9994 / 60 << 0.5 << Format::DegreesMinutes
+                                    << u("10°59.999′N 0°30.000′E") << false;
     QTest::newRow("a hair south of the equator is 0 north")
-        << -0.0000001 << -0.0000001 << Format::DegreesMinutes << u("0°00.000′N 0°00.000′E");
+        << -0.0000001 << -0.0000001 << Format::DegreesMinutes << u("0°00.000′N 0°00.000′E")
+        << false;
     QTest::newRow("degrees, west")
-        << 30.20575 << -122.0946333 << Format::Degrees << u("30.20575°N 122.09463°W");
+        << 30.20575 << -122.0946333 << Format::Degrees << u("30.20575°N 122.09463°W") << false;
     QTest::newRow("degrees, rounding carries")
-        << -44.999996 << 179.999999 << Format::Degrees << u("45.00000°S 180.00000°E");
+        << -44.999996 << 179.999999 << Format::Degrees << u("45.00000°S 180.00000°E") << false;
+    QTest::newRow("a mark, minutes") << 30.20575 << 122.0946333 << Format::DegreesMinutes
+                                     << u("30°12.3450′N 122°05.6780′E") << true;
+    QTest::newRow("a mark, 59.99995′ is the next degree")
+        << 10 + 59.99995 / 60 << 0.5 << Format::DegreesMinutes << u("11°00.0000′N 0°30.0000′E")
+        << true;
+    QTest::newRow("a mark, degrees")
+        << 30.2057512 << -122.0946333 << Format::Degrees << u("30.205751°N 122.094633°W") << true;
 }
 
 void tst_NavStatusText::coordinates()
@@ -78,7 +87,10 @@ void tst_NavStatusText::coordinates()
     QFETCH(double, longitude);
     QFETCH(Format, format);
     QFETCH(QString, expected);
-    QCOMPARE(NavStatusText::coordinates({ latitude, longitude }, format), expected);
+    QFETCH(bool, mark);
+    QCOMPARE(NavStatusText::coordinates({ latitude, longitude }, format,
+                 mark ? NavStatusText::Precision::Mark : NavStatusText::Precision::Fix),
+        expected);
 }
 
 void tst_NavStatusText::position_data()
