@@ -57,12 +57,14 @@ void NavReplay::open(const QStringList &recordPaths)
         // not in a frame's time on the GUI thread.
         tracks->nmea.at(0);
         tracks->mavlink.at(0);
+        // Handed over under the mutex, so that the GUI thread's first look
+        // at the tracks is ordered after their making.
+        {
+            const std::lock_guard lock(m_arrivedMutex);
+            m_arrived.emplace_back(generation, std::move(tracks));
+        }
         QMetaObject::invokeMethod(
-            this,
-            [this, generation, tracks = std::shared_ptr<const NavSidecarTracks>(tracks)] {
-                takeTracks(generation, tracks);
-            },
-            Qt::QueuedConnection);
+            this, [this] { takeArrivedTracks(); }, Qt::QueuedConnection);
     }));
     reader->setObjectName(QStringLiteral("vv-nav-replay"));
     reader->start(QThread::LowPriority);
@@ -79,6 +81,17 @@ void NavReplay::close()
     m_tracks.reset();
     m_control.showReplay(nullptr);
     joinFinishedReaders();
+}
+
+void NavReplay::takeArrivedTracks()
+{
+    std::vector<std::pair<quint64, std::shared_ptr<const NavSidecarTracks>>> arrived;
+    {
+        const std::lock_guard lock(m_arrivedMutex);
+        arrived.swap(m_arrived);
+    }
+    for (auto &[generation, tracks] : arrived)
+        takeTracks(generation, std::move(tracks));
 }
 
 void NavReplay::takeTracks(quint64 generation, std::shared_ptr<const NavSidecarTracks> tracks)

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class NavControl;
@@ -46,6 +47,7 @@ signals:
     void tracksRead();
 
 private:
+    void takeArrivedTracks();
     void takeTracks(quint64 generation, std::shared_ptr<const NavSidecarTracks> tracks);
     void joinFinishedReaders();
 
@@ -59,4 +61,7 @@ private:
     quint64 m_generation = 0;
     std::shared_ptr<const NavSidecarTracks> m_tracks;
     std::vector<std::unique_ptr<QThread>> m_readers;
+    // Tracks a reader has finished, waiting for the GUI thread.
+    std::mutex m_arrivedMutex;
+    std::vector<std::pair<quint64, std::shared_ptr<const NavSidecarTracks>>> m_arrived;
 };
