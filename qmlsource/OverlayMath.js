@@ -17,15 +17,9 @@ function f_metresPerPixel(screenActualRatio) {
 // heads show that region).
 function f_rulerReadout(sx, sy, ex, ey, ox, oy, screenActualRatio, mirrorHor, mirrorVec, maxDist) {
     var r = f_metresPerPixel(screenActualRatio);
-    var x = (ex - ox) * r;
-    var y = (oy - ey) * r;
-    if (mirrorHor)
-        x = -x;
-    if (mirrorVec)
-        y = -y;
-    // Adding 0 turns -0 into 0: no "-0.00" and no -180° for a point straight behind.
-    x = x + 0;
-    y = y + 0;
+    var end = f_fanXY(ex, ey, ox, oy, r, mirrorHor, mirrorVec);
+    var x = end.x;
+    var y = end.y;
     var distance = Math.sqrt((ex - sx) * (ex - sx) + (ey - sy) * (ey - sy)) * r;
     if (!isFinite(distance))
         distance = 0;
@@ -40,6 +34,15 @@ function f_rulerReadout(sx, sy, ex, ey, ox, oy, screenActualRatio, mirrorHor, mi
     };
 }
 
+// The fan's own x (starboard) and y (ahead) in metres of the image-item
+// point (px, py), the apex at (ox, oy), mirror flags undone. Adding 0 turns
+// -0 into 0: no "-0.00" and no -180° for a point straight behind.
+function f_fanXY(px, py, ox, oy, metresPerPixel, mirrorHor, mirrorVec) {
+    var x = (px - ox) * metresPerPixel;
+    var y = (oy - py) * metresPerPixel;
+    return { x: (mirrorHor ? -x : x) + 0, y: (mirrorVec ? -y : y) + 0 };
+}
+
 // Range (metres) and bearing (degrees from the head's axis, starboard
 // positive) of the image-item point (px, py), unrounded, as the ranging tool
 // measures them; null until the first picture sets the ratio.
@@ -47,8 +50,9 @@ function f_fanPolar(px, py, ox, oy, screenActualRatio, mirrorHor, mirrorVec) {
     var r = f_metresPerPixel(screenActualRatio);
     if (!(r > 0))
         return null;
-    var x = (px - ox) * r * (mirrorHor ? -1 : 1);
-    var y = (oy - py) * r * (mirrorVec ? -1 : 1);
+    var p = f_fanXY(px, py, ox, oy, r, mirrorHor, mirrorVec);
+    var x = p.x;
+    var y = p.y;
     var bearing = Math.atan2(x, y) * 180 / Math.PI;
     return { range: Math.sqrt(x * x + y * y), bearing: isFinite(bearing) ? bearing + 0 : 0 };
 }
@@ -168,9 +172,7 @@ function f_pointerReadout(px, py, ox, oy, screenActualRatio, mirrorHor, mirrorVe
     var r = f_rulerReadout(ox, oy, px, py, ox, oy, screenActualRatio, mirrorHor, mirrorVec, 0);
     var range = Number(r.distance);
     var bearing = Number(r.bearing);
-    var limit = Number(maxDist);
-    var onFan = f_metresPerPixel(screenActualRatio) > 0 && isFinite(limit) && limit > 0
-            && range <= limit && (!(aperture < 360) || Math.abs(bearing) <= aperture / 2);
+    var onFan = f_metresPerPixel(screenActualRatio) > 0 && f_onFan(range, bearing, maxDist, aperture);
     return {
         onFan: onFan,
         range: range.toFixed(2),
@@ -178,6 +180,14 @@ function f_pointerReadout(px, py, ox, oy, screenActualRatio, mirrorHor, mirrorVe
         x: r.x,
         y: r.y
     };
+}
+
+// Whether the point `range` metres out at `bearing` degrees from the axis
+// lies on the fan: within the range and the aperture (a full circle has no edges).
+function f_onFan(range, bearing, maxDist, aperture) {
+    var limit = Number(maxDist);
+    return isFinite(limit) && limit > 0 && range <= limit
+            && (!(aperture < 360) || Math.abs(bearing) <= aperture / 2);
 }
 
 // The fan's aperture in degrees from the record's horizontal field: small
@@ -210,8 +220,5 @@ function f_screenPoint(range, bearing, ox, oy, screenActualRatio, mirrorHor, mir
         x = -x;
     if (mirrorVec)
         y = -y;
-    var limit = Number(maxDist);
-    var onFan = isFinite(limit) && limit > 0 && r <= limit
-            && (!(aperture < 360) || Math.abs(b) <= aperture / 2);
-    return { x: ox + x * ratio, y: oy - y * ratio, onFan: onFan };
+    return { x: ox + x * ratio, y: oy - y * ratio, onFan: f_onFan(r, b, maxDist, aperture) };
 }

@@ -54,10 +54,8 @@ NavControl::NavControl(QObject *parent)
 {
     restore();
     connect(&m_state, &NavState::changed, this, [this] {
-        if (m_replay)
-            return;
-        emit stateChanged();
-        updateTexts();
+        if (!m_replay)
+            shownStateChanged();
     });
     // The age of the fix moves on without new values, and a switch of the
     // language reaches the texts with the next round.
@@ -147,17 +145,21 @@ void NavControl::showReplay(NavState *replay)
     m_replay = replay;
     if (m_replay) {
         applySettingsTo(*m_replay);
-        m_replayChanged = connect(m_replay, &NavState::changed, this, [this] {
-            emit stateChanged();
-            updateTexts();
-        });
+        m_replayChanged
+            = connect(m_replay, &NavState::changed, this, &NavControl::shownStateChanged);
     }
+    shownStateChanged();
+}
+
+void NavControl::shownStateChanged()
+{
     emit stateChanged();
     updateTexts();
 }
 
 void NavControl::applySettingsTo(NavState &state) const
 {
+    const NavState::Batch together(state);
     for (int q = 0; q < 3; ++q) {
         const int index = m_sources[std::size_t(q)];
         state.switchOff(Quantity(q), index == SourceNone);

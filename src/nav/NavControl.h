@@ -62,7 +62,6 @@ public:
     // The state shown: the replay's while one is shown, else the live one.
     NavState &state() { return m_replay ? *m_replay : m_state; }
     const NavState &state() const { return m_replay ? *m_replay : m_state; }
-    NavState &liveState() { return m_state; }
     // Shows `replay` (given the current choices and offsets) in place of the
     // live state; nullptr shows the live state again.
     void showReplay(NavState *replay);
@@ -110,6 +109,8 @@ private:
     void restore();
     void updateTexts();
     bool computeActive() const;
+    // The state shown changed: the scene and the texts follow.
+    void shownStateChanged();
     // The choices and offsets of m_state, given to a replay's state.
     void applySettingsTo(NavState &state) const;
 

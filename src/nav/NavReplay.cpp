@@ -120,6 +120,8 @@ void NavReplay::showFrame(const KtForwardSDK::packageInfo &header)
     const auto frameMs = int64_t(utcTime);
     // Back in time, or further ahead than a value stays live: what is kept
     // belongs elsewhere in the record.
+    // The window redraws once per frame, not once per source.
+    const NavState::Batch oneChange(m_state);
     if (m_hasFrame && (frameMs < m_frameMs || frameMs - m_frameMs > NavSourceChoice::kStaleAfterMs))
         m_state.forgetReadings();
     m_frameMs = frameMs;

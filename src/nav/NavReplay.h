@@ -36,7 +36,6 @@ public:
     void open(const QStringList &recordPaths);
     // Playback ended: the live state is shown again.
     void close();
-    bool isOpen() const { return m_open; }
     // A frame of the recording is shown.
     void showFrame(const KtForwardSDK::packageInfo &header);
 

@@ -3,6 +3,7 @@
 #include "NavReadingFrom.h"
 
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -34,27 +35,25 @@ NavState::NavState(QObject *parent)
 void NavState::setMounting(const NavGeodesy::Mounting &mounting)
 {
     m_mounting = mounting;
-    emit changed();
+    notify();
 }
 
 void NavState::setHeadingOffset(double degrees)
 {
     m_headingOffset = degrees;
-    emit changed();
+    notify();
 }
 
 void NavState::choose(Quantity quantity, Origin origin)
 {
     m_choice.choose(quantity, origin);
-    m_lastStates = states();
-    emit changed();
+    notify();
 }
 
 void NavState::switchOff(Quantity quantity, bool off)
 {
     m_choice.switchOff(quantity, off);
-    m_lastStates = states();
-    emit changed();
+    notify();
 }
 
 void NavState::takeReading(Origin origin, const NavReading &r)
@@ -62,8 +61,7 @@ void NavState::takeReading(Origin origin, const NavReading &r)
     if (origin == Origin::None || r.isEmpty())
         return;
     keep(origin, r);
-    m_lastStates = states();
-    emit changed();
+    notify();
 }
 
 void NavState::replaceReading(Origin origin, const NavReading &r)
@@ -73,8 +71,7 @@ void NavState::replaceReading(Origin origin, const NavReading &r)
     m_kept[std::size_t(origin)] = NavReading();
     m_choice.forget(origin);
     keep(origin, r);
-    m_lastStates = states();
-    emit changed();
+    notify();
 }
 
 void NavState::forgetReadings()
@@ -83,8 +80,7 @@ void NavState::forgetReadings()
         m_kept[std::size_t(o)] = NavReading();
         m_choice.forget(o);
     }
-    m_lastStates = states();
-    emit changed();
+    notify();
 }
 
 void NavState::keep(Origin origin, const NavReading &r)
@@ -116,8 +112,30 @@ void NavState::takeHeader(const KtForwardSDK::packageInfo &header)
 
 void NavState::takeInputs(Origin origin, const QVector<NavInput> &inputs)
 {
+    const Batch together(*this);
     for (const NavInput &input : inputs)
         takeReading(origin, input.reading);
+}
+
+void NavState::notify()
+{
+    m_lastStates = states();
+    if (m_batchDepth > 0)
+        m_changedInBatch = true;
+    else
+        emit changed();
+}
+
+NavState::Batch::Batch(NavState &state)
+    : m_state(state)
+{
+    ++m_state.m_batchDepth;
+}
+
+NavState::Batch::~Batch()
+{
+    if (--m_state.m_batchDepth == 0 && std::exchange(m_state.m_changedInBatch, false))
+        emit m_state.changed();
 }
 
 std::array<NavSourceChoice::State, 3> NavState::states() const

@@ -32,6 +32,19 @@ public:
 
     explicit NavState(QObject *parent = nullptr);
 
+    // While one lives, the changes made reach the watchers as one changed()
+    // at its end: a batch of inputs, a replayed frame, the choices at once.
+    class Batch {
+    public:
+        explicit Batch(NavState &state);
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        NavState &m_state;
+    };
+
     void setClock(Clock clock) { m_clock = std::move(clock); }
     // Where the head sits relative to an outside source's antenna.
     void setMounting(const NavGeodesy::Mounting &mounting);
@@ -82,6 +95,8 @@ private:
     // Merges `reading` into the origin's kept values, noted at now().
     void keep(Origin origin, const NavReading &reading);
     int64_t now() const { return m_clock(); }
+    // Notes the quantities' states and tells the watchers, or the open batch.
+    void notify();
     std::array<NavSourceChoice::State, 3> states() const;
     // The vessel's heading, which turns the mounting offsets.
     std::optional<double> vesselHeading() const;
@@ -94,5 +109,7 @@ private:
     // (None stays empty).
     std::array<NavReading, 4> m_kept;
     std::array<NavSourceChoice::State, 3> m_lastStates {};
+    int m_batchDepth = 0;
+    bool m_changedInBatch = false;
     QTimer m_refresh;
 };

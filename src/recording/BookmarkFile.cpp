@@ -80,9 +80,7 @@ std::optional<TargetPin> pinFrom(const QJsonValue &value)
     pin.number = int(number);
     pin.latitude = latitude.toDouble();
     pin.longitude = longitude.toDouble();
-    // The negations also refuse NaN.
-    if (!(pin.latitude >= -90 && pin.latitude <= 90)
-        || !(pin.longitude >= -180 && pin.longitude <= 180))
+    if (!TargetPin::isPlace(pin.latitude, pin.longitude))
         return std::nullopt;
     pin.timeMs = uint64_t(time);
     pin.text = BookmarkFile::cleanText(text.toString());
@@ -188,9 +186,9 @@ BookmarkFile::Loaded BookmarkFile::fromJson(const QByteArray &bytes)
         loaded.marks.push_back(b);
     }
     // Pins are read one by one: a damaged pin costs that pin only, never the bookmarks.
-    const QJsonArray pins = root.value(QLatin1String("pins")).toArray();
+    const QJsonValue pins = root.value(QLatin1String("pins"));
     std::set<int> numbers;
-    for (const QJsonValue &value : pins) {
+    for (const QJsonValue &value : pins.toArray()) {
         const auto pin = pinFrom(value);
         if (!pin || int(loaded.pins.size()) >= kMaxPins || !numbers.insert(pin->number).second) {
             ++loaded.pinsDropped;
@@ -198,7 +196,7 @@ BookmarkFile::Loaded BookmarkFile::fromJson(const QByteArray &bytes)
         }
         loaded.pins.push_back(*pin);
     }
-    if (root.contains(QLatin1String("pins")) && !root.value(QLatin1String("pins")).isArray())
+    if (!pins.isUndefined() && !pins.isArray())
         ++loaded.pinsDropped;
     return loaded;
 }

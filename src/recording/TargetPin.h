@@ -13,6 +13,13 @@ struct TargetPin {
     uint64_t timeMs = 0;
     QString text;
 
+    // A latitude and longitude that name a place on the earth (NaN fails
+    // every comparison, so it names none).
+    static bool isPlace(double latitude, double longitude)
+    {
+        return latitude >= -90 && latitude <= 90 && longitude >= -180 && longitude <= 180;
+    }
+
     bool operator==(const TargetPin &o) const
     {
         return number == o.number && latitude == o.latitude && longitude == o.longitude

@@ -58,9 +58,7 @@ void TargetPins::setPins(const std::vector<TargetPin> &pins)
 
 int TargetPins::drop(double latitude, double longitude, qint64 timeMs)
 {
-    // The negations also refuse NaN.
-    if (!(latitude >= -90 && latitude <= 90) || !(longitude >= -180 && longitude <= 180)
-        || timeMs < 0 || count() >= BookmarkFile::kMaxPins)
+    if (!TargetPin::isPlace(latitude, longitude) || timeMs < 0 || count() >= BookmarkFile::kMaxPins)
         return 0;
     int highest = 0;
     for (const TargetPin &p : m_pins)

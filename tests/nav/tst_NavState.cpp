@@ -51,6 +51,7 @@ private slots:
     void mounting_data();
     void mounting();
     void staleSignalsOnce();
+    void batchSignalsOnce();
     void header();
     void headingOffset_data();
     void headingOffset();
@@ -212,6 +213,36 @@ void tst_NavState::staleSignalsOnce()
     state.refresh();
     QCOMPARE(changed.size(), 2); // no change, no signal
     QCOMPARE(*state.heading(), 12.0);
+}
+
+// A batch of inputs (or a replayed frame) is one change for the window,
+// whatever it holds; a batch that changes nothing says nothing.
+void tst_NavState::batchSignalsOnce()
+{
+    int64_t clock = 0;
+    NavState state;
+    state.setClock([&clock] { return clock; });
+    QSignalSpy changed(&state, &NavState::changed);
+    QVector<NavInput> inputs(3);
+    for (int i = 0; i < 3; ++i)
+        inputs[i].reading.position = NavGeodesy::Point { 30.0 + i * 0.001, 122.0 };
+    state.takeInputs(Origin::Nmea, inputs);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(state.position()->latitude, 30.002);
+    {
+        const NavState::Batch together(state);
+        NavReading r;
+        r.heading = 90;
+        state.takeReading(Origin::Nmea, r);
+        state.replaceReading(Origin::Mavlink, r);
+        QCOMPARE(changed.size(), 1); // not before the batch ends
+    }
+    QCOMPARE(changed.size(), 2);
+    {
+        const NavState::Batch nothing(state);
+        state.takeReading(Origin::Nmea, NavReading());
+    }
+    QCOMPARE(changed.size(), 2);
 }
 
 void tst_NavState::header()
