@@ -3,6 +3,7 @@ windows. Every test runs inside a private network namespace (see
 scripts/netns-run), which CTest sets up."""
 
 import faulthandler
+import json
 import os
 import shlex
 import subprocess
@@ -202,10 +203,39 @@ class Process:
         self.log.close()
 
 
+class TextReport:
+    """The viewer's report of its visible texts (VV_TEXT_LAYOUT_FILE), each with
+    its object name, text and place, rewritten every 300 ms."""
+
+    def __init__(self, path):
+        self.path = path
+        # A report left by an earlier run would be read before this viewer writes its own.
+        if os.path.exists(path):
+            os.unlink(path)
+
+    def texts(self):
+        """The named texts by object name; {} before the first report."""
+        try:
+            with open(self.path) as f:
+                return {t["objectName"]: t for t in json.load(f)["texts"] if t["objectName"]}
+        except (FileNotFoundError, json.JSONDecodeError):
+            return {}
+
+    def wait(self, name, test, timeout):
+        """The entry of `name` once test(its text) holds, or None after `timeout` s."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            seen = self.texts().get(name)
+            if seen is not None and test(seen["text"]):
+                return seen
+            time.sleep(0.3)
+        return None
+
+
 class App(Process):
     """The viewer, started on a display in a working directory of its own."""
 
-    def __init__(self, binary, display_name, workdir=None, args=()):
+    def __init__(self, binary, display_name, workdir=None, args=(), text_report=None):
         self.workdir = workdir or tempfile.mkdtemp(prefix="vv-e2e-")
         # The language and display choices live in the user's settings store:
         # each viewer keeps them in its working directory, so a restart in the
@@ -216,6 +246,8 @@ class App(Process):
                    XDG_CONFIG_HOME=os.path.join(self.workdir, "config"), LANGUAGE="zh_CN")
         # The documents folder is the working directory too: recordings made
         # through the dialogs land in `recordings`, not in the real user's.
+        if text_report is not None:
+            env["VV_TEXT_LAYOUT_FILE"] = text_report.path
         os.makedirs(env["XDG_CONFIG_HOME"], exist_ok=True)
         user_dirs = os.path.join(env["XDG_CONFIG_HOME"], "user-dirs.dirs")
         if not os.path.exists(user_dirs):

@@ -5,13 +5,12 @@ status box shows the position, heading and speed that the NMEA carries, and
 says "stale" within seconds once the NMEA stops. The window's texts are read
 from its text report (VV_TEXT_LAYOUT_FILE), as the layout checks do."""
 
-import json
 import os
 import re
 import time
 import unittest
 
-from e2elib import App, Process, Xvfb, artifact_dir, click, move
+from e2elib import App, Process, TextReport, Xvfb, artifact_dir, click, move
 
 VIEWER = os.environ["VV_VIEWER"]
 SIM = os.environ["VV_SIM"]
@@ -44,15 +43,9 @@ class NavigationTest(unittest.TestCase):
                              "--track-course", str(COURSE)],
                             os.path.join(self.out, "navigation-nmea.log"))
         self.nmea.wait_log("sonar-sim ready")
-        self.report = os.path.join(self.out, "navigation-texts.json")
-        # A report left by an earlier run would be read before this viewer writes its own.
-        if os.path.exists(self.report):
-            os.unlink(self.report)
-        os.environ["VV_TEXT_LAYOUT_FILE"] = self.report
-        try:
-            self.app = App(VIEWER, self.xvfb.name, args=("--nav", f"nmea-udp:{NMEA_PORT}"))
-        finally:
-            del os.environ["VV_TEXT_LAYOUT_FILE"]
+        self.report = TextReport(os.path.join(self.out, "navigation-texts.json"))
+        self.app = App(VIEWER, self.xvfb.name, args=("--nav", f"nmea-udp:{NMEA_PORT}"),
+                       text_report=self.report)
 
     def tearDown(self):
         self.app.kill()
@@ -63,13 +56,8 @@ class NavigationTest(unittest.TestCase):
     def lines(self):
         """The status box's navigation lines by object name, from the report
         (rewritten every 300 ms)."""
-        try:
-            with open(self.report) as f:
-                texts = json.load(f)["texts"]
-        except (FileNotFoundError, json.JSONDecodeError):
-            return {}
-        return {t["objectName"]: t["text"] for t in texts
-                if t["objectName"].startswith("c_nav")}
+        return {name: t["text"] for name, t in self.report.texts().items()
+                if name.startswith("c_nav")}
 
     def wait_line(self, name, test, timeout):
         deadline = time.time() + timeout

@@ -13,7 +13,7 @@ import re
 import time
 import unittest
 
-from e2elib import App, Process, Xvfb, artifact_dir, click, keys, move, type_text
+from e2elib import App, Process, TextReport, Xvfb, artifact_dir, click, keys, move, type_text
 
 VIEWER = os.environ["VV_VIEWER"]
 SIM = os.environ["VV_SIM"]
@@ -63,14 +63,7 @@ class NavReplayTest(unittest.TestCase):
         return p
 
     def viewer(self, report, *args):
-        # A report left by an earlier run would be read before this viewer writes its own.
-        if os.path.exists(report):
-            os.unlink(report)
-        os.environ["VV_TEXT_LAYOUT_FILE"] = report
-        try:
-            app = App(VIEWER, self.xvfb.name, args=args)
-        finally:
-            del os.environ["VV_TEXT_LAYOUT_FILE"]
+        app = App(VIEWER, self.xvfb.name, args=args, text_report=TextReport(report))
         self.processes.append(app)
         return app
 

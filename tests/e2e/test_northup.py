@@ -5,7 +5,6 @@ north-up. The fan turns about its apex so that its axis points right, a north
 arrow shows, and the ranging tool drawn on the turned fan measures the
 geodesic due east; once the heading goes stale the fan is head-up again."""
 
-import json
 import math
 import os
 import re
@@ -13,7 +12,7 @@ import tempfile
 import time
 import unittest
 
-from e2elib import App, Process, Xvfb, artifact_dir, click, colour_share, move
+from e2elib import App, Process, TextReport, Xvfb, artifact_dir, click, colour_share, move
 
 VIEWER = os.environ["VV_VIEWER"]
 SIM = os.environ["VV_SIM"]
@@ -72,13 +71,10 @@ class NorthUpTest(unittest.TestCase):
         os.makedirs(store)
         with open(os.path.join(store, "vantorviewer.conf"), "w") as f:
             f.write("[Display]\norientation=north-up\n")
-        self.report = os.path.join(workdir, "texts.json")
-        os.environ["VV_TEXT_LAYOUT_FILE"] = self.report
-        try:
-            self.app = App(VIEWER, self.xvfb.name, workdir=workdir,
-                           args=("--user-level", "developer", "--nav", f"nmea-udp:{NMEA_PORT}"))
-        finally:
-            del os.environ["VV_TEXT_LAYOUT_FILE"]
+        self.report = TextReport(os.path.join(workdir, "texts.json"))
+        self.app = App(VIEWER, self.xvfb.name, workdir=workdir,
+                       args=("--user-level", "developer", "--nav", f"nmea-udp:{NMEA_PORT}"),
+                       text_report=self.report)
 
     def tearDown(self):
         self.app.kill()
@@ -87,12 +83,11 @@ class NorthUpTest(unittest.TestCase):
         self.xvfb.close()
 
     def texts(self):
-        try:
-            with open(self.report) as f:
-                return [t["text"] for t in json.load(f)["texts"]
-                        if t["objectName"] == "northArrowLabel"]
-        except (FileNotFoundError, json.JSONDecodeError):
-            return None
+        texts = self.report.texts()
+        if not texts:
+            return None  # no report yet
+        arrow = texts.get("northArrowLabel")
+        return [arrow["text"]] if arrow else []
 
     def wait_arrow(self, shown, timeout):
         deadline = time.time() + timeout

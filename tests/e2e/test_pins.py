@@ -3,13 +3,11 @@ the pointer over the fan names its place; P drops a pin there, and the pin's
 mark is drawn back at that point from its place in the world (the window's
 texts are read from its text report, VV_TEXT_LAYOUT_FILE)."""
 
-import json
 import os
 import re
-import time
 import unittest
 
-from e2elib import App, Process, Xvfb, artifact_dir, click, keys, move
+from e2elib import App, Process, TextReport, Xvfb, artifact_dir, click, keys, move
 
 VIEWER = os.environ["VV_VIEWER"]
 SIM = os.environ["VV_SIM"]
@@ -37,14 +35,9 @@ class PinsTest(unittest.TestCase):
                              "--track-speed", "0", "--track-course", "45"],
                             os.path.join(self.out, "pins-nmea.log"))
         self.nmea.wait_log("sonar-sim ready")
-        self.report = os.path.join(self.out, "pins-texts.json")
-        if os.path.exists(self.report):
-            os.unlink(self.report)
-        os.environ["VV_TEXT_LAYOUT_FILE"] = self.report
-        try:
-            self.app = App(VIEWER, self.xvfb.name, args=("--nav", f"nmea-udp:{NMEA_PORT}"))
-        finally:
-            del os.environ["VV_TEXT_LAYOUT_FILE"]
+        self.report = TextReport(os.path.join(self.out, "pins-texts.json"))
+        self.app = App(VIEWER, self.xvfb.name, args=("--nav", f"nmea-udp:{NMEA_PORT}"),
+                       text_report=self.report)
 
     def tearDown(self):
         self.app.kill()
@@ -53,22 +46,10 @@ class PinsTest(unittest.TestCase):
         self.xvfb.close()
 
     def texts(self):
-        """The visible texts by object name (the report is rewritten every 300 ms)."""
-        try:
-            with open(self.report) as f:
-                return {t["objectName"]: t for t in json.load(f)["texts"] if t["objectName"]}
-        except (FileNotFoundError, json.JSONDecodeError):
-            return {}
+        return self.report.texts()
 
     def wait_text(self, name, test, timeout):
-        deadline = time.time() + timeout
-        seen = None
-        while time.time() < deadline:
-            seen = self.texts().get(name)
-            if seen is not None and test(seen["text"]):
-                return seen
-            time.sleep(0.3)
-        return None
+        return self.report.wait(name, test, timeout)
 
     def test_key_drops_a_pin_at_the_pointed_point(self):
         window = self.xvfb.wait_window("Vantorviewer")

@@ -18,7 +18,7 @@ import tempfile
 import time
 import unittest
 
-from e2elib import App, Process, Xvfb, artifact_dir, move
+from e2elib import App, Process, TextReport, Xvfb, artifact_dir, move
 
 VIEWER = os.environ["VV_VIEWER"]
 SIM = os.environ["VV_SIM"]
@@ -96,21 +96,16 @@ class PointerPositionTest(unittest.TestCase):
         self.out = artifact_dir()
         self.xvfb = Xvfb("1920x1200x24")
         self.addCleanup(self.xvfb.close)
-        self.report = os.path.join(self.out, "pointer-position-texts.json")
-        if os.path.exists(self.report):
-            os.unlink(self.report)
+        report = TextReport(os.path.join(self.out, "pointer-position-texts.json"))
+        self.report = report.path
         workdir = tempfile.mkdtemp(prefix="vv-e2e-")
         # Positions in decimal degrees: five decimals are a metre.
         store = os.path.join(workdir, "config", "vantorviewer")
         os.makedirs(store)
         with open(os.path.join(store, "vantorviewer.conf"), "w") as f:
             f.write("[Display]\npositionFormat=degrees\n")
-        os.environ["VV_TEXT_LAYOUT_FILE"] = self.report
-        try:
-            self.app = App(VIEWER, self.xvfb.name, workdir=workdir,
-                           args=("--nav", f"nmea-udp:{NMEA_PORT}"))
-        finally:
-            del os.environ["VV_TEXT_LAYOUT_FILE"]
+        self.app = App(VIEWER, self.xvfb.name, workdir=workdir,
+                       args=("--nav", f"nmea-udp:{NMEA_PORT}"), text_report=report)
         self.addCleanup(self.app.kill)
         self.window = self.xvfb.wait_window("Vantorviewer")
         self.app.wait_log(f"导航源已打开： nmea-udp:{NMEA_PORT}")
